@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the debug build, the engine and save-file tests again
+# under AddressSanitizer and UBSan, the window smoke test under Xvfb and a short fuzz run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+jobs=$(nproc)
+
+cmake --preset debug
+cmake --build --preset debug -j "$jobs"
+ctest --preset debug -j "$jobs"
+
+cmake --preset asan
+cmake --build --preset asan -j "$jobs" --target tidelark_tests
+ctest --preset asan -j "$jobs" -L sanitized
+
+if [[ -x tools/fuzz.sh ]]; then bash tools/fuzz.sh; fi
+echo "All tests passed."

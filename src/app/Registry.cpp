@@ -1,0 +1,1 @@
+// Registers the game's behaviour classes with the engine.
