@@ -5,7 +5,9 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
 ls fuzz/*_fuzz.cpp >/dev/null 2>&1 || exit 0
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+targets=$(for f in fuzz/*_fuzz.cpp; do basename "$f" .cpp; done)
+# shellcheck disable=SC2086
+cmake --build --preset fuzz -j "$(nproc)" --target $targets
 for src in fuzz/*_fuzz.cpp; do
   name=$(basename "$src" .cpp)
   corpus=fuzz/corpus/${name%_fuzz}
