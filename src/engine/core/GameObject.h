@@ -27,6 +27,9 @@ class Component : public std::enable_shared_from_this<Component> {
   // The engine's class name of this component ("SpriteRenderer", "PlayerController").
   const std::string& typeName() const { return typeName_; }
 
+  // After a loader has set this component's fields and references (before Awake).
+  virtual void OnFieldsLoaded() {}
+
  protected:
   // Engine hooks; behaviours use the callbacks of Behaviour instead.
   virtual void OnAttach() {}
@@ -37,6 +40,7 @@ class Component : public std::enable_shared_from_this<Component> {
  private:
   friend class GameObject;
   friend class World;
+  friend class SceneBuilder;
   GameObject* owner_ = nullptr;
   std::string typeName_;
   bool enabled_ = true;
