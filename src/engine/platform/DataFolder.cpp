@@ -8,13 +8,10 @@ std::string& Folder() {
 }
 }  // namespace
 
-const std::string& PersistentDataPath() {
-  return Folder();
-}
+const std::string& PersistentDataPath() { return Folder(); }
 
 void SetPersistentDataPath(std::string path) {
-  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
-    path.pop_back();
+  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
   Folder() = std::move(path);
 }
 

@@ -18,8 +18,7 @@ std::optional<std::string> ReadFileText(const std::string& path);
 // On failure returns false, leaves `path` untouched and puts the reason in `error` if given.
 bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes,
                      std::string* error = nullptr);
-bool WriteFileAtomic(const std::string& path, const std::string& text,
-                     std::string* error = nullptr);
+bool WriteFileAtomic(const std::string& path, const std::string& text, std::string* error = nullptr);
 
 // Test hook: when set, WriteFileAtomic stops just before the rename, as a crash there would.
 void SetAtomicWriteFailBeforeRenameForTests(bool fail);
