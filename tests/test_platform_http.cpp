@@ -97,9 +97,12 @@ class LoopbackServer {
     } else if (path == "/stream") {
       reply = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + big;
     } else if (path == "/redirect") {
-      reply = "HTTP/1.1 302 Found\r\nLocation: /hello\r\nContent-Length: 0\r\n\r\n";
+      reply =
+          "HTTP/1.1 302 Found\r\nLocation: /hello\r\nContent-Length: 0\r\nConnection: "
+          "close\r\n\r\n";
     } else if (path == "/loop") {
-      reply = "HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n";
+      reply =
+          "HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     } else {
       reply = Response("404 Not Found", "no such page");
     }
@@ -182,6 +185,8 @@ TEST_F(PlatformHttp, NetworkErrors) {
   impatient.totalTimeout = 200ms;
   eng::HttpOptions fewRedirects;
   fewRedirects.maxRedirects = 3;
+  eng::HttpOptions quickConnect;  // a resolver that hangs ends as a time-out, also an error
+  quickConnect.connectTimeout = 2s;
 
   const struct {
     std::string url;
@@ -193,8 +198,8 @@ TEST_F(PlatformHttp, NetworkErrors) {
       {server_.Url("/stream"), small, "larger than 1000 bytes"},
       {server_.Url("/slow"), impatient, "imed out"},
       {server_.Url("/loop"), fewRedirects, "edirect"},
-      {"http://tidelark.invalid/", {}, ""},  // the name never resolves
-      {"ftp://127.0.0.1/", {}, ""},          // only web protocols
+      {"http://tidelark.invalid/", quickConnect, ""},  // the name never resolves
+      {"ftp://127.0.0.1/", {}, ""},                    // only web protocols
       {"not a url", {}, ""},
   };
   for (const auto& c : cases) {
