@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/platform/Http.h"
 
@@ -234,6 +235,41 @@ TEST_F(PlatformHttp, DroppingRunningRequestsIsSafe) {
   }
   EXPECT_TRUE(eng::WaitForHttpWorkers(5s));
   EXPECT_EQ(eng::RunningHttpWorkers(), 0);
+}
+
+TEST(PlatformHttpStub, AnswersWithoutNetworkAfterTheGivenPolls) {
+  std::vector<std::string> asked;
+  eng::SetHttpStub([&](const std::string& url) {
+    asked.push_back(url);
+    eng::HttpStubReply reply;
+    if (url.find("offline") != std::string::npos) reply.networkError = true;
+    reply.text = "[{\"adsShow\":1}]";
+    reply.pollsUntilDone = 2;
+    return reply;
+  });
+  auto answer = eng::HttpRequest::Get("http://config.example/GetAppData.php?appId=x");
+  auto offline = eng::HttpRequest::Get("http://offline.example/");
+  auto cancelled = eng::HttpRequest::Get("http://config.example/again");
+  EXPECT_EQ(eng::RunningHttpWorkers(), 0) << "a stubbed request starts no thread";
+  EXPECT_FALSE(answer->IsDone());  // frame 1
+  EXPECT_FALSE(answer->IsDone());  // frame 2
+  EXPECT_EQ(answer->Text(), "") << "nothing before done";
+  EXPECT_TRUE(answer->IsDone());  // frame 3
+  EXPECT_FALSE(answer->NetworkError());
+  EXPECT_EQ(answer->ResponseCode(), 200);
+  EXPECT_EQ(answer->Text(), "[{\"adsShow\":1}]");
+
+  EXPECT_FALSE(offline->IsDone());
+  EXPECT_FALSE(offline->IsDone());
+  EXPECT_TRUE(offline->IsDone());
+  EXPECT_TRUE(offline->NetworkError());
+  EXPECT_EQ(offline->Text(), "");
+
+  cancelled->Cancel();
+  EXPECT_TRUE(cancelled->IsDone());
+  EXPECT_EQ(cancelled->Error(), "cancelled");
+  eng::SetHttpStub({});
+  EXPECT_EQ(asked.size(), 3u);
 }
 
 }  // namespace

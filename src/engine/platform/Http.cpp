@@ -27,11 +27,21 @@ struct HttpRequest::State {
   int responseCode = 0;
   std::string body;
   std::string error;
+
+  // Stubbed requests only (main thread only): IsDone polls that still read false, then whether
+  // the next poll finishes the request.
+  int stubPollsLeft = 0;
+  bool stubReady = false;
 };
 
 namespace {
 // Trivially destructible, so a worker finishing during exit touches nothing already destroyed.
 constinit std::atomic<int> g_workers{0};
+
+std::function<HttpStubReply(const std::string&)>& Stub() {
+  static std::function<HttpStubReply(const std::string&)> stub;
+  return stub;
+}
 
 void InitCurlOnce() {
   static std::once_flag once;
@@ -121,11 +131,22 @@ void Run(std::shared_ptr<HttpRequest::State> state) {
 HttpRequest::HttpRequest(Token, std::shared_ptr<State> state) : state_(std::move(state)) {}
 
 std::unique_ptr<HttpRequest> HttpRequest::Get(std::string url, HttpOptions options) {
-  InitCurlOnce();
   auto state = std::make_shared<State>();
   state->url = std::move(url);
   state->options = options;
   auto request = std::make_unique<HttpRequest>(Token{}, state);
+  if (Stub()) {
+    HttpStubReply reply = Stub()(state->url);
+    state->networkError = reply.networkError;
+    state->responseCode = reply.networkError ? 0 : reply.responseCode;
+    state->body = reply.networkError ? std::string() : std::move(reply.text);
+    state->error =
+        reply.networkError && reply.error.empty() ? "network error (stub)" : std::move(reply.error);
+    state->stubPollsLeft = reply.pollsUntilDone;
+    if (state->stubPollsLeft <= 0) state->done.store(true);
+    return request;
+  }
+  InitCurlOnce();
   g_workers.fetch_add(1);
   try {
     // Detached: a request dropped mid-flight must not make the frame wait for the network.
@@ -145,15 +166,32 @@ HttpRequest::~HttpRequest() {
 
 void HttpRequest::Cancel() {
   if (state_->done.load(std::memory_order_acquire)) return;
+  if (state_->stubPollsLeft > 0 || state_->stubReady) {
+    state_->stubPollsLeft = 0;
+    state_->stubReady = false;
+    state_->networkError = true;
+    state_->responseCode = 0;
+    state_->body.clear();
+    state_->error = "cancelled";
+    state_->done.store(true);
+    return;
+  }
   state_->cancel.store(true);
   std::lock_guard lock(state_->wakeMutex);
   if (state_->multi) curl_multi_wakeup(state_->multi);
 }
 
 bool HttpRequest::IsDone() const {
+  if (state_->stubPollsLeft > 0) {
+    if (--state_->stubPollsLeft == 0) state_->stubReady = true;
+    return false;
+  }
+  if (state_->stubReady) {
+    state_->stubReady = false;
+    state_->done.store(true);
+  }
   return state_->done.load(std::memory_order_acquire);
 }
-
 namespace {
 const std::string& EmptyText() {
   static const std::string empty;
@@ -161,18 +199,27 @@ const std::string& EmptyText() {
 }
 }  // namespace
 
+// These read `done` directly: only IsDone counts a stubbed request's polls.
+bool HttpRequest::Finished() const {
+  return state_->done.load(std::memory_order_acquire);
+}
 bool HttpRequest::NetworkError() const {
-  return IsDone() && state_->networkError;
+  return Finished() && state_->networkError;
 }
 int HttpRequest::ResponseCode() const {
-  return IsDone() ? state_->responseCode : 0;
+  return Finished() ? state_->responseCode : 0;
 }
 const std::string& HttpRequest::Text() const {
-  return IsDone() ? state_->body : EmptyText();
+  return Finished() ? state_->body : EmptyText();
 }
 const std::string& HttpRequest::Error() const {
-  return IsDone() ? state_->error : EmptyText();
+  return Finished() ? state_->error : EmptyText();
 }
+
+void SetHttpStub(std::function<HttpStubReply(const std::string& url)> stub) {
+  Stub() = std::move(stub);
+}
+
 const std::string& HttpRequest::Url() const {
   return state_->url;
 }

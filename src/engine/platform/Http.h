@@ -3,6 +3,7 @@
 // game polls it once per frame until IsDone.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,8 +56,23 @@ class HttpRequest {
   HttpRequest(Token, std::shared_ptr<State> state);
 
  private:
+  bool Finished() const;
   std::shared_ptr<State> state_;
 };
+
+// A canned answer for headless runs and tests, which must not depend on the network.
+struct HttpStubReply {
+  bool networkError = false;
+  int responseCode = 200;
+  std::string text;
+  std::string error;
+  // The request reads as running for this many IsDone polls (one per frame in a timed sequence),
+  // so a run with the same stub finishes on the same frame every time.
+  int pollsUntilDone = 0;
+};
+// While set, Get starts no worker and answers every request from `stub` (given the URL); an empty
+// function goes back to the network.
+void SetHttpStub(std::function<HttpStubReply(const std::string& url)> stub);
 
 // Number of worker threads still running (cancelled ones included), for shutdown and tests.
 int RunningHttpWorkers();
