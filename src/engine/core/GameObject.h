@@ -27,7 +27,11 @@ class Component : public std::enable_shared_from_this<Component> {
   // The engine's class name of this component ("SpriteRenderer", "PlayerController").
   const std::string& typeName() const { return typeName_; }
 
+  // After a loader has set this component's fields and references (before Awake).
+  virtual void OnFieldsLoaded() {}
+
  protected:
+  bool attached() const { return owner_ != nullptr; }
   // Engine hooks; behaviours use the callbacks of Behaviour instead.
   virtual void OnAttach() {}
   virtual void OnActiveChanged() {}  // the owner's active-in-hierarchy state or enabled changed
@@ -37,6 +41,7 @@ class Component : public std::enable_shared_from_this<Component> {
  private:
   friend class GameObject;
   friend class World;
+  friend class SceneBuilder;
   GameObject* owner_ = nullptr;
   std::string typeName_;
   bool enabled_ = true;
