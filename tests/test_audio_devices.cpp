@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -16,7 +17,9 @@
 namespace {
 
 std::string TempPath(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / "tidelark-tests";
+  // A folder of this process alone: tests of other areas may run at the same time.
+  auto dir =
+      std::filesystem::temp_directory_path() / ("tidelark-tests-audio-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   return (dir / name).string();
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -17,7 +18,9 @@ using eng::InputState;
 using eng::Key;
 
 std::string TempPath(const char* name) {
-  auto dir = std::filesystem::temp_directory_path() / "tidelark-tests";
+  // A folder of this process alone: tests of other areas may run at the same time.
+  auto dir =
+      std::filesystem::temp_directory_path() / ("tidelark-tests-input-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   return (dir / name).string();
 }
