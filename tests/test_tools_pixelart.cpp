@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "pixelart/Atlas.h"
 #include "pixelart/AtlasPacker.h"
 #include "pixelart/Palette.h"
@@ -144,7 +146,7 @@ TEST(ToolsPixelart, AtlasIndexUsesTheFramesLayout) {
   const auto frames = pixelart::parseSprites("frame walk_1\nkr\n\nframe walk_0\nrk\nkk\n",
                                              "t.sprite", smallPalette());
   const auto atlas = pixelart::buildAtlas(frames, "hero.png");
-  const auto& index = atlas.index;
+  const auto index = nlohmann::json::parse(atlas.index);
   EXPECT_EQ(index["meta"]["image"], "hero.png");
   EXPECT_EQ(index["meta"]["ppu"], 80);
   EXPECT_EQ(index["meta"]["animations"]["walk"], (nlohmann::json{"walk_0", "walk_1"}));

@@ -6,16 +6,35 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 
 namespace pixelart {
 
 namespace {
 
+// The index is written by hand: its shape is fixed and frame names are plain identifiers, and
+// keeping a JSON library out of the tool keeps the asset build fast from clean.
+std::string quoted(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string number(double v) {
+  std::ostringstream out;
+  out << std::setprecision(6) << v;
+  return out.str();
+}
+
 // "walk_0", "walk_1" ... form the animation "walk", ordered by number.
-void addAnimations(const std::vector<Frame>& frames, nlohmann::json& meta) {
+std::string animations(const std::vector<Frame>& frames) {
   std::map<std::string, std::map<int, std::string>> groups;
   for (const Frame& f : frames) {
     const auto underscore = f.name.rfind('_');
@@ -24,13 +43,17 @@ void addAnimations(const std::vector<Frame>& frames, nlohmann::json& meta) {
     if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 4) continue;
     groups[f.name.substr(0, underscore)][std::stoi(digits)] = f.name;
   }
-  nlohmann::json animations = nlohmann::json::object();
+  std::string out = "{";
   for (const auto& [name, members] : groups) {
-    auto& list = animations[name] = nlohmann::json::array();
-    for (const auto& [number, frame] : members)
-      list.push_back(frame);
+    out += (out.size() > 1 ? ",\n   " : "\n   ") + quoted(name) + ": [";
+    bool first = true;
+    for (const auto& [n, frame] : members) {
+      out += (first ? "" : ", ") + quoted(frame);
+      first = false;
+    }
+    out += "]";
   }
-  meta["animations"] = animations;
+  return out + (groups.empty() ? "}" : "\n  }");
 }
 
 void commit(const std::string& tmp, const std::string& path) {
@@ -52,7 +75,8 @@ Atlas buildAtlas(const std::vector<Frame>& frames, const std::string& imageName,
   atlas.width = packing.width;
   atlas.height = packing.height;
   atlas.pixels.assign(static_cast<std::size_t>(atlas.width) * atlas.height, Rgba{});
-  nlohmann::json framesJson = nlohmann::json::object();
+  std::ostringstream json;
+  json << "{\n \"frames\": {";
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const Frame& f = frames[i];
     const Rect& r = packing.rects[i];
@@ -62,27 +86,20 @@ Atlas buildAtlas(const std::vector<Frame>& frames, const std::string& imageName,
             f.pixels[static_cast<std::size_t>(y) * f.width + x];
       }
     }
-    framesJson[f.name] = {
-        {"frame", {{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}}},
-        {"rotated", false},
-        {"trimmed", false},
-        {"spriteSourceSize", {{"x", 0}, {"y", 0}, {"w", r.w}, {"h", r.h}}},
-        {"sourceSize", {{"w", r.w}, {"h", r.h}}},
-        {"pivot",
-         {{"x", static_cast<double>(f.pivotX) / f.width},
-          {"y", static_cast<double>(f.pivotY) / f.height}}},
-        {"pivotPixels", {{"x", f.pivotX}, {"y", f.pivotY}}},
-    };
+    json << (i ? ",\n  " : "\n  ") << quoted(f.name) << ": {\"frame\": {\"x\": " << r.x
+         << ", \"y\": " << r.y << ", \"w\": " << r.w << ", \"h\": " << r.h
+         << "}, \"rotated\": false, \"trimmed\": false, \"spriteSourceSize\": {\"x\": 0, "
+            "\"y\": 0, \"w\": "
+         << r.w << ", \"h\": " << r.h << "}, \"sourceSize\": {\"w\": " << r.w << ", \"h\": " << r.h
+         << "}, \"pivot\": {\"x\": " << number(static_cast<double>(f.pivotX) / f.width)
+         << ", \"y\": " << number(static_cast<double>(f.pivotY) / f.height)
+         << "}, \"pivotPixels\": {\"x\": " << f.pivotX << ", \"y\": " << f.pivotY << "}}";
   }
-  atlas.index["frames"] = framesJson;
-  auto& meta = atlas.index["meta"];
-  meta = {{"app", "tidelark pixelart"},
-          {"image", imageName},
-          {"format", "RGBA8888"},
-          {"size", {{"w", atlas.width}, {"h", atlas.height}}},
-          {"scale", "1"},
-          {"ppu", ppu}};
-  addAnimations(frames, meta);
+  json << "\n },\n \"meta\": {\n  \"app\": \"tidelark pixelart\",\n  \"image\": "
+       << quoted(imageName) << ",\n  \"format\": \"RGBA8888\",\n  \"size\": {\"w\": " << atlas.width
+       << ", \"h\": " << atlas.height << "},\n  \"scale\": \"1\",\n  \"ppu\": " << ppu
+       << ",\n  \"animations\": " << animations(frames) << "\n }\n}\n";
+  atlas.index = json.str();
   return atlas;
 }
 
@@ -105,7 +122,7 @@ void saveAtlas(const Atlas& atlas, const std::string& pngPath, const std::string
   const std::string jsonTmp = jsonPath + ".tmp";
   {
     std::ofstream out(jsonTmp, std::ios::binary | std::ios::trunc);
-    out << atlas.index.dump(1) << '\n';
+    out << atlas.index;
     out.flush();
     if (!out) throw std::runtime_error(jsonPath + ": cannot write");
   }

@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "pixelart/AtlasPacker.h"
 #include "pixelart/SpriteSource.h"
 
@@ -18,7 +16,7 @@ struct Atlas {
   int width = 0;
   int height = 0;
   std::vector<Rgba> pixels;  // row-major, width * height
-  nlohmann::json index;
+  std::string index;         // JSON text
 };
 
 // Art is drawn at 80 pixels per world unit.
