@@ -83,7 +83,8 @@ class Reader {
       if (!(b & 0x80)) break;
     }
     if (length > Remaining()) {
-      return Fail(std::string(what) + " of " + std::to_string(length) + " bytes overruns the data");
+      return Fail("truncated: " + std::string(what) + " of " + std::to_string(length) +
+                  " bytes runs past the end");
     }
     out.assign(reinterpret_cast<const char*>(bytes_.data() + pos_), length);
     pos_ += length;
