@@ -31,6 +31,7 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void OnFieldsLoaded() {}
 
  protected:
+  bool attached() const { return owner_ != nullptr; }
   // Engine hooks; behaviours use the callbacks of Behaviour instead.
   virtual void OnAttach() {}
   virtual void OnActiveChanged() {}  // the owner's active-in-hierarchy state or enabled changed
