@@ -61,8 +61,10 @@ struct HandlerInfo {
 template <class C>
 class FieldTable {
  public:
-  template <class T>
-  void Field(std::string name, T C::*member) {
+  // `B` is C or one of its bases, so a class lists inherited fields too.
+  template <class T, class B>
+  requires std::is_base_of_v<B, C>
+  void Field(std::string name, T B::*member) {
     fields.push_back({std::move(name),
                       [member](Component& c, const Json& v, LoadContext& ctx, std::string& err) {
                         return FieldCodec<T>::Read(v, static_cast<C&>(c).*member, ctx, err);

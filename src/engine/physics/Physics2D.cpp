@@ -10,11 +10,17 @@ namespace {
 
 PhysicsSystem* g_current = nullptr;
 
-PhysicsWorld* CurrentWorld() { return g_current ? &g_current->world() : nullptr; }
+PhysicsWorld* CurrentWorld() {
+  return g_current ? &g_current->world() : nullptr;
+}
 
-Collider* ColliderOf(ColliderId id) { return reinterpret_cast<Collider*>(id.userData); }
+Collider* ColliderOf(ColliderId id) {
+  return reinterpret_cast<Collider*>(id.userData);
+}
 
-Vec2 Abs(Vec2 v) { return {std::fabs(v.x), std::fabs(v.y)}; }
+Vec2 Abs(Vec2 v) {
+  return {std::fabs(v.x), std::fabs(v.y)};
+}
 
 template <class Fn>
 void ForEachBehaviour(GameObject& o, Fn&& fn) {
@@ -38,7 +44,9 @@ void Deliver(Collider& self, Fn&& fn) {
 
 // ---------------------------------------------------------------- Collider
 
-bool Collider::live() const { return isActiveAndEnabled(); }
+bool Collider::live() const {
+  return isActiveAndEnabled();
+}
 
 Rect Collider::bounds() const {
   if (PhysicsWorld* w = CurrentWorld(); w && w->IsValid(id_)) return w->Bounds(id_);
@@ -108,8 +116,7 @@ void Collider::SyncShape() {
     w->SetTransform(ownBody_, gameObject().position(), gameObject().rotation() * kDeg2Rad);
   Vec2 offsetNow = OffsetFromBody();
   Vec2 scaleNow = gameObject().lossyScale();
-  if (offsetNow == builtOffset_ && scaleNow == builtScale_ &&
-      w->Layer(id_) == gameObject().layer())
+  if (offsetNow == builtOffset_ && scaleNow == builtScale_ && w->Layer(id_) == gameObject().layer())
     return;
   ColliderDef def;
   FillShape(def, offsetNow, scaleNow);
@@ -210,11 +217,10 @@ struct BodyTypeField {
 }  // namespace
 
 void Rigidbody::Fields(FieldTable<Rigidbody>& t) {
-  t.fields.push_back({"bodyType", [](Component& c, const Json& v, LoadContext& ctx,
-                                     std::string& err) {
-                        return BodyTypeField::Read(v, static_cast<Rigidbody&>(c).bodyType, ctx,
-                                                   err);
-                      }});
+  t.fields.push_back(
+      {"bodyType", [](Component& c, const Json& v, LoadContext& ctx, std::string& err) {
+         return BodyTypeField::Read(v, static_cast<Rigidbody&>(c).bodyType, ctx, err);
+       }});
   t.Field("mass", &Rigidbody::mass);
   t.Field("gravityScale", &Rigidbody::gravityScale);
   t.Field("freezeRotation", &Rigidbody::freezeRotation);
@@ -247,7 +253,8 @@ void Rigidbody::OnAttach() {
     for (auto* child : o->children())
       if (!child->Get<Rigidbody>()) stack.push_back(child);
   }
-  for (auto* c : colliders) c->Rebuild();
+  for (auto* c : colliders)
+    c->Rebuild();
 }
 
 void Rigidbody::OnFieldsLoaded() {
@@ -282,7 +289,8 @@ void Rigidbody::OnRemove() {
   }
   w->DestroyBody(id_);
   id_ = {};
-  for (auto* c : colliders) c->Rebuild();
+  for (auto* c : colliders)
+    c->Rebuild();
 }
 
 Vec2 Rigidbody::velocity() const {
@@ -291,7 +299,8 @@ Vec2 Rigidbody::velocity() const {
 }
 
 void Rigidbody::setVelocity(Vec2 v) {
-  if (PhysicsWorld* w = CurrentWorld(); w && w->IsValid(id_) && std::isfinite(v.x) && std::isfinite(v.y))
+  if (PhysicsWorld* w = CurrentWorld();
+      w && w->IsValid(id_) && std::isfinite(v.x) && std::isfinite(v.y))
     w->SetVelocity(id_, v);
 }
 
@@ -345,14 +354,18 @@ PhysicsSystem::~PhysicsSystem() {
   if (g_current == this) g_current = nullptr;
 }
 
-PhysicsSystem* PhysicsSystem::Current() { return g_current; }
+PhysicsSystem* PhysicsSystem::Current() {
+  return g_current;
+}
 
 void PhysicsSystem::MarkDirty(Collider* c) {
   if (std::find(dirtyColliders_.begin(), dirtyColliders_.end(), c) == dirtyColliders_.end())
     dirtyColliders_.push_back(c);
 }
 
-void PhysicsSystem::MarkDirty(Rigidbody* b) { b->transformDirty_ = true; }
+void PhysicsSystem::MarkDirty(Rigidbody* b) {
+  b->transformDirty_ = true;
+}
 
 void PhysicsSystem::Forget(Collider* c) {
   dirtyColliders_.erase(std::remove(dirtyColliders_.begin(), dirtyColliders_.end(), c),
@@ -363,7 +376,9 @@ void PhysicsSystem::Forget(Rigidbody* b) {
   bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), b), bodies_.end());
 }
 
-void PhysicsSystem::AddBody(Rigidbody* b) { bodies_.push_back(b); }
+void PhysicsSystem::AddBody(Rigidbody* b) {
+  bodies_.push_back(b);
+}
 
 void PhysicsSystem::SyncTransforms() {
   for (auto* b : bodies_) {
@@ -373,7 +388,8 @@ void PhysicsSystem::SyncTransforms() {
       physics_->SetTransform(b->id_, b->gameObject().position(),
                              b->gameObject().rotation() * kDeg2Rad);
   }
-  for (size_t i = 0; i < dirtyColliders_.size(); ++i) dirtyColliders_[i]->SyncShape();
+  for (size_t i = 0; i < dirtyColliders_.size(); ++i)
+    dirtyColliders_[i]->SyncShape();
   dirtyColliders_.clear();
 }
 
@@ -399,9 +415,15 @@ void PhysicsSystem::Dispatch() {
     auto send = [&](Collider& self, Collider& other) {
       Deliver(self, [&](Behaviour& beh) {
         switch (e.phase) {
-          case TriggerPhase::Enter: beh.OnTriggerEnter(other); break;
-          case TriggerPhase::Stay: beh.OnTriggerStay(other); break;
-          case TriggerPhase::Exit: beh.OnTriggerExit(other); break;
+          case TriggerPhase::Enter:
+            beh.OnTriggerEnter(other);
+            break;
+          case TriggerPhase::Stay:
+            beh.OnTriggerStay(other);
+            break;
+          case TriggerPhase::Exit:
+            beh.OnTriggerExit(other);
+            break;
         }
       });
     };
