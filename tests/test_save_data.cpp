@@ -62,7 +62,8 @@ TEST_F(SaveDataTest, WhatIsSavedIsLoadedFieldByField) {
     EXPECT_EQ(SaveData::LoadGame(), data) << "from the in-memory copy";
     EXPECT_EQ(LoadFromDisk(), data) << "after a restart";
   }
-  EXPECT_EQ(LoadFromDisk().value_or(GameData{}).lifeCount, -1) << "negative lives come back negative";
+  EXPECT_EQ(LoadFromDisk().value_or(GameData{}).lifeCount, -1)
+      << "negative lives come back negative";
 }
 
 TEST_F(SaveDataTest, FirstLaunchReadsNoRecordAndLeavesTheFolderEmpty) {

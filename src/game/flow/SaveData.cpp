@@ -5,6 +5,7 @@
 
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Files.h"
+#include "game/flow/SaveManager.h"
 
 namespace game {
 namespace {
@@ -100,6 +101,10 @@ bool SaveData::SaveGame(const GameData& data) {
   cache.onDisk = true;
   cache.lastError.clear();
   return true;
+}
+
+bool SaveData::SaveGame(const SaveManager& save) {
+  return SaveGame(save.Record());
 }
 
 std::optional<GameData> SaveData::LoadGame() {

@@ -12,6 +12,8 @@
 
 namespace game {
 
+class SaveManager;
+
 class SaveData {
  public:
   // The save file of the current data folder.
@@ -21,6 +23,8 @@ class SaveData {
   // save. Returns false if the file could not be written (the reason goes to the log once); the
   // record is still served to readers for the rest of the run and written again by the next save.
   static bool SaveGame(const GameData& data);
+  // Writes all eight fields of the holder's working copy.
+  static bool SaveGame(const SaveManager& save);
 
   // The record in the save file, or nothing when there is no file. A file that is not a save is
   // moved aside to save.ovk.bad (so nothing overwrites it) and reads as no file.
