@@ -1,0 +1,281 @@
+#include "engine/Runtime.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/core/FieldCodecs.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputRecorder.h"
+#include "engine/input/InputReplay.h"
+#include "engine/input/SdlInputSource.h"
+#include "engine/platform/AppInfo.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/Http.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/MainThreadQueue.h"
+#include "engine/platform/OsServices.h"
+#include "engine/platform/Preferences.h"
+#include "engine/render/HeadlessRenderDevice.h"
+#include "engine/render/SdlRenderDevice.h"
+
+namespace eng {
+
+void RegisterEngineComponents() {
+  RegisterPhysicsComponents();
+  RegisterRenderComponents();
+  RegisterAudioComponents();
+  RegisterUiComponents();
+}
+
+Runtime::Runtime() = default;
+
+Runtime::~Runtime() {
+  world_.Clear();
+  Prefs().Save();
+  WaitForHttpWorkers(std::chrono::milliseconds(500));
+  if (trace_) std::fclose(trace_);
+  Audio::SetDevice(nullptr);
+  Input::SetState(nullptr);
+  render_.reset();
+  font_.reset();
+  sprites_ = SpriteCatalogue();
+  audio_.reset();
+  device_.reset();
+  sdlInput_.reset();
+  if (sdlStarted_) SDL_Quit();
+}
+
+bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
+  options_ = options;
+  Time::Reset();
+  bool wantWindow = !options_.headless || !options_.screenshotFile.empty();
+  // A headless screenshot still needs SDL's renderer: draw it offscreen.
+  if (options_.headless && wantWindow && !SDL_getenv("SDL_VIDEODRIVER"))
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  Uint32 flags = SDL_INIT_EVENTS | SDL_INIT_TIMER;
+  if (wantWindow) flags |= SDL_INIT_VIDEO;
+  if (!options_.headless) flags |= SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER;
+  if (SDL_Init(flags) != 0) {
+    error = std::string("cannot start SDL: ") + SDL_GetError();
+    return false;
+  }
+  sdlStarted_ = true;
+
+  std::string data = options_.dataDir.empty() ? DefaultDataFolder() : options_.dataDir;
+  std::error_code ec;
+  std::filesystem::create_directories(data, ec);
+  if (!std::filesystem::is_directory(data, ec)) {
+    error = "cannot use the data folder " + data;
+    return false;
+  }
+  SetPersistentDataPath(data);
+  ResetPrefsForTests(PersistentDataPath());
+
+  if (wantWindow) {
+    WindowSettings ws;
+    ws.software = options_.headless;
+    ws.vsync = !options_.headless;
+    auto sdl = SdlRenderDevice::Create(ws, &error);
+    if (!sdl) return false;
+    device_ = std::move(sdl);
+  } else {
+    device_ = std::make_unique<HeadlessRenderDevice>();
+  }
+  audio_ = CreateAudioDevice(!options_.headless);
+  Audio::SetDevice(audio_.get());
+  Input::SetState(&input_);
+  font_ = std::make_unique<PixelFont>(*device_);
+
+  assets_.SetRoots(options_.sourceAssets, options_.builtAssets);
+  std::string spritesDir = options_.builtAssets + "/sprites";
+  if (std::filesystem::is_directory(spritesDir, ec) &&
+      !sprites_.LoadFolder(*device_, spritesDir, &error))
+    return false;
+  if (!LoadProjectSettings(error)) return false;
+
+  physics_ = std::make_unique<PhysicsSystem>();
+  render_ = std::make_unique<RenderSystem>(*device_, sprites_, font_.get());
+  ui_ = std::make_unique<UiSystem>();
+  world_.AddSystem(physics_.get());
+  world_.AddSystem(render_.get());
+  world_.AddSystem(ui_.get());
+  render_->AddPass(100, [this](RenderDevice& d, const OrthoCamera&) { ui_->Draw(d, font_.get()); });
+  world_.SetBuilder(&builder_);
+  RegisterAssetKinds();
+  world_.onSceneLoadFailed = [this](const std::string& scene, const std::string&) {
+    if (!fallbackScene.empty() && scene != fallbackScene && world_.SceneExists(fallbackScene)) {
+      LogError("Going back to \"" + fallbackScene + "\" instead of \"" + scene + "\"");
+      world_.LoadScene(fallbackScene);
+    }
+  };
+
+  if (!options_.levelFile.empty()) {
+    if (!std::filesystem::exists(options_.levelFile, ec)) {
+      error = "--level: no such file " + options_.levelFile;
+      return false;
+    }
+    std::string name = std::filesystem::path(options_.levelFile).stem().string();
+    assets_.AddScene(name, options_.levelFile);
+    options_.scene = name;
+  }
+  if (!options_.inputFile.empty()) {
+    replay_ = std::make_unique<InputReplay>();
+    if (!replay_->LoadFile(options_.inputFile, &error)) return false;
+  }
+  if (!options_.recordFile.empty()) {
+    recorder_ = std::make_unique<InputRecorder>();
+    if (!recorder_->Open(options_.recordFile, &error)) return false;
+  }
+  if (!options_.traceFile.empty()) {
+    trace_ = std::fopen(options_.traceFile.c_str(), "w");
+    if (!trace_) {
+      error = "cannot write the trace file " + options_.traceFile;
+      return false;
+    }
+  }
+  if (!options_.headless) {
+    sdlInput_ = std::make_unique<SdlInputSource>();
+    // The renderer's logical size makes SDL report pointers on the canvas already; fingers come
+    // as fractions of it.
+    sdlInput_->SetPointerToCanvas([](Vec2 p, bool normalized) {
+      return normalized ? Vec2{p.x * float(kCanvasWidth), p.y * float(kCanvasHeight)} : p;
+    });
+  }
+  return true;
+}
+
+bool Runtime::LoadProjectSettings(std::string& error) {
+  std::string path = options_.sourceAssets + "/project.json";
+  auto text = ReadFileText(path);
+  if (!text) return true;  // no named layers: everything on "Default"
+  auto doc = nlohmann::json::parse(*text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    error = path + ": not valid JSON";
+    return false;
+  }
+  for (auto& name : doc.value("layers", nlohmann::json::array())) {
+    if (!name.is_string() || world_.AddLayer(name.get<std::string>()) < 0) {
+      error = path + ": \"layers\" lists at most 31 layer names";
+      return false;
+    }
+  }
+  pendingMatrix_ = doc.value("ignoreCollisions", nlohmann::json::array());
+  return true;
+}
+
+void Runtime::RegisterAssetKinds() {
+  // Layer pairs that never meet, from project settings.
+  for (auto& pair : pendingMatrix_) {
+    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
+      continue;
+    int a = world_.NameToLayer(pair[0].get<std::string>());
+    int b = world_.NameToLayer(pair[1].get<std::string>());
+    if (a >= 0 && b >= 0) physics_->SetLayersCollide(a, b, false);
+  }
+  assets_.RegisterKind("sprite", [this](const std::string& name, std::string& error) {
+    return static_cast<const void*>(sprites_.Find(name, &error));
+  });
+  assets_.RegisterKind("clip", [this](const std::string& name, std::string& error) -> const void* {
+    auto& slot = clips_[name];
+    if (slot) return slot.get();
+    std::string path = assets_.Resolve("audio/" + name + ".wav");
+    ClipId id = audio_->LoadClip(path, &error);
+    if (!id) {
+      clips_.erase(name);
+      return nullptr;
+    }
+    slot = std::make_unique<AudioClip>(AudioClip{name, id, audio_->ClipDuration(id)});
+    return slot.get();
+  });
+  assets_.RegisterKind("animator",
+                       [this](const std::string& name, std::string& error) -> const void* {
+                         auto& slot = animators_[name];
+                         if (slot) return slot.get();
+                         std::string path = assets_.Resolve("animators/" + name + ".json");
+                         auto controller = AnimatorController::Load(path, &error);
+                         if (!controller || !controller->ResolveSprites(sprites_, &error)) {
+                           animators_.erase(name);
+                           return nullptr;
+                         }
+                         slot = std::make_unique<AnimatorController>(std::move(*controller));
+                         return slot.get();
+                       });
+}
+
+int Runtime::Run() {
+  std::string error;
+  std::string first = options_.scene.empty() ? fallbackScene : options_.scene;
+  if (!world_.LoadSceneNow(first, error)) {
+    LogError("Cannot start in scene \"" + first + "\": " + error);
+    return 1;
+  }
+  using Clock = std::chrono::steady_clock;
+  auto next = Clock::now();
+  const auto step =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Time::kFrameStep));
+  while (!quit_ && (options_.frames < 0 || frame_ < options_.frames)) {
+    if (options_.headless) {
+      Step();
+      continue;
+    }
+    // Fixed 60 Hz game steps whatever the display does; draw once per loop.
+    auto now = Clock::now();
+    int steps = 0;
+    while (now >= next && steps < 4 && !quit_ &&
+           (options_.frames < 0 || frame_ < options_.frames)) {
+      Step();
+      next += step;
+      ++steps;
+    }
+    if (now > next + step * 8) next = now;  // after a long stall, do not race to catch up
+    Draw();
+    if (steps == 0) SDL_Delay(1);
+  }
+  if (recorder_) recorder_->Finish(frame_);
+  if (!options_.screenshotFile.empty()) {
+    Draw();
+    if (!device_->SaveScreenshot(options_.screenshotFile, &error)) {
+      LogError("Screenshot: " + error);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void Runtime::Step() {
+  input_.BeginFrame();
+  if (sdlInput_) {
+    InputPumpResult r = sdlInput_->Pump(input_, !replay_);
+    if (r.quit) quit_ = true;
+  }
+  if (replay_) replay_->Apply(frame_, input_);
+  if (recorder_) recorder_->Record(frame_, input_);
+  ui_->ProcessInput(input_);
+  world_.Frame();
+  MainQueue().RunPending();
+  audio_->Update(Time::unscaledDeltaTime());
+  if (trace_) WriteTrace();
+  ++frame_;
+}
+
+void Runtime::WriteTrace() {
+  nlohmann::json line;
+  line["frame"] = frame_;
+  line["time"] = Time::time();
+  line["scene"] = world_.sceneName();
+  line["timeScale"] = Time::timeScale();
+  if (traceHook) traceHook(line);
+  std::string text = line.dump();
+  text += '\n';
+  std::fwrite(text.data(), 1, text.size(), trace_);
+}
+
+void Runtime::Draw() {
+  if (render_) render_->Draw(world_);
+}
+
+}  // namespace eng

@@ -1,0 +1,102 @@
+#pragma once
+// The engine put together: devices, asset loaders, the subsystems and the frame loop, for the
+// game window, headless runs and tests alike.
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/World.h"
+#include "engine/data/Assets.h"
+#include "engine/data/SceneBuilder.h"
+#include "engine/input/InputState.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Atlas.h"
+#include "engine/render/PixelFont.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Ui.h"
+
+namespace eng {
+
+class SdlInputSource;
+class InputRecorder;
+class InputReplay;
+
+struct RuntimeOptions {
+  bool headless = false;
+  long frames = -1;            // quit after this many frames; -1 runs until the window closes
+  std::string scene;           // first scene
+  std::string levelFile;       // a Tiled map to play straight from its path
+  std::string inputFile;       // replay
+  std::string recordFile;      // record
+  std::string traceFile;       // a JSON line per frame
+  std::string dataDir;         // save file and preferences
+  std::string screenshotFile;  // PNG of the last frame
+  std::string sourceAssets = TIDELARK_SOURCE_ASSETS;
+  std::string builtAssets = TIDELARK_BUILT_ASSETS;
+};
+
+class Runtime {
+ public:
+  Runtime();
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // Opens devices, loads project settings and atlases. False with a message naming what failed.
+  bool Init(const RuntimeOptions& options, std::string& error);
+  // Loads the first scene and runs frames until the window closes or the frame count is reached.
+  // Returns the process exit code.
+  int Run();
+  // One frame: input, UI, world, queue, audio, trace, drawing.
+  void Step();
+
+  World& world() { return world_; }
+  Assets& assets() { return assets_; }
+  SceneBuilder& builder() { return builder_; }
+  InputState& input() { return input_; }
+  long frame() const { return frame_; }
+
+  // The game adds its run state to each trace line.
+  std::function<void(nlohmann::json& line)> traceHook;
+  // Where to go when a scene cannot be loaded ("Entry" for the game).
+  std::string fallbackScene;
+  void RequestQuit() { quit_ = true; }
+
+ private:
+  bool LoadProjectSettings(std::string& error);
+  void RegisterAssetKinds();
+  void WriteTrace();
+  void Draw();
+
+  RuntimeOptions options_;
+  World world_;
+  Assets assets_;
+  SceneBuilder builder_{assets_};
+  InputState input_;
+  std::unique_ptr<RenderDevice> device_;
+  std::unique_ptr<AudioDevice> audio_;
+  std::unique_ptr<PixelFont> font_;
+  SpriteCatalogue sprites_;
+  std::unique_ptr<PhysicsSystem> physics_;
+  std::unique_ptr<RenderSystem> render_;
+  std::unique_ptr<UiSystem> ui_;
+  std::unique_ptr<SdlInputSource> sdlInput_;
+  std::unique_ptr<InputRecorder> recorder_;
+  std::unique_ptr<InputReplay> replay_;
+  std::FILE* trace_ = nullptr;
+  std::map<std::string, std::unique_ptr<AudioClip>> clips_;
+  std::map<std::string, std::unique_ptr<AnimatorController>> animators_;
+  nlohmann::json pendingMatrix_ = nlohmann::json::array();
+  long frame_ = 0;
+  bool quit_ = false;
+  bool sdlStarted_ = false;
+  bool sceneFailed_ = false;
+};
+
+void RegisterEngineComponents();
+
+}  // namespace eng
