@@ -82,6 +82,9 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(const WindowSettings& s
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
   auto impl = std::make_unique<Impl>();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Otherwise SDL backs the software renderer's window with a GPU texture when it can, which
+  // loads the GL driver after all.
+  if (settings.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   IMG_Init(IMG_INIT_PNG);
 
   Uint32 windowFlags = SDL_WINDOW_ALLOW_HIGHDPI;
