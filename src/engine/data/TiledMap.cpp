@@ -472,7 +472,7 @@ class Parser {
   json ParseJson(std::string_view text, const std::string& file) {
     try {
       return json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // syntax errors and numbers too large for a double
       // Keep the reader's position and reason, drop the library's exception prefix.
       std::string what = e.what();
       auto bracket = what.find("] ");
@@ -859,10 +859,9 @@ class Parser {
       for (size_t i = 0; i < layer.tiles.size(); ++i) {
         const TiledTile& t = layer.tiles[i];
         if (t.Empty() || map.ResolveGid(t.gid)) continue;
-        Fail(at, "",
-             "has tile id " + std::to_string(t.gid) + " at column " +
-                 std::to_string(i % size_t(layer.width)) + ", row " +
-                 std::to_string(i / size_t(layer.width)) + ", which belongs to no tileset");
+        Fail(at, "tile id " + std::to_string(t.gid),
+             "at column " + std::to_string(i % size_t(layer.width)) + ", row " +
+                 std::to_string(i / size_t(layer.width)) + " belongs to no tileset");
       }
       for (const TiledObject& o : layer.objects) {
         if (o.tile.Empty() || map.ResolveGid(o.tile.gid)) continue;
