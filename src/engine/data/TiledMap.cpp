@@ -101,7 +101,9 @@ const json& Required(const Where& where, const json& object, const char* key) {
 double AsNumber(const Where& where, const std::string& label, const json& v) {
   if (!v.is_number()) WrongType(where, label, "a number", v);
   double d = v.get<double>();
-  if (!std::isfinite(d)) Fail(where, label, "is not a finite number");
+  // Game fields are floats; a value beyond their range would become infinity there.
+  if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
+    Fail(where, label, "is " + v.dump() + ", too large for a number of the game");
   return d;
 }
 
@@ -150,6 +152,21 @@ std::string ReqString(const Where& where, const json& object, const char* key) {
 double OptNumber(const Where& where, const json& object, const char* key, double fallback) {
   const json* v = Member(object, key);
   return v ? AsNumber(where, FieldLabel(key), *v) : fallback;
+}
+
+// Positions, sizes and angles end up as floats in physics; far beyond any level they would turn
+// into infinity there, so they are refused here. Ten million pixels is 125 000 world units.
+constexpr double kMaxGeometry = 1e7;
+
+double Geometry(const Where& where, const std::string& label, const json& v) {
+  double d = AsNumber(where, label, v);
+  if (std::fabs(d) > kMaxGeometry) Fail(where, label, "is " + v.dump() + ", far outside any level");
+  return d;
+}
+
+double OptGeometry(const Where& where, const json& object, const char* key, double fallback) {
+  const json* v = Member(object, key);
+  return v ? Geometry(where, FieldLabel(key), *v) : fallback;
 }
 
 int OptInt(const Where& where, const json& object, const char* key, int fallback,
@@ -608,11 +625,19 @@ class Parser {
       GroupState state;
       state.prefix = fullName;
       state.visible = group.visible && OptBool(where, j, "visible", true);
-      state.opacity = group.opacity * OptNumber(where, j, "opacity", 1);
-      state.offsetX = group.offsetX + OptNumber(where, j, "offsetx", 0);
-      state.offsetY = group.offsetY + OptNumber(where, j, "offsety", 0);
-      state.parallaxX = group.parallaxX * OptNumber(where, j, "parallaxx", 1);
-      state.parallaxY = group.parallaxY * OptNumber(where, j, "parallaxy", 1);
+      double opacity = OptNumber(where, j, "opacity", 1);
+      if (opacity < 0 || opacity > 1) Fail(where, FieldLabel("opacity"), "should be from 0 to 1");
+      state.opacity = group.opacity * opacity;
+      state.offsetX = group.offsetX + OptGeometry(where, j, "offsetx", 0);
+      state.offsetY = group.offsetY + OptGeometry(where, j, "offsety", 0);
+      state.parallaxX = group.parallaxX * OptGeometry(where, j, "parallaxx", 1);
+      state.parallaxY = group.parallaxY * OptGeometry(where, j, "parallaxy", 1);
+      // Each group's factor is in range, but nested groups multiply and add them up.
+      for (double combined : {state.offsetX, state.offsetY, state.parallaxX, state.parallaxY}) {
+        if (std::fabs(combined) > kMaxGeometry)
+          Fail(where, "",
+               "has an offset or parallax that, with its groups', is far outside any level");
+      }
       state.properties = group.properties;
       MergeProperties(&state.properties, ParseProperties(where, j, map->path));
 
@@ -711,11 +736,11 @@ class Parser {
     Where where = layerWhere.In(ObjectPlace(*o));
     std::string type = TypeOrClass(where, j);
     if (Member(j, "type") || Member(j, "class")) o->type = type;
-    o->x = OptNumber(where, j, "x", o->x);
-    o->y = OptNumber(where, j, "y", o->y);
-    o->width = OptNumber(where, j, "width", o->width);
-    o->height = OptNumber(where, j, "height", o->height);
-    o->rotation = OptNumber(where, j, "rotation", o->rotation);
+    o->x = OptGeometry(where, j, "x", o->x);
+    o->y = OptGeometry(where, j, "y", o->y);
+    o->width = OptGeometry(where, j, "width", o->width);
+    o->height = OptGeometry(where, j, "height", o->height);
+    o->rotation = OptGeometry(where, j, "rotation", o->rotation);
     o->visible = OptBool(where, j, "visible", o->visible);
     if (OptBool(where, j, "ellipse", false)) o->shape = TiledShape::Ellipse;
     if (OptBool(where, j, "point", false)) o->shape = TiledShape::Point;
@@ -726,8 +751,8 @@ class Parser {
       o->points.clear();
       for (const json& p : *points) {
         RequireObject(where, FieldLabel(key) + " point", p);
-        o->points.push_back({AsNumber(where, FieldLabel(key) + " x", Required(where, p, "x")),
-                             AsNumber(where, FieldLabel(key) + " y", Required(where, p, "y"))});
+        o->points.push_back({Geometry(where, FieldLabel(key) + " x", Required(where, p, "x")),
+                             Geometry(where, FieldLabel(key) + " y", Required(where, p, "y"))});
       }
     }
     if (const json* gid = Member(j, "gid")) {
