@@ -1,0 +1,985 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <box2d/b2_distance.h>
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace eng {
+
+namespace {
+
+constexpr float kMinBoxSize = 0.001f;  // keeps a zero-size box a real polygon with an area
+constexpr float kMinRadius = 0.0005f;
+constexpr float kMinMass = 0.0001f;
+constexpr float kTouchSlop = 0.0001f;   // shapes this close count as overlapping
+constexpr float kMinPointGap = 0.005f;  // Box2D welds polygon points closer than this
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+
+b2Vec2 ToB2(Vec2 v) {
+  return {v.x, v.y};
+}
+Vec2 FromB2(const b2Vec2& v) {
+  return {v.x, v.y};
+}
+bool Finite(float f) {
+  return std::isfinite(f);
+}
+bool Finite(Vec2 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+b2BodyType ToB2(BodyType type) {
+  switch (type) {
+    case BodyType::Static:
+      return b2_staticBody;
+    case BodyType::Kinematic:
+      return b2_kinematicBody;
+    case BodyType::Dynamic:
+      return b2_dynamicBody;
+  }
+  return b2_staticBody;
+}
+
+BodyType FromB2(b2BodyType type) {
+  switch (type) {
+    case b2_staticBody:
+      return BodyType::Static;
+    case b2_kinematicBody:
+      return BodyType::Kinematic;
+    case b2_dynamicBody:
+      return BodyType::Dynamic;
+  }
+  return BodyType::Static;
+}
+
+float Cross(Vec2 a, Vec2 b) {
+  return a.x * b.y - a.y * b.x;
+}
+
+// Exact overlap of two convex shapes: GJK on the cores, then the circles' real radii. Box2D's
+// own b2TestOverlap adds the polygon skin (0.01 per side), which would report boxes 0.02 apart.
+bool ShapesOverlap(const b2Shape& a, const b2Transform& xa, const b2Shape& b,
+                   const b2Transform& xb) {
+  b2DistanceInput input;
+  input.proxyA.Set(&a, 0);
+  input.proxyB.Set(&b, 0);
+  input.transformA = xa;
+  input.transformB = xb;
+  input.useRadii = false;
+  b2SimplexCache cache;
+  cache.count = 0;
+  b2DistanceOutput output;
+  b2Distance(&output, &cache, &input);
+  float ra = a.GetType() == b2Shape::e_circle ? a.m_radius : 0.0f;
+  float rb = b.GetType() == b2Shape::e_circle ? b.m_radius : 0.0f;
+  return output.distance - ra - rb < kTouchSlop;
+}
+
+// The tight world box of a shape (Box2D's ComputeAABB adds the polygon skin).
+b2AABB TightAABB(const b2Shape& shape, const b2Transform& xf) {
+  b2AABB box;
+  if (shape.GetType() == b2Shape::e_circle) {
+    const auto& circle = static_cast<const b2CircleShape&>(shape);
+    b2Vec2 c = b2Mul(xf, circle.m_p);
+    b2Vec2 r(circle.m_radius, circle.m_radius);
+    box.lowerBound = c - r;
+    box.upperBound = c + r;
+    return box;
+  }
+  const auto& poly = static_cast<const b2PolygonShape&>(shape);
+  b2Vec2 lo = b2Mul(xf, poly.m_vertices[0]);
+  b2Vec2 hi = lo;
+  for (int i = 1; i < poly.m_count; ++i) {
+    b2Vec2 v = b2Mul(xf, poly.m_vertices[i]);
+    lo = b2Min(lo, v);
+    hi = b2Max(hi, v);
+  }
+  box.lowerBound = lo;
+  box.upperBound = hi;
+  return box;
+}
+
+// Adapts a callable to Box2D's query callback without allocating.
+template <class F>
+struct QueryFn final : b2QueryCallback {
+  explicit QueryFn(F f) : fn(f) {}
+  bool ReportFixture(b2Fixture* fixture) override { return fn(fixture); }
+  F fn;
+};
+
+template <class F>
+void Query(const b2World& world, const b2AABB& box, F fn) {
+  QueryFn<F> callback(fn);
+  world.QueryAABB(&callback, box);
+}
+
+struct TriggerPair {
+  ColliderId a;
+  ColliderId b;
+  BodyId bodyA;
+  BodyId bodyB;
+};
+
+bool PairLess(const TriggerPair& x, const TriggerPair& y) {
+  if (x.a.index != y.a.index) return x.a.index < y.a.index;
+  if (x.a.generation != y.a.generation) return x.a.generation < y.a.generation;
+  if (x.b.index != y.b.index) return x.b.index < y.b.index;
+  return x.b.generation < y.b.generation;
+}
+
+std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
+  if (a > b) std::swap(a, b);
+  return (static_cast<std::uint64_t>(a) << 32) | b;
+}
+
+std::uint32_t NextGeneration(std::uint32_t g) {
+  return g + 1 == 0 ? 1 : g + 1;
+}
+
+}  // namespace
+
+struct BodySlot {
+  b2Body* body = nullptr;
+  std::uint32_t generation = 0;
+  std::uint64_t userData = 0;
+  float mass = 1;
+  Constraints constraints = kConstraintsNone;
+  bool hasRigidbody = true;
+  b2Vec2 preStepPosition{0, 0};
+};
+
+struct ColliderSlot {
+  b2Fixture* fixture = nullptr;
+  std::uint32_t generation = 0;
+  std::uint32_t body = 0;
+  int ignoreCount = 0;  // how many ignored pairs name this collider
+  ColliderDef def;
+};
+
+struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
+  b2World world;
+  std::vector<BodySlot> bodies;
+  std::vector<std::uint32_t> freeBodies;
+  std::vector<ColliderSlot> colliders;
+  std::vector<std::uint32_t> freeColliders;
+  std::array<std::uint32_t, kLayerCount> layerMasks;
+  std::vector<std::uint64_t> ignored;  // sorted pair keys of collider indices
+
+  std::vector<ContactEvent> contacts;
+  std::size_t contactsPublished = 0;
+  std::vector<TriggerPair> pairs;      // overlapping now
+  std::vector<TriggerPair> lastPairs;  // overlapping after the previous step
+  std::vector<TriggerEvent> triggerEvents;
+
+  explicit Impl(Vec2 gravity) : world(ToB2(gravity)) {
+    layerMasks.fill(kAllLayers);
+    world.SetContactFilter(this);
+    world.SetContactListener(this);
+    // Sleeping bodies miss colliders moved through their transform; a level is small enough
+    // to keep every body awake.
+    world.SetAllowSleeping(false);
+    contacts.reserve(256);
+    pairs.reserve(256);
+    lastPairs.reserve(256);
+    triggerEvents.reserve(256);
+  }
+
+  // --- Lookup ---
+  BodySlot* Get(BodyId id) {
+    if (id.index >= bodies.size()) return nullptr;
+    BodySlot& slot = bodies[id.index];
+    return slot.body && slot.generation == id.generation ? &slot : nullptr;
+  }
+  const BodySlot* Get(BodyId id) const { return const_cast<Impl*>(this)->Get(id); }
+  ColliderSlot* Get(ColliderId id) {
+    if (id.index >= colliders.size()) return nullptr;
+    ColliderSlot& slot = colliders[id.index];
+    return slot.fixture && slot.generation == id.generation ? &slot : nullptr;
+  }
+  const ColliderSlot* Get(ColliderId id) const { return const_cast<Impl*>(this)->Get(id); }
+
+  static std::uint32_t IndexOf(b2Fixture* fixture) {
+    return static_cast<std::uint32_t>(fixture->GetUserData().pointer);
+  }
+  ColliderId ColliderHandle(std::uint32_t index) const {
+    const ColliderSlot& slot = colliders[index];
+    return {index, slot.generation, slot.def.userData};
+  }
+  BodyId BodyHandle(std::uint32_t index) const {
+    const BodySlot& slot = bodies[index];
+    return {index, slot.generation, slot.userData};
+  }
+
+  bool LayersCollide(int a, int b) const { return (layerMasks[a] >> b) & 1u; }
+  bool Ignored(std::uint32_t a, std::uint32_t b) const {
+    if (colliders[a].ignoreCount == 0 || colliders[b].ignoreCount == 0) return false;
+    return std::binary_search(ignored.begin(), ignored.end(), PairKey(a, b));
+  }
+
+  // --- Box2D callbacks: they only record; events are read after the step ---
+  bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+    std::uint32_t a = IndexOf(fa);
+    std::uint32_t b = IndexOf(fb);
+    const ColliderDef& da = colliders[a].def;
+    const ColliderDef& db = colliders[b].def;
+    if (!da.enabled || !db.enabled) return false;
+    // Triggers never become Box2D contacts: the trigger pass covers every body pairing.
+    if (da.isTrigger || db.isTrigger) return false;
+    return LayersCollide(da.layer, db.layer) && !Ignored(a, b);
+  }
+
+  void Record(b2Contact* contact, ContactPhase phase) {
+    std::uint32_t a = IndexOf(contact->GetFixtureA());
+    std::uint32_t b = IndexOf(contact->GetFixtureB());
+    ContactEvent event;
+    event.phase = phase;
+    event.a = ColliderHandle(a);
+    event.b = ColliderHandle(b);
+    event.bodyA = BodyHandle(colliders[a].body);
+    event.bodyB = BodyHandle(colliders[b].body);
+    if (phase == ContactPhase::Begin) {
+      b2WorldManifold manifold;
+      contact->GetWorldManifold(&manifold);
+      event.normal = FromB2(manifold.normal);
+      event.pointCount = contact->GetManifold()->pointCount;
+      for (int i = 0; i < event.pointCount; ++i)
+        event.points[i] = FromB2(manifold.points[i]);
+    }
+    contacts.push_back(event);
+  }
+  void BeginContact(b2Contact* contact) override { Record(contact, ContactPhase::Begin); }
+  void EndContact(b2Contact* contact) override { Record(contact, ContactPhase::End); }
+
+  // --- Shapes and mass ---
+  // Builds the Box2D shape of a validated definition into one of the two holders.
+  static const b2Shape* BuildShape(const ColliderDef& def, b2PolygonShape& poly,
+                                   b2CircleShape& circle) {
+    switch (def.shape) {
+      case ShapeType::Box: {
+        float hx = std::max(std::fabs(def.size.x), kMinBoxSize) * 0.5f;
+        float hy = std::max(std::fabs(def.size.y), kMinBoxSize) * 0.5f;
+        poly.SetAsBox(hx, hy, ToB2(def.offset), 0);
+        return &poly;
+      }
+      case ShapeType::Circle:
+        circle.m_radius = std::max(std::fabs(def.radius), kMinRadius);
+        circle.m_p = ToB2(def.offset);
+        return &circle;
+      case ShapeType::Polygon: {
+        std::array<b2Vec2, kMaxPolygonPoints> points;
+        for (int i = 0; i < def.pointCount; ++i)
+          points[i] = ToB2(def.points[i]);
+        poly.Set(points.data(), def.pointCount);
+        return &poly;
+      }
+    }
+    return &poly;
+  }
+
+  // The body's mass is level data; the colliders only give the centre and the spread of it.
+  void ApplyMass(BodySlot& slot) {
+    b2Body* body = slot.body;
+    if (body->GetType() != b2_dynamicBody) return;
+    float area = 0;
+    b2Vec2 moment(0, 0);
+    float inertia = 0;
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+      const ColliderDef& def = colliders[IndexOf(f)].def;
+      if (def.isTrigger || !def.enabled) continue;
+      b2MassData md;
+      f->GetShape()->ComputeMass(&md, 1.0f);
+      area += md.mass;
+      moment += md.mass * md.center;
+      inertia += md.I;
+    }
+    b2MassData data;
+    data.mass = slot.mass;
+    if (area > b2_epsilon) {
+      data.center = (1.0f / area) * moment;
+      data.I = inertia * (slot.mass / area);
+    } else {
+      // No solid collider: spin like a unit box of the same mass.
+      data.center.SetZero();
+      data.I = slot.mass / 6.0f;
+    }
+    body->SetMassData(&data);
+  }
+
+  b2Fixture* MakeFixture(b2Body* body, std::uint32_t index, const ColliderDef& def) {
+    b2PolygonShape poly;
+    b2CircleShape circle;
+    b2FixtureDef fd;
+    fd.shape = BuildShape(def, poly, circle);
+    fd.density = 0;  // mass is set explicitly in ApplyMass
+    fd.friction = Finite(def.friction) ? std::max(def.friction, 0.0f) : 0.0f;
+    fd.restitution = Finite(def.restitution) ? std::max(def.restitution, 0.0f) : 0.0f;
+    fd.isSensor = def.isTrigger;
+    fd.userData.pointer = index;
+    return body->CreateFixture(&fd);
+  }
+
+  // --- Destruction ---
+  void FreeCollider(std::uint32_t index) {
+    ColliderSlot& slot = colliders[index];
+    // Box2D reports the end of touching contacts through EndContact while the slot is alive.
+    slot.fixture->GetBody()->DestroyFixture(slot.fixture);
+    slot.fixture = nullptr;
+    if (slot.ignoreCount > 0) {
+      auto names = [index](std::uint64_t key) {
+        return static_cast<std::uint32_t>(key >> 32) == index ||
+               static_cast<std::uint32_t>(key) == index;
+      };
+      for (std::uint64_t key : ignored) {
+        if (!names(key)) continue;
+        std::uint32_t a = static_cast<std::uint32_t>(key >> 32);
+        std::uint32_t other = a == index ? static_cast<std::uint32_t>(key) : a;
+        --colliders[other].ignoreCount;
+      }
+      std::erase_if(ignored, names);
+      slot.ignoreCount = 0;
+    }
+    freeColliders.push_back(index);
+  }
+
+  // --- Trigger pass ---
+  void CollectTriggerPairs() {
+    pairs.clear();
+    for (std::uint32_t i = 0; i < colliders.size(); ++i) {
+      const ColliderSlot& trigger = colliders[i];
+      if (!trigger.fixture || !trigger.def.isTrigger || !trigger.def.enabled) continue;
+      const b2Shape& shape = *trigger.fixture->GetShape();
+      const b2Transform& xf = trigger.fixture->GetBody()->GetTransform();
+      bool triggerHasBody = bodies[trigger.body].hasRigidbody;
+      Query(world, TightAABB(shape, xf), [&](b2Fixture* fixture) {
+        std::uint32_t j = IndexOf(fixture);
+        const ColliderSlot& other = colliders[j];
+        if (j == i || other.body == trigger.body || !other.def.enabled) return true;
+        // A pair of two triggers is found from both; keep it once, from the lower index.
+        if (other.def.isTrigger && j < i) return true;
+        if (!triggerHasBody && !bodies[other.body].hasRigidbody) return true;
+        if (!LayersCollide(trigger.def.layer, other.def.layer) || Ignored(i, j)) return true;
+        if (!ShapesOverlap(shape, xf, *fixture->GetShape(), fixture->GetBody()->GetTransform()))
+          return true;
+        std::uint32_t lo = std::min(i, j);
+        std::uint32_t hi = std::max(i, j);
+        pairs.push_back({ColliderHandle(lo), ColliderHandle(hi), BodyHandle(colliders[lo].body),
+                         BodyHandle(colliders[hi].body)});
+        return true;
+      });
+    }
+    std::sort(pairs.begin(), pairs.end(), PairLess);
+  }
+
+  void EmitTrigger(TriggerPhase phase, const TriggerPair& pair) {
+    triggerEvents.push_back({phase, pair.a, pair.b, pair.bodyA, pair.bodyB});
+  }
+
+  // Compares this step's overlaps with the last step's. Pairs of a destroyed or disabled
+  // collider are simply missing now, so they exit here.
+  void RunTriggerPass() {
+    CollectTriggerPairs();
+    std::size_t p = 0;
+    std::size_t q = 0;
+    while (p < lastPairs.size() || q < pairs.size()) {
+      if (q == pairs.size() || (p < lastPairs.size() && PairLess(lastPairs[p], pairs[q]))) {
+        EmitTrigger(TriggerPhase::Exit, lastPairs[p++]);
+      } else if (p == lastPairs.size() || PairLess(pairs[q], lastPairs[p])) {
+        EmitTrigger(TriggerPhase::Enter, pairs[q++]);
+      } else {
+        EmitTrigger(TriggerPhase::Stay, pairs[q++]);
+        ++p;
+      }
+    }
+    std::swap(pairs, lastPairs);
+  }
+
+  // --- Constraints ---
+  void BeforeStep() {
+    for (BodySlot& slot : bodies) {
+      if (!slot.body || (slot.constraints & kFreezePosition) == 0) continue;
+      slot.preStepPosition = slot.body->GetPosition();
+      b2Vec2 v = slot.body->GetLinearVelocity();
+      if (slot.constraints & kFreezePositionX) v.x = 0;
+      if (slot.constraints & kFreezePositionY) v.y = 0;
+      slot.body->SetLinearVelocity(v);
+    }
+  }
+
+  void AfterStep() {
+    for (BodySlot& slot : bodies) {
+      if (!slot.body || (slot.constraints & kFreezePosition) == 0) continue;
+      b2Body* body = slot.body;
+      b2Vec2 p = body->GetPosition();
+      b2Vec2 v = body->GetLinearVelocity();
+      if (slot.constraints & kFreezePositionX) {
+        p.x = slot.preStepPosition.x;
+        v.x = 0;
+      }
+      if (slot.constraints & kFreezePositionY) {
+        p.y = slot.preStepPosition.y;
+        v.y = 0;
+      }
+      if (p != body->GetPosition()) body->SetTransform(p, body->GetAngle());
+      body->SetLinearVelocity(v);
+    }
+  }
+
+  // --- Queries ---
+  static bool InMask(const ColliderDef& def, std::uint32_t mask) {
+    return def.enabled && ((mask >> def.layer) & 1u);
+  }
+
+  // The lowest-index enabled collider in the mask that contains the point, or -1.
+  std::int64_t ColliderAt(b2Vec2 point, std::uint32_t mask) const {
+    std::int64_t found = -1;
+    b2AABB box;
+    box.lowerBound = point - b2Vec2(kTouchSlop, kTouchSlop);
+    box.upperBound = point + b2Vec2(kTouchSlop, kTouchSlop);
+    Query(world, box, [&](b2Fixture* fixture) {
+      std::uint32_t j = IndexOf(fixture);
+      if (!InMask(colliders[j].def, mask) || !fixture->TestPoint(point)) return true;
+      if (found < 0 || j < found) found = j;
+      return true;
+    });
+    return found;
+  }
+
+  // Calls visit(index) for every enabled collider in the mask overlapping the circle, until
+  // visit returns false.
+  template <class F>
+  void ForEachInCircle(Vec2 center, float radius, std::uint32_t mask, F visit) const {
+    if (!Finite(center) || !Finite(radius)) return;
+    b2CircleShape circle;
+    circle.m_radius = std::max(radius, 0.0f);
+    circle.m_p = ToB2(center);
+    b2Transform identity;
+    identity.SetIdentity();
+    Query(world, TightAABB(circle, identity), [&](b2Fixture* fixture) {
+      std::uint32_t j = IndexOf(fixture);
+      if (!InMask(colliders[j].def, mask)) return true;
+      if (!ShapesOverlap(circle, identity, *fixture->GetShape(),
+                         fixture->GetBody()->GetTransform()))
+        return true;
+      return visit(j);
+    });
+  }
+};
+
+namespace {
+
+struct ClosestRay final : b2RayCastCallback {
+  ClosestRay(const std::vector<ColliderSlot>& c, std::uint32_t m) : colliders(c), mask(m) {}
+  float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
+                      float fraction) override {
+    auto index = static_cast<std::uint32_t>(fixture->GetUserData().pointer);
+    const ColliderDef& def = colliders[index].def;
+    if (!def.enabled || ((mask >> def.layer) & 1u) == 0) return -1;  // pass through
+    if (!hit || fraction < bestFraction || (fraction == bestFraction && index < bestIndex)) {
+      hit = fixture;
+      bestIndex = index;
+      bestFraction = fraction;
+      bestPoint = point;
+      bestNormal = normal;
+    }
+    return fraction;
+  }
+  const std::vector<ColliderSlot>& colliders;
+  std::uint32_t mask;
+  b2Fixture* hit = nullptr;
+  std::uint32_t bestIndex = 0;
+  float bestFraction = 1;
+  b2Vec2 bestPoint{0, 0};
+  b2Vec2 bestNormal{0, 0};
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Vec2 gravity)
+    : impl_(std::make_unique<Impl>(Finite(gravity) ? gravity : Vec2{0, -9.81f})) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::SetGravity(Vec2 gravity) {
+  if (Finite(gravity)) impl_->world.SetGravity(ToB2(gravity));
+}
+Vec2 PhysicsWorld::Gravity() const {
+  return FromB2(impl_->world.GetGravity());
+}
+
+void PhysicsWorld::Step(float dt) {
+  if (!Finite(dt) || dt <= 0) return;
+  Impl& w = *impl_;
+  // Events ended between steps were never published; they lead this step's list.
+  w.contacts.erase(w.contacts.begin(),
+                   w.contacts.begin() + static_cast<std::ptrdiff_t>(w.contactsPublished));
+  w.triggerEvents.clear();
+  w.BeforeStep();
+  w.world.Step(dt, kVelocityIterations, kPositionIterations);
+  w.AfterStep();
+  w.RunTriggerPass();
+  w.contactsPublished = w.contacts.size();
+}
+
+std::span<const ContactEvent> PhysicsWorld::ContactEvents() const {
+  return {impl_->contacts.data(), impl_->contactsPublished};
+}
+std::span<const TriggerEvent> PhysicsWorld::TriggerEvents() const {
+  return impl_->triggerEvents;
+}
+
+// --- Bodies ---
+
+BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
+  Impl& w = *impl_;
+  std::uint32_t index;
+  if (!w.freeBodies.empty()) {
+    index = w.freeBodies.back();
+    w.freeBodies.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(w.bodies.size());
+    w.bodies.emplace_back();
+  }
+  b2BodyDef bd;
+  bd.type = ToB2(def.type);
+  bd.position = Finite(def.position) ? ToB2(def.position) : b2Vec2(0, 0);
+  bd.angle = Finite(def.angle) ? def.angle : 0;
+  bd.linearVelocity = Finite(def.velocity) ? ToB2(def.velocity) : b2Vec2(0, 0);
+  bd.gravityScale = Finite(def.gravityScale) ? def.gravityScale : 1;
+  bd.fixedRotation = (def.constraints & kFreezeRotation) != 0;
+  bd.userData.pointer = index;
+  BodySlot& slot = w.bodies[index];
+  slot.body = w.world.CreateBody(&bd);
+  slot.generation = NextGeneration(slot.generation);
+  slot.userData = def.userData;
+  slot.mass = Finite(def.mass) ? std::max(def.mass, kMinMass) : 1.0f;
+  slot.constraints = def.constraints;
+  slot.hasRigidbody = def.hasRigidbody;
+  w.ApplyMass(slot);
+  return w.BodyHandle(index);
+}
+
+void PhysicsWorld::DestroyBody(BodyId id) {
+  Impl& w = *impl_;
+  BodySlot* slot = w.Get(id);
+  if (!slot) return;
+  while (b2Fixture* f = slot->body->GetFixtureList())
+    w.FreeCollider(Impl::IndexOf(f));
+  w.world.DestroyBody(slot->body);
+  slot->body = nullptr;
+  w.freeBodies.push_back(id.index);
+}
+
+bool PhysicsWorld::IsValid(BodyId id) const {
+  return impl_->Get(id) != nullptr;
+}
+int PhysicsWorld::BodyCount() const {
+  return impl_->world.GetBodyCount();
+}
+
+void PhysicsWorld::SetTransform(BodyId id, Vec2 position, float angle) {
+  BodySlot* slot = impl_->Get(id);
+  if (!slot || !Finite(position) || !Finite(angle)) return;
+  slot->body->SetTransform(ToB2(position), angle);
+}
+void PhysicsWorld::SetPosition(BodyId id, Vec2 position) {
+  if (const BodySlot* slot = impl_->Get(id)) SetTransform(id, position, slot->body->GetAngle());
+}
+Vec2 PhysicsWorld::Position(BodyId id) const {
+  const BodySlot* slot = impl_->Get(id);
+  return slot ? FromB2(slot->body->GetPosition()) : Vec2{};
+}
+float PhysicsWorld::Angle(BodyId id) const {
+  const BodySlot* slot = impl_->Get(id);
+  return slot ? slot->body->GetAngle() : 0;
+}
+void PhysicsWorld::SetVelocity(BodyId id, Vec2 velocity) {
+  BodySlot* slot = impl_->Get(id);
+  if (slot && Finite(velocity)) slot->body->SetLinearVelocity(ToB2(velocity));
+}
+Vec2 PhysicsWorld::Velocity(BodyId id) const {
+  const BodySlot* slot = impl_->Get(id);
+  return slot ? FromB2(slot->body->GetLinearVelocity()) : Vec2{};
+}
+void PhysicsWorld::SetAngularVelocity(BodyId id, float radiansPerSecond) {
+  BodySlot* slot = impl_->Get(id);
+  if (slot && Finite(radiansPerSecond)) slot->body->SetAngularVelocity(radiansPerSecond);
+}
+float PhysicsWorld::AngularVelocity(BodyId id) const {
+  const BodySlot* slot = impl_->Get(id);
+  return slot ? slot->body->GetAngularVelocity() : 0;
+}
+void PhysicsWorld::SetType(BodyId id, BodyType type) {
+  BodySlot* slot = impl_->Get(id);
+  if (!slot || FromB2(slot->body->GetType()) == type) return;
+  slot->body->SetType(ToB2(type));
+  impl_->ApplyMass(*slot);
+}
+BodyType PhysicsWorld::Type(BodyId id) const {
+  const BodySlot* slot = impl_->Get(id);
+  return slot ? FromB2(slot->body->GetType()) : BodyType::Static;
+}
+void PhysicsWorld::SetGravityScale(BodyId id, float scale) {
+  BodySlot* slot = impl_->Get(id);
+  if (slot && Finite(scale)) slot->body->SetGravityScale(scale);
+}
+float PhysicsWorld::GravityScale(BodyId id) const {
+  const BodySlot* slot = impl_->Get(id);
+  return slot ? slot->body->GetGravityScale() : 1;
+}
+void PhysicsWorld::SetMass(BodyId id, float mass) {
+  BodySlot* slot = impl_->Get(id);
+  if (!slot || !Finite(mass)) return;
+  slot->mass = std::max(mass, kMinMass);
+  impl_->ApplyMass(*slot);
+}
+float PhysicsWorld::Mass(BodyId id) const {
+  const BodySlot* slot = impl_->Get(id);
+  return slot ? slot->mass : 0;
+}
+void PhysicsWorld::SetConstraints(BodyId id, Constraints constraints) {
+  BodySlot* slot = impl_->Get(id);
+  if (!slot) return;
+  slot->constraints = constraints;
+  slot->body->SetFixedRotation((constraints & kFreezeRotation) != 0);  // resets the mass
+  impl_->ApplyMass(*slot);
+}
+Constraints PhysicsWorld::GetConstraints(BodyId id) const {
+  const BodySlot* slot = impl_->Get(id);
+  return slot ? slot->constraints : kConstraintsNone;
+}
+bool PhysicsWorld::HasRigidbody(BodyId id) const {
+  const BodySlot* slot = impl_->Get(id);
+  return slot && slot->hasRigidbody;
+}
+void PhysicsWorld::AddForce(BodyId id, Vec2 force) {
+  BodySlot* slot = impl_->Get(id);
+  // Box2D clears forces after every step, which is exactly "over the next step only".
+  if (slot && Finite(force)) slot->body->ApplyForceToCenter(ToB2(force), true);
+}
+
+// --- Colliders ---
+
+std::string PhysicsWorld::Validate(const ColliderDef& def) {
+  if (def.layer < 0 || def.layer >= kLayerCount)
+    return "layer " + std::to_string(def.layer) + " is outside 0..31";
+  if (!Finite(def.offset)) return "offset is not a finite number";
+  if (!Finite(def.friction) || !Finite(def.restitution))
+    return "friction or restitution is not a finite number";
+  switch (def.shape) {
+    case ShapeType::Box:
+      if (!Finite(def.size)) return "box size is not a finite number";
+      return {};
+    case ShapeType::Circle:
+      if (!Finite(def.radius)) return "circle radius is not a finite number";
+      return {};
+    case ShapeType::Polygon:
+      break;
+  }
+  int n = def.pointCount;
+  if (n < 3 || n > kMaxPolygonPoints)
+    return "polygon has " + std::to_string(n) + " points; it needs 3 to 8";
+  for (int i = 0; i < n; ++i)
+    if (!Finite(def.points[i])) return "polygon point " + std::to_string(i) + " is not finite";
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j)
+      if (Distance(def.points[i], def.points[j]) < kMinPointGap)
+        return "polygon points " + std::to_string(i) + " and " + std::to_string(j) +
+               " are closer than 0.005";
+  // Convex and simple: every corner turns the same way and the turns add up to one full turn.
+  float turn = 0;
+  float sign = 0;
+  for (int i = 0; i < n; ++i) {
+    Vec2 e0 = def.points[(i + 1) % n] - def.points[i];
+    Vec2 e1 = def.points[(i + 2) % n] - def.points[(i + 1) % n];
+    float cross = Cross(e0, e1);
+    if (std::fabs(cross) <= 1e-7f * e0.Length() * e1.Length())
+      return "polygon corner at point " + std::to_string((i + 1) % n) + " is straight or folded";
+    if (sign == 0) sign = cross > 0 ? 1.0f : -1.0f;
+    if (cross * sign < 0)
+      return "polygon is not convex (at point " + std::to_string((i + 1) % n) + ")";
+    turn += std::atan2(cross, Dot(e0, e1));
+  }
+  if (std::fabs(std::fabs(turn) - 2 * std::numbers::pi_v<float>) > 0.01f)
+    return "polygon crosses itself";
+  return {};
+}
+
+ColliderId PhysicsWorld::CreateCollider(BodyId bodyId, const ColliderDef& def, std::string* error) {
+  Impl& w = *impl_;
+  BodySlot* body = w.Get(bodyId);
+  if (!body) {
+    if (error) *error = "the body does not exist";
+    return {};
+  }
+  std::string problem = Validate(def);
+  if (!problem.empty()) {
+    if (error) *error = std::move(problem);
+    return {};
+  }
+  std::uint32_t index;
+  if (!w.freeColliders.empty()) {
+    index = w.freeColliders.back();
+    w.freeColliders.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(w.colliders.size());
+    w.colliders.emplace_back();
+  }
+  ColliderSlot& slot = w.colliders[index];
+  slot.def = def;
+  slot.body = bodyId.index;
+  slot.generation = NextGeneration(slot.generation);
+  slot.ignoreCount = 0;
+  slot.fixture = w.MakeFixture(body->body, index, def);
+  w.ApplyMass(*body);
+  return w.ColliderHandle(index);
+}
+
+void PhysicsWorld::DestroyCollider(ColliderId id) {
+  Impl& w = *impl_;
+  ColliderSlot* slot = w.Get(id);
+  if (!slot) return;
+  BodySlot& body = w.bodies[slot->body];
+  w.FreeCollider(id.index);
+  w.ApplyMass(body);
+}
+
+bool PhysicsWorld::IsValid(ColliderId id) const {
+  return impl_->Get(id) != nullptr;
+}
+
+BodyId PhysicsWorld::BodyOf(ColliderId id) const {
+  const ColliderSlot* slot = impl_->Get(id);
+  return slot ? impl_->BodyHandle(slot->body) : BodyId{};
+}
+
+std::optional<ColliderDef> PhysicsWorld::Def(ColliderId id) const {
+  const ColliderSlot* slot = impl_->Get(id);
+  if (!slot) return std::nullopt;
+  return slot->def;
+}
+
+void PhysicsWorld::SetEnabled(ColliderId id, bool enabled) {
+  ColliderSlot* slot = impl_->Get(id);
+  if (!slot || slot->def.enabled == enabled) return;
+  slot->def.enabled = enabled;
+  // A disabled fixture stays in Box2D (so its bounds and shape survive); the filter drops it.
+  slot->fixture->Refilter();
+  impl_->ApplyMass(impl_->bodies[slot->body]);
+}
+bool PhysicsWorld::IsEnabled(ColliderId id) const {
+  const ColliderSlot* slot = impl_->Get(id);
+  return slot && slot->def.enabled;
+}
+void PhysicsWorld::SetTrigger(ColliderId id, bool isTrigger) {
+  ColliderSlot* slot = impl_->Get(id);
+  if (!slot || slot->def.isTrigger == isTrigger) return;
+  slot->def.isTrigger = isTrigger;
+  slot->fixture->SetSensor(isTrigger);
+  slot->fixture->Refilter();
+  impl_->ApplyMass(impl_->bodies[slot->body]);
+}
+bool PhysicsWorld::IsTrigger(ColliderId id) const {
+  const ColliderSlot* slot = impl_->Get(id);
+  return slot && slot->def.isTrigger;
+}
+void PhysicsWorld::SetLayer(ColliderId id, int layer) {
+  ColliderSlot* slot = impl_->Get(id);
+  if (!slot || layer < 0 || layer >= kLayerCount || slot->def.layer == layer) return;
+  slot->def.layer = layer;
+  slot->fixture->Refilter();
+}
+int PhysicsWorld::Layer(ColliderId id) const {
+  const ColliderSlot* slot = impl_->Get(id);
+  return slot ? slot->def.layer : 0;
+}
+void PhysicsWorld::SetFriction(ColliderId id, float friction) {
+  ColliderSlot* slot = impl_->Get(id);
+  if (!slot || !Finite(friction)) return;
+  slot->def.friction = std::max(friction, 0.0f);
+  slot->fixture->SetFriction(slot->def.friction);
+  for (b2ContactEdge* e = slot->fixture->GetBody()->GetContactList(); e; e = e->next) {
+    b2Contact* c = e->contact;
+    if (c->GetFixtureA() == slot->fixture || c->GetFixtureB() == slot->fixture) c->ResetFriction();
+  }
+}
+
+namespace {
+
+// Swaps a fixture's geometry in place and lets the broad-phase see it, so touching contacts
+// continue instead of ending and beginning again.
+void Reshape(b2Fixture* fixture, const ColliderDef& def) {
+  b2Shape* shape = fixture->GetShape();
+  if (def.shape == ShapeType::Box) {
+    float hx = std::max(std::fabs(def.size.x), kMinBoxSize) * 0.5f;
+    float hy = std::max(std::fabs(def.size.y), kMinBoxSize) * 0.5f;
+    static_cast<b2PolygonShape*>(shape)->SetAsBox(hx, hy, ToB2(def.offset), 0);
+  } else {
+    auto* circle = static_cast<b2CircleShape*>(shape);
+    circle->m_radius = std::max(std::fabs(def.radius), kMinRadius);
+    circle->m_p = ToB2(def.offset);
+  }
+  b2Body* body = fixture->GetBody();
+  body->SetTransform(body->GetPosition(), body->GetAngle());  // refreshes the proxies
+}
+
+}  // namespace
+
+void PhysicsWorld::SetBox(ColliderId id, Vec2 offset, Vec2 size) {
+  ColliderSlot* slot = impl_->Get(id);
+  if (!slot || slot->def.shape != ShapeType::Box || !Finite(offset) || !Finite(size)) return;
+  slot->def.offset = offset;
+  slot->def.size = size;
+  Reshape(slot->fixture, slot->def);
+  impl_->ApplyMass(impl_->bodies[slot->body]);
+}
+void PhysicsWorld::SetCircle(ColliderId id, Vec2 offset, float radius) {
+  ColliderSlot* slot = impl_->Get(id);
+  if (!slot || slot->def.shape != ShapeType::Circle || !Finite(offset) || !Finite(radius)) return;
+  slot->def.offset = offset;
+  slot->def.radius = radius;
+  Reshape(slot->fixture, slot->def);
+  impl_->ApplyMass(impl_->bodies[slot->body]);
+}
+
+Rect PhysicsWorld::Bounds(ColliderId id) const {
+  const ColliderSlot* slot = impl_->Get(id);
+  if (!slot) return {};
+  b2AABB box = TightAABB(*slot->fixture->GetShape(), slot->fixture->GetBody()->GetTransform());
+  return {FromB2(box.lowerBound), FromB2(box.upperBound)};
+}
+
+// --- Filtering ---
+
+void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
+  if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return;
+  Impl& w = *impl_;
+  if (w.LayersCollide(a, b) == collide) return;
+  if (collide) {
+    w.layerMasks[a] |= 1u << b;
+    w.layerMasks[b] |= 1u << a;
+  } else {
+    w.layerMasks[a] &= ~(1u << b);
+    w.layerMasks[b] &= ~(1u << a);
+  }
+  // The matrix is project data, changed at load; a full refilter is fine then.
+  for (ColliderSlot& slot : w.colliders)
+    if (slot.fixture) slot.fixture->Refilter();
+}
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+  if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return false;
+  return impl_->LayersCollide(a, b);
+}
+
+void PhysicsWorld::IgnoreCollision(ColliderId a, ColliderId b, bool ignore) {
+  Impl& w = *impl_;
+  ColliderSlot* sa = w.Get(a);
+  ColliderSlot* sb = w.Get(b);
+  if (!sa || !sb || a == b) return;
+  std::uint64_t key = PairKey(a.index, b.index);
+  auto it = std::lower_bound(w.ignored.begin(), w.ignored.end(), key);
+  bool present = it != w.ignored.end() && *it == key;
+  if (present == ignore) return;  // the every-frame call ends here
+  if (ignore) {
+    w.ignored.insert(it, key);
+    ++sa->ignoreCount;
+    ++sb->ignoreCount;
+  } else {
+    w.ignored.erase(it);
+    --sa->ignoreCount;
+    --sb->ignoreCount;
+  }
+  // Ends a touching contact at the next step, or lets the pair meet again.
+  sa->fixture->Refilter();
+  sb->fixture->Refilter();
+}
+bool PhysicsWorld::IsIgnoring(ColliderId a, ColliderId b) const {
+  if (!impl_->Get(a) || !impl_->Get(b)) return false;
+  return impl_->Ignored(a.index, b.index);
+}
+
+// --- Queries ---
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance,
+                                                std::uint32_t layerMask) const {
+  const Impl& w = *impl_;
+  if (!Finite(origin)) return std::nullopt;
+  if (!Finite(direction)) direction = {};
+  float length = direction.Length();
+  Vec2 dir = length > 1e-12f ? direction / length : Vec2{};
+  float reach = std::isnan(distance) ? 0 : Clamp(distance, 0, kMaxRayDistance);
+
+  // Box2D ignores a fixture that contains the ray's start, so the origin is tested first.
+  std::int64_t inside = w.ColliderAt(ToB2(origin), layerMask);
+  if (inside >= 0) {
+    auto index = static_cast<std::uint32_t>(inside);
+    return RaycastHit{
+        w.ColliderHandle(index), w.BodyHandle(w.colliders[index].body), origin, -dir, 0, 0};
+  }
+  if (dir.SqrLength() == 0 || reach <= 0) return std::nullopt;
+
+  ClosestRay ray(w.colliders, layerMask);
+  w.world.RayCast(&ray, ToB2(origin), ToB2(origin + dir * reach));
+  if (!ray.hit) return std::nullopt;
+  float hitDistance = ray.bestFraction * reach;
+  Vec2 point = FromB2(ray.bestPoint);
+  Vec2 normal = FromB2(ray.bestNormal);
+  // A fraction of a long ray is coarse (about 1e-3 at 10000 units); cast again over a short
+  // segment that starts outside the shape, just before the hit.
+  if (hitDistance > 2) {
+    float back = hitDistance - 1;
+    b2RayCastInput input;
+    input.p1 = ToB2(origin + dir * back);
+    input.p2 = ToB2(origin + dir * (back + 2));
+    input.maxFraction = 1;
+    b2RayCastOutput output;
+    if (ray.hit->RayCast(&output, input, 0)) {
+      hitDistance = back + output.fraction * 2;
+      point = origin + dir * hitDistance;
+      normal = FromB2(output.normal);
+    }
+  }
+  return RaycastHit{w.ColliderHandle(ray.bestIndex),
+                    w.BodyHandle(w.colliders[ray.bestIndex].body),
+                    point,
+                    normal,
+                    hitDistance,
+                    hitDistance / reach};
+}
+
+std::optional<ColliderId> PhysicsWorld::OverlapCircle(Vec2 center, float radius,
+                                                      std::uint32_t layerMask) const {
+  std::optional<ColliderId> found;
+  impl_->ForEachInCircle(center, radius, layerMask, [&](std::uint32_t index) {
+    found = impl_->ColliderHandle(index);
+    return false;
+  });
+  return found;
+}
+
+int PhysicsWorld::OverlapCircleAll(Vec2 center, float radius, std::uint32_t layerMask,
+                                   std::span<ColliderId> out) const {
+  std::size_t written = 0;
+  if (out.empty()) return 0;
+  impl_->ForEachInCircle(center, radius, layerMask, [&](std::uint32_t index) {
+    out[written++] = impl_->ColliderHandle(index);
+    return written < out.size();
+  });
+  return static_cast<int>(written);
+}
+
+int PhysicsWorld::OverlapCircleCount(Vec2 center, float radius, std::uint32_t layerMask) const {
+  int count = 0;
+  impl_->ForEachInCircle(center, radius, layerMask, [&](std::uint32_t) {
+    ++count;
+    return true;
+  });
+  return count;
+}
+
+}  // namespace eng
