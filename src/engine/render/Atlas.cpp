@@ -34,12 +34,19 @@ float ReadFraction(const Json& object, const char* key, const std::string& where
   return it->get<float>();
 }
 
+bool Flag(const Json& object, const char* key, const std::string& where) {
+  auto it = object.find(key);
+  if (it == object.end()) return false;
+  if (!it->is_boolean()) throw FrameError{where + ": \"" + key + "\" must be true or false"};
+  return it->get<bool>();
+}
+
 Sprite ReadFrame(const std::string& name, const Json& entry, PixelSize texture, float ppu) {
   std::string where = "frame '" + name + "'";
   if (!entry.is_object()) throw FrameError{where + " is not an object"};
-  if (entry.value("rotated", false) == true)
+  if (Flag(entry, "rotated", where))
     throw FrameError{where + " is rotated; export the atlas without rotation"};
-  if (entry.value("trimmed", false) == true)
+  if (Flag(entry, "trimmed", where))
     throw FrameError{where + " is trimmed; export the atlas without trimming"};
   auto frame = entry.find("frame");
   if (frame == entry.end() || !frame->is_object())

@@ -1,5 +1,7 @@
 #include "engine/render/SdlRenderDevice.h"
 
+#include "engine/render/Image.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -80,6 +82,9 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(const WindowSettings& s
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
   auto impl = std::make_unique<Impl>();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Otherwise SDL backs the software renderer's window with a GPU texture when it can, which
+  // loads the GL driver after all.
+  if (settings.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   IMG_Init(IMG_INIT_PNG);
 
   Uint32 windowFlags = SDL_WINDOW_ALLOW_HIGHDPI;
@@ -215,11 +220,11 @@ bool SdlRenderDevice::SaveScreenshot(const std::string& path, std::string* error
     return false;
   };
   SDL_Renderer* r = impl_->renderer;
-  std::vector<std::uint8_t> pixels(std::size_t(kCanvasWidth) * kCanvasHeight * 4);
+  Image image(kCanvasWidth, kCanvasHeight);
   if (impl_->canvas) {
     SDL_SetRenderTarget(r, impl_->canvas);
-    int read =
-        SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), kCanvasWidth * 4);
+    int read = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(),
+                                    kCanvasWidth * 4);
     if (!impl_->inFrame) SDL_SetRenderTarget(r, nullptr);
     if (read != 0) return fail(SDL_GetError());
   } else {
@@ -234,26 +239,11 @@ bool SdlRenderDevice::SaveScreenshot(const std::string& path, std::string* error
         Vec2 w = box.CanvasToWindow({x + 0.5f, y + 0.5f});
         int wx = std::clamp(int(w.x), 0, out.width - 1);
         int wy = std::clamp(int(w.y), 0, out.height - 1);
-        std::memcpy(&pixels[(std::size_t(y) * kCanvasWidth + x) * 4],
-                    &window[(std::size_t(wy) * out.width + wx) * 4], 4);
+        std::memcpy(&image.At(x, y), &window[(std::size_t(wy) * out.width + wx) * 4], 4);
       }
     }
   }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      pixels.data(), kCanvasWidth, kCanvasHeight, 32, kCanvasWidth * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!surface) return fail(SDL_GetError());
-  std::string temporary = path + ".tmp";
-  int saved = IMG_SavePNG(surface, temporary.c_str());
-  SDL_FreeSurface(surface);
-  if (saved != 0) {
-    std::remove(temporary.c_str());
-    return fail(IMG_GetError());
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return fail("cannot move the finished image into place");
-  }
-  return true;
+  return SavePng(path, image, error);
 }
 
 Vec2 SdlRenderDevice::WindowToCanvas(Vec2 windowPosition) const {

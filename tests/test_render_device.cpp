@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "engine/render/HeadlessRenderDevice.h"
+#include "engine/render/Image.h"
+#include "engine/render/PixelFont.h"
+#include "engine/render/SdlRenderDevice.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string TempFile(const std::string& name) {
+  auto dir = fs::temp_directory_path() / "tidelark-tests";
+  fs::create_directories(dir);
+  return (dir / name).string();
+}
+
+TEST(RenderHeadless, CountsDrawsPerFrameAndRecordsThem) {
+  eng::HeadlessRenderDevice device;
+  eng::PixelFont font(device);
+  EXPECT_EQ(device.TextureSize(font.Texture()), (eng::PixelSize{96, 54}));
+  device.SetRecording(true);
+  for (int frame = 0; frame < 2; ++frame) {
+    device.BeginFrame({0, 0, 0, 1});
+    device.FillRect({0, 0, 10, 10}, {1, 0, 0, 1});
+    font.DrawText(device, "Hi 5!", {10, 10});  // the space draws nothing
+    device.DrawSprite({});                     // no texture: ignored
+    device.EndFrame();
+    EXPECT_EQ(device.Stats().sprites, 4) << "frame " << frame;
+    EXPECT_EQ(device.Stats().rects, 1);
+  }
+  EXPECT_EQ(device.FramesPresented(), 2u);
+  ASSERT_EQ(device.RecordedSprites().size(), 4u) << "cleared each frame";
+  EXPECT_FLOAT_EQ(device.RecordedSprites()[1].centre.x, 10 + 6 + 2.5f) << "second glyph";
+  std::string error;
+  EXPECT_FALSE(device.SaveScreenshot(TempFile("headless.png"), &error));
+  EXPECT_NE(error.find("headless"), std::string::npos);
+}
+
+TEST(RenderHeadless, PointerMappingFollowsTheSimulatedWindow) {
+  eng::HeadlessRenderDevice device({1920, 1080});
+  EXPECT_EQ(device.WindowToCanvas({106, 60}), (eng::Vec2{0, 0}));
+  EXPECT_EQ(device.WindowToCanvas({960, 540}), (eng::Vec2{427, 240}));
+  device.SetWindowSize({854, 480});
+  EXPECT_EQ(device.WindowToCanvas({100, 50}), (eng::Vec2{100, 50}));
+}
+
+TEST(RenderFont, EveryPrintableCharacterHasItsOwnGlyph) {
+  std::set<std::string> seen;
+  for (int c = 33; c < 127; ++c) {
+    std::string bits;
+    for (int y = 0; y < eng::PixelFont::kGlyphHeight; ++y)
+      for (int x = 0; x < eng::PixelFont::kGlyphWidth; ++x)
+        bits += eng::PixelFont::GlyphPixel(char(c), x, y) ? '#' : '.';
+    EXPECT_NE(bits.find('#'), std::string::npos) << "'" << char(c) << "' is blank";
+    EXPECT_TRUE(seen.insert(bits).second) << "'" << char(c) << "' looks like another glyph";
+  }
+  // Descenders reach the last row; capitals do not.
+  EXPECT_TRUE(eng::PixelFont::GlyphPixel('g', 1, 7));
+  EXPECT_FALSE(eng::PixelFont::GlyphPixel('E', 0, 7));
+}
+
+TEST(RenderFont, MeasureAndAlignment) {
+  eng::HeadlessRenderDevice device;
+  eng::PixelFont font(device);
+  EXPECT_EQ(font.MeasureText("SCORE", 1), (eng::Vec2{29, 8}));
+  EXPECT_EQ(font.MeasureText("AB\nC", 2), (eng::Vec2{22, 34}));
+  EXPECT_EQ(font.MeasureText("", 1), (eng::Vec2{0, 8}));
+  // Each UTF-8 character is one '?', not one per byte.
+  EXPECT_EQ(font.MeasureText("caf\xC3\xA9", 1), font.MeasureText("cafe", 1));
+
+  device.SetRecording(true);
+  struct Case {
+    eng::TextAlign align;
+    eng::TextAnchor anchor;
+    eng::Vec2 firstCentre;
+  } cases[] = {
+      {eng::TextAlign::Left, eng::TextAnchor::Top, {100 + 2.5f, 50 + 4}},
+      {eng::TextAlign::Right, eng::TextAnchor::Bottom, {100 - 11 + 2.5f, 50 - 8 + 4}},
+      // 94.5 rounds to whole pixel 95, so glyph pixels stay even.
+      {eng::TextAlign::Centre, eng::TextAnchor::Middle, {95 + 2.5f, 50 - 4 + 4}},
+  };
+  for (const Case& c : cases) {
+    device.BeginFrame({});
+    font.DrawText(device, "AB", {100, 50}, 1, {}, c.align, c.anchor);
+    ASSERT_EQ(device.RecordedSprites().size(), 2u);
+    EXPECT_EQ(device.RecordedSprites()[0].centre, c.firstCentre) << int(c.align);
+  }
+}
+
+// A real SDL window on the offscreen driver with the software renderer, as CI runs it.
+class RenderSdl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);  // ctest sets it; this is for direct runs
+    eng::WindowSettings settings;
+    settings.width = 854;
+    settings.height = 480;
+    settings.software = true;
+    settings.vsync = false;
+    std::string error;
+    device_ = eng::SdlRenderDevice::Create(settings, &error);
+    ASSERT_TRUE(device_) << error;
+  }
+  std::unique_ptr<eng::SdlRenderDevice> device_;
+};
+
+eng::Image Screenshot(eng::SdlRenderDevice& device, const std::string& name) {
+  std::string path = TempFile(name);
+  std::string error;
+  EXPECT_TRUE(device.SaveScreenshot(path, &error)) << error;
+  auto image = eng::LoadImage(path, &error);
+  EXPECT_TRUE(image) << error;
+  return image ? *image : eng::Image();
+}
+
+TEST_F(RenderSdl, ScreenshotShowsRectTextAndFlippedSprite) {
+  eng::PixelFont font(*device_);
+  // A 2×1 texture, red then green, to see flips and tints.
+  const std::uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255};
+  eng::TextureId texture = device_->CreateTexture(2, 1, pixels);
+  ASSERT_NE(texture, eng::kNoTexture);
+
+  device_->BeginFrame({0, 0, 0.5f, 1});
+  device_->FillRect({100, 100, 50, 40}, {1, 0, 0, 1});
+  font.DrawText(*device_, "HI", {400, 300}, 2, {1, 1, 0, 1});
+  eng::SpriteDraw flipped;
+  flipped.texture = texture;
+  flipped.source = {0, 0, 2, 1};
+  flipped.centre = {600, 100};
+  flipped.size = {40, 20};
+  flipped.flipX = true;
+  device_->DrawSprite(flipped);
+  eng::SpriteDraw tinted = flipped;
+  tinted.flipX = false;
+  tinted.centre = {600, 200};
+  tinted.color = {1, 1, 1, 0.5f};
+  device_->DrawSprite(tinted);
+  device_->EndFrame();
+  EXPECT_EQ(device_->Stats().sprites, 4);
+
+  eng::Image shot = Screenshot(*device_, "render-shot.png");
+  ASSERT_EQ(shot.width, 854);
+  ASSERT_EQ(shot.height, 480);
+  const eng::Rgba8 blue{0, 0, 128, 255}, red{255, 0, 0, 255}, yellow{255, 255, 0, 255},
+      green{0, 255, 0, 255};
+  EXPECT_EQ(shot.At(5, 5), blue) << "clear colour";
+  EXPECT_EQ(shot.At(125, 120), red) << "filled rect";
+  EXPECT_EQ(shot.At(99, 120), blue) << "rect edge";
+  // 'H' at scale 2: its top-left pixel is ink, the one right of it is not.
+  EXPECT_EQ(shot.At(400, 300), yellow);
+  EXPECT_EQ(shot.At(401, 301), yellow);
+  EXPECT_EQ(shot.At(402, 300), blue);
+  EXPECT_EQ(shot.At(585, 100), green) << "mirrored: green on the left";
+  EXPECT_EQ(shot.At(615, 100), red);
+  eng::Rgba8 half = shot.At(585, 200);  // red at half alpha over dark blue
+  EXPECT_NEAR(half.r, 128, 2);
+  EXPECT_NEAR(half.b, 64, 2);
+}
+
+TEST_F(RenderSdl, CanvasKeepsItsSizeInABiggerWindowAndPointerFollowsTheBars) {
+  device_->SetWindowSize({1000, 1000});
+  EXPECT_EQ(device_->WindowSize(), (eng::PixelSize{1000, 1000}));
+  device_->BeginFrame({0, 1, 0, 1});
+  device_->EndFrame();
+  eng::Image shot = Screenshot(*device_, "render-shot-square.png");
+  ASSERT_EQ(shot.width, 854);
+  EXPECT_EQ(shot.At(0, 0), (eng::Rgba8{0, 255, 0, 255})) << "no bars inside the canvas";
+  EXPECT_EQ(device_->WindowToCanvas({73, 260}), (eng::Vec2{0, 0}));
+  EXPECT_EQ(device_->WindowToCanvas({500, 500}), (eng::Vec2{427, 240}));
+}
+
+TEST_F(RenderSdl, LoadTextureNamesTheMissingFile) {
+  std::string error;
+  EXPECT_EQ(device_->LoadTexture("/no/such/hero.png", &error), eng::kNoTexture);
+  EXPECT_NE(error.find("/no/such/hero.png"), std::string::npos) << error;
+  // A real file loads with its size, and once.
+  std::string path = TempFile("render-tex.png");
+  ASSERT_TRUE(eng::SavePng(path, eng::Image(12, 7, {1, 2, 3, 255})));
+  eng::TextureId id = device_->LoadTexture(path, &error);
+  ASSERT_NE(id, eng::kNoTexture) << error;
+  EXPECT_EQ(device_->TextureSize(id), (eng::PixelSize{12, 7}));
+  EXPECT_EQ(device_->LoadTexture(path), id);
+}
+
+}  // namespace
