@@ -5,7 +5,7 @@
 
 #include "engine/render/Atlas.h"
 #include "engine/render/HeadlessRenderDevice.h"
-#include "engine/render/Image.h"
+#include "engine/render/PixelImage.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ class RenderAtlas : public ::testing::Test {
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(folder_);
     fs::create_directories(folder_);
-    ASSERT_TRUE(eng::SavePng(Path("sheet.png"), eng::Image(64, 32, {255, 255, 255, 255})));
+    ASSERT_TRUE(eng::SavePng(Path("sheet.png"), eng::PixelImage(64, 32, {255, 255, 255, 255})));
   }
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
   std::string Write(const std::string& name, const std::string& text) const {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/render/HeadlessRenderDevice.h"
-#include "engine/render/Image.h"
+#include "engine/render/PixelImage.h"
 #include "engine/render/PixelFont.h"
 #include "engine/render/SdlRenderDevice.h"
 
@@ -111,13 +111,13 @@ class RenderSdl : public ::testing::Test {
   std::unique_ptr<eng::SdlRenderDevice> device_;
 };
 
-eng::Image Screenshot(eng::SdlRenderDevice& device, const std::string& name) {
+eng::PixelImage Screenshot(eng::SdlRenderDevice& device, const std::string& name) {
   std::string path = TempFile(name);
   std::string error;
   EXPECT_TRUE(device.SaveScreenshot(path, &error)) << error;
   auto image = eng::LoadImage(path, &error);
   EXPECT_TRUE(image) << error;
-  return image ? *image : eng::Image();
+  return image ? *image : eng::PixelImage();
 }
 
 TEST_F(RenderSdl, ScreenshotShowsRectTextAndFlippedSprite) {
@@ -145,7 +145,7 @@ TEST_F(RenderSdl, ScreenshotShowsRectTextAndFlippedSprite) {
   device_->EndFrame();
   EXPECT_EQ(device_->Stats().sprites, 4);
 
-  eng::Image shot = Screenshot(*device_, "render-shot.png");
+  eng::PixelImage shot = Screenshot(*device_, "render-shot.png");
   ASSERT_EQ(shot.width, 854);
   ASSERT_EQ(shot.height, 480);
   const eng::Rgba8 blue{0, 0, 128, 255}, red{255, 0, 0, 255}, yellow{255, 255, 0, 255},
@@ -169,7 +169,7 @@ TEST_F(RenderSdl, CanvasKeepsItsSizeInABiggerWindowAndPointerFollowsTheBars) {
   EXPECT_EQ(device_->WindowSize(), (eng::PixelSize{1000, 1000}));
   device_->BeginFrame({0, 1, 0, 1});
   device_->EndFrame();
-  eng::Image shot = Screenshot(*device_, "render-shot-square.png");
+  eng::PixelImage shot = Screenshot(*device_, "render-shot-square.png");
   ASSERT_EQ(shot.width, 854);
   EXPECT_EQ(shot.At(0, 0), (eng::Rgba8{0, 255, 0, 255})) << "no bars inside the canvas";
   EXPECT_EQ(device_->WindowToCanvas({73, 260}), (eng::Vec2{0, 0}));
@@ -182,7 +182,7 @@ TEST_F(RenderSdl, LoadTextureNamesTheMissingFile) {
   EXPECT_NE(error.find("/no/such/hero.png"), std::string::npos) << error;
   // A real file loads with its size, and once.
   std::string path = TempFile("render-tex.png");
-  ASSERT_TRUE(eng::SavePng(path, eng::Image(12, 7, {1, 2, 3, 255})));
+  ASSERT_TRUE(eng::SavePng(path, eng::PixelImage(12, 7, {1, 2, 3, 255})));
   eng::TextureId id = device_->LoadTexture(path, &error);
   ASSERT_NE(id, eng::kNoTexture) << error;
   EXPECT_EQ(device_->TextureSize(id), (eng::PixelSize{12, 7}));

@@ -1,1 +1,15 @@
-// Registers the game's behaviour classes with the engine.
+#include "app/Registry.h"
+
+#include "app/SandboxDemo.h"
+#include "engine/Runtime.h"
+#include "game/flow/SaveManager.h"
+
+namespace app {
+
+void RegisterAllComponents() {
+  eng::RegisterEngineComponents();
+  eng::ComponentRegistry::Get().Register<game::SaveManager>("SaveManager");
+  eng::ComponentRegistry::Get().Register<SandboxDemo>("SandboxDemo");
+}
+
+}  // namespace app

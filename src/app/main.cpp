@@ -1,1 +1,89 @@
-int main() { return 0; }
+// Tidelark: opens the game window at the main menu, or runs headless for tests and tools.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "app/Registry.h"
+#include "engine/Runtime.h"
+#include "engine/data/TiledLevelLoader.h"
+#include "engine/platform/NumberText.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: tidelark [options]
+
+  --scene NAME        start in the scene NAME (default: the main menu)
+  --level FILE        play a Tiled map (.tmj) straight from its path
+  --headless          run without window or sound, as fast as possible
+  --frames N          quit after N frames (in the window too)
+  --input FILE        replay input recorded with --record (or written by hand)
+  --record FILE       record every frame's input to FILE
+  --trace FILE        write one JSON line per frame: frame, time, scene, run state
+  --data-dir DIR      keep the save file and preferences in DIR
+  --screenshot FILE   save the last frame as a PNG (works with --headless too)
+  --assets DIR        read scenes, levels and templates from DIR
+  --help              show this text
+)";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "tidelark: %s\nTry 'tidelark --help'.\n", message.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  eng::RuntimeOptions options;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string text;
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--headless") {
+      options.headless = true;
+    } else if (arg == "--frames") {
+      if (!value(text)) return Fail("--frames needs a number");
+      auto n = eng::ParseInt(text);
+      if (!n || *n < 0)
+        return Fail("--frames needs a whole number of frames, not \"" + text + "\"");
+      options.frames = *n;
+    } else if (arg == "--scene") {
+      if (!value(options.scene)) return Fail("--scene needs a scene name");
+    } else if (arg == "--level") {
+      if (!value(options.levelFile)) return Fail("--level needs a .tmj file");
+    } else if (arg == "--input") {
+      if (!value(options.inputFile)) return Fail("--input needs a file");
+    } else if (arg == "--record") {
+      if (!value(options.recordFile)) return Fail("--record needs a file");
+    } else if (arg == "--trace") {
+      if (!value(options.traceFile)) return Fail("--trace needs a file");
+    } else if (arg == "--data-dir") {
+      if (!value(options.dataDir)) return Fail("--data-dir needs a folder");
+    } else if (arg == "--screenshot") {
+      if (!value(options.screenshotFile)) return Fail("--screenshot needs a .png file");
+    } else if (arg == "--assets") {
+      if (!value(options.sourceAssets)) return Fail("--assets needs a folder");
+    } else {
+      return Fail("unknown option \"" + std::string(arg) + "\"");
+    }
+  }
+  if (options.headless && options.frames < 0) options.frames = 600;
+
+  app::RegisterAllComponents();
+  eng::Runtime runtime;
+  runtime.builder().SetMapLoader(eng::BuildTiledLevel);
+  std::string error;
+  if (!runtime.Init(options, error)) {
+    std::fprintf(stderr, "tidelark: %s\n", error.c_str());
+    return 1;
+  }
+  runtime.fallbackScene = runtime.world().SceneExists("Entry") ? "Entry" : "Sandbox";
+  return runtime.Run();
+}

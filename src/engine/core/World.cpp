@@ -14,6 +14,8 @@ World::World() {
 }
 
 World::~World() {
+  // Systems may be gone already; their owners clear the world while they still exist.
+  systems_.clear();
   Clear();
 }
 

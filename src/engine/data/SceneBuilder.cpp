@@ -120,6 +120,7 @@ bool SceneBuilder::BuildJsonScene(World& world, const Json& doc, const std::stri
   BuildContext ctx(world, assets_, file);
   for (auto& def : doc["objects"]) {
     if (!BuildObject(def, nullptr, ctx, error)) return false;
+    ctx.root = nullptr;  // scene paths start at the scene's roots
   }
   if (!ctx.Finish(error)) return false;
   NotifyFieldsLoaded(ctx.built);

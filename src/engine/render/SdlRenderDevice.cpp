@@ -1,6 +1,6 @@
 #include "engine/render/SdlRenderDevice.h"
 
-#include "engine/render/Image.h"
+#include "engine/render/PixelImage.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -220,7 +220,7 @@ bool SdlRenderDevice::SaveScreenshot(const std::string& path, std::string* error
     return false;
   };
   SDL_Renderer* r = impl_->renderer;
-  Image image(kCanvasWidth, kCanvasHeight);
+  PixelImage image(kCanvasWidth, kCanvasHeight);
   if (impl_->canvas) {
     SDL_SetRenderTarget(r, impl_->canvas);
     int read = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(),

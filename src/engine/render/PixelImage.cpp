@@ -1,4 +1,4 @@
-#include "engine/render/Image.h"
+#include "engine/render/PixelImage.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -10,7 +10,7 @@ namespace eng {
 
 static_assert(sizeof(Rgba8) == 4, "pixels are handed to SDL as packed RGBA bytes");
 
-std::optional<Image> LoadImage(const std::string& path, std::string* error) {
+std::optional<PixelImage> LoadImage(const std::string& path, std::string* error) {
   SDL_Surface* loaded = IMG_Load(path.c_str());
   if (!loaded) {
     if (error) *error = "cannot load image '" + path + "': " + IMG_GetError();
@@ -22,7 +22,7 @@ std::optional<Image> LoadImage(const std::string& path, std::string* error) {
     if (error) *error = "cannot convert image '" + path + "': " + SDL_GetError();
     return std::nullopt;
   }
-  Image image(rgba->w, rgba->h);
+  PixelImage image(rgba->w, rgba->h);
   SDL_LockSurface(rgba);
   for (int y = 0; y < rgba->h; ++y) {
     std::memcpy(&image.At(0, y), static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
@@ -33,7 +33,7 @@ std::optional<Image> LoadImage(const std::string& path, std::string* error) {
   return image;
 }
 
-bool SavePng(const std::string& path, const Image& image, std::string* error) {
+bool SavePng(const std::string& path, const PixelImage& image, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = "cannot save image '" + path + "': " + why;
     return false;

@@ -1,0 +1,15 @@
+#pragma once
+// Turns a Tiled map into scene objects. An object's class names the template it is made from; its
+// custom properties set fields as "Component.field" (or a bare field name that only one of the
+// template's components has) and the object keys "tag", "layer" and "active"; object properties
+// point at other objects. Rectangles size a BoxCollider, polygons outline a PolygonCollider.
+#include <string>
+
+#include "engine/data/SceneBuilder.h"
+
+namespace eng {
+
+bool BuildTiledLevel(World& world, const std::string& path, SceneBuilder& builder,
+                     std::string& error);
+
+}  // namespace eng
