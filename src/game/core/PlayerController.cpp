@@ -1,0 +1,270 @@
+#include "game/core/PlayerController.h"
+
+#include <cmath>
+
+#include "engine/core/FieldCodecs.h"
+#include "engine/input/Input.h"
+#include "game/core/Controls.h"
+#include "game/world/Fairy.h"
+#include "game/world/Flower.h"
+#include "game/world/Key.h"
+
+namespace game {
+
+namespace {
+// Jump parameters: standing still, and moving (or skating faster than normal).
+constexpr float kStandingJumpHeight = 0.35f;
+constexpr float kStandingTimeToApex = 0.25f;
+constexpr float kMovingJumpHeight = 0.7f;
+constexpr float kMovingTimeToApex = 0.35f;
+// How fast the remembered speed runs down after the direction is let go, per second.
+constexpr float kSpeedDecay = 5;
+constexpr float kIceSpeedDecay = 5 * 0.25f;
+constexpr float kSprintSpeed = 1.5f;
+constexpr float kWalkOffSpeed = 1.5f;  // after the level is cleared
+constexpr float kFastSkateSpeed = 1.5f;
+constexpr float kSlowSkateSpeed = 0.7f;
+}  // namespace
+
+void PlayerController::Fields(eng::FieldTable<PlayerController>& t) {
+  t.Field("projectile1", &PlayerController::projectile1);
+  t.Field("projectile2", &PlayerController::projectile2);
+  t.Field("destroyEffect", &PlayerController::destroyEffect);
+  t.Field("value50", &PlayerController::value50);
+  t.Field("value100", &PlayerController::value100);
+  t.Field("value200", &PlayerController::value200);
+  t.Field("jumpSoundLow", &PlayerController::jumpSoundLow);
+  t.Field("jumpSoundHigh", &PlayerController::jumpSoundHigh);
+  t.Field("collectClip", &PlayerController::collectClip);
+  t.Field("shootclip", &PlayerController::shootclip);
+  t.Field("tackleClip", &PlayerController::tackleClip);
+  t.Field("deathClip", &PlayerController::deathClip);
+  t.Field("lifeUpClip", &PlayerController::lifeUpClip);
+}
+
+void PlayerController::Awake() {
+  // A new player starts a fresh attempt at the level. `input` and `velocity` are left alone: the
+  // first frame overwrites the input, and a fall carried over is stopped by the ground.
+  decreaseVitality = true;
+  eggplantActive = false;
+  levelCleared = false;
+  isDead = false;
+  skating = false;
+  vitalityCount = 11;
+  Fairy::protectPlayer = false;
+  Flower::doublePoints = false;
+  Key::enableBonusStage = false;
+}
+
+void PlayerController::Start() {
+  eng::GameObject& self = gameObject();
+  source = self.Get<eng::AudioSource>();
+  collider = self.Get<eng::BoxCollider>();
+  anim = self.Get<eng::Animator>();
+  controller = self.Get<Controller2D>();
+  auto missing = [&](const char* what) {
+    eng::LogLevelDataError("player \"" + self.name() + "\": PlayerController needs " + what +
+                           " on the same object");
+  };
+  if (!controller) missing("a Controller2D; it will not move");
+  if (!collider) missing("a BoxCollider");
+  if (!anim) missing("an Animator");
+  if (!source) missing("an AudioSource");
+  // The weapon held is taken from the save record here, with throwing.
+}
+
+void PlayerController::Update() {
+  UpdateJumpPhysics();
+  ReadInput();
+  if (!isDead) SetJumpParametersAndFacing();
+  LandOrHitCeiling();
+  JumpRequest();
+  SpeedSettings();
+  HorizontalSpeed();
+  ApplyGravityAndMove();
+  Animations();
+  ShootSettings();
+  VitalitySettings();
+  LifeSettings();
+}
+
+// ---------------------------------------------------------------- movement step
+
+void PlayerController::UpdateJumpPhysics() {
+  // From the parameters in force at the start of the frame: a jump pressed together with a
+  // direction from standing still uses the standing jump speed.
+  gravity = -2 * maxJumpHeight / (timeToJumpApex * timeToJumpApex);
+  maxJumpVelocity = std::fabs(gravity) * timeToJumpApex;
+}
+
+void PlayerController::ReadInput() {
+  if (tackled) {
+    skating = false;  // a knock-back costs the skateboard
+    return;
+  }
+  if (isDead) return;
+  input = {eng::Input::GetAxisRaw("Horizontal"), eng::Input::GetAxisRaw("Vertical")};
+  if (skating || (Controls::dirRight && !levelCleared))
+    input.x = 1;
+  else if (Controls::dirLeft && !levelCleared)
+    input.x = -1;
+}
+
+void PlayerController::SetJumpParametersAndFacing() {
+  if (skating) {
+    Face(1);
+    if (moveSpeed == 1)
+      SetJumpParameters(kStandingJumpHeight, kStandingTimeToApex);
+    else
+      SetJumpParameters(kMovingJumpHeight, kMovingTimeToApex);
+  } else if (input.x != 0) {
+    SetJumpParameters(kMovingJumpHeight, kMovingTimeToApex);
+    oldVelocityX = velocity.x;
+    if (!levelCleared) Face(input.x);
+  } else if (!tackled) {
+    SetJumpParameters(kStandingJumpHeight, kStandingTimeToApex);
+    // After letting go the speed runs down from the remembered one: quickly on the ground, slowly
+    // on ice, so the player slides.
+    float decay = inIceZone ? kIceSpeedDecay : kSpeedDecay;
+    accelerationTimeGrounded = inIceZone ? 0.5f : 0.3f;
+    velocity.x = oldVelocityX;
+    oldVelocityX = eng::MoveTowards(oldVelocityX, 0, decay * eng::Time::deltaTime());
+  }
+}
+
+void PlayerController::LandOrHitCeiling() {
+  if (!Floor() && !Ceiling()) return;
+  if (!tackled && !isDead) velocity.y = 0;
+  if (tackleJump) {
+    tackled = false;
+    tackleJump = false;
+  }
+  if (anim) anim->SetBool("jumping", false);
+}
+
+void PlayerController::JumpRequest() {
+  if (!eng::Input::GetKeyDown(eng::Key::Space) && !Controls::jump) return;
+  if (Floor()) {
+    if (anim) anim->SetBool("jumping", true);
+    velocity.y = maxJumpVelocity;
+    PlayOnce(maxJumpHeight > 0.5f ? jumpSoundHigh : jumpSoundLow);
+  }
+  // Seen once, so a press in the air is dropped rather than kept for the landing.
+  Controls::jump = false;
+}
+
+void PlayerController::SpeedSettings() {
+  using eng::Input;
+  using eng::Key;
+  if (skating) {
+    bool slow = false;
+    if (Floor()) {
+      if (Input::GetKey(Key::D) || Input::GetKey(Key::Right) || Controls::dirRight) {
+        moveSpeed = kFastSkateSpeed;
+      } else if (Input::GetKey(Key::A) || Input::GetKey(Key::Left) || Controls::dirLeft) {
+        moveSpeed = kSlowSkateSpeed;
+        slow = true;
+      } else {
+        moveSpeed = 1;
+      }
+    }
+    if (anim) anim->SetBool("slowSkating", slow);
+  } else if (Input::GetKey(Key::F) || Controls::sprinting) {
+    moveSpeed = kSprintSpeed;
+    if (anim) anim->setSpeed(2);
+  } else if (Floor()) {
+    // In the air the last speed stays, so a sprint jump keeps its speed.
+    moveSpeed = 1;
+    if (anim) anim->setSpeed(1);
+  }
+}
+
+void PlayerController::HorizontalSpeed() {
+  if (!tackled && !levelCleared) {
+    float target = input.x * moveSpeed;
+    float smoothTime = Floor() ? accelerationTimeGrounded : accelerationTimeAirborne;
+    velocity.x =
+        eng::SmoothDamp(velocity.x, target, velocityXSmoothing, smoothTime, eng::Time::deltaTime());
+  } else if (levelCleared) {
+    // The level is over: walk off to the right, even out of a knock-back.
+    Face(1);
+    velocity.x = kWalkOffSpeed;
+  }
+  // Tackled: the knock-back speed stays as it was set.
+}
+
+void PlayerController::ApplyGravityAndMove() {
+  float dt = eng::Time::deltaTime();
+  velocity.y += gravity * dt;
+  if (controller) controller->Move(velocity * dt, false);
+}
+
+void PlayerController::Animations() {
+  if (!anim) return;
+  anim->SetBool("walking", input.x != 0 || levelCleared);
+  anim->SetBool("shooting", shooting);
+  anim->SetBool("tackled", tackled);
+  anim->SetBool("skating", skating);
+}
+
+void PlayerController::ShootSettings() {
+  // Throwing the weapon held comes here.
+}
+
+void PlayerController::VitalitySettings() {
+  // The vitality meter's drain and the death by exhaustion come here.
+}
+
+void PlayerController::LifeSettings() {
+  // The extra life for each new block of 50,000 points comes here.
+}
+
+// ---------------------------------------------------------------- contacts and sequences
+
+void PlayerController::OnTriggerStay(eng::Collider& other) {
+  if (other.gameObject().tag() == "IceZone") inIceZone = true;
+}
+
+void PlayerController::OnTriggerExit(eng::Collider& other) {
+  if (other.gameObject().tag() == "IceZone") inIceZone = false;
+}
+
+eng::Sequence PlayerController::TackleDelay() {
+  co_await eng::WaitSeconds(0.2f);
+  tackleJump = true;
+}
+
+eng::Sequence PlayerController::DeathJump() {
+  // Jump height 0 means no gravity: the body hops up and hangs before it drops out of the level.
+  maxJumpHeight = 0;
+  velocity.y = 1.5f;
+  co_await eng::WaitSeconds(0.2f);
+  velocity.y = 0;
+  co_await eng::WaitSeconds(0.5f);
+  maxJumpHeight = 0.7f;
+}
+
+// ---------------------------------------------------------------- helpers
+
+void PlayerController::SetJumpParameters(float height, float timeToApex) {
+  maxJumpHeight = height;
+  timeToJumpApex = timeToApex;
+}
+
+void PlayerController::Face(float direction) {
+  gameObject().setLocalScale({direction, 1});
+}
+
+bool PlayerController::Floor() const {
+  return controller && controller->collisions.below;
+}
+
+bool PlayerController::Ceiling() const {
+  return controller && controller->collisions.above;
+}
+
+void PlayerController::PlayOnce(const eng::AudioClip* clip) {
+  if (source && clip) source->PlayOneShot(clip);
+}
+
+}  // namespace game

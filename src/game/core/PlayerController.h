@@ -1,0 +1,113 @@
+#pragma once
+// The player: walking, sprinting, sliding on ice, skating, jumping, being knocked back, walking
+// off after the level is cleared and falling after death, moved each frame through its
+// Controller2D. Its object carries the tag "Player", sits on the layer "Player", faces left or
+// right through the sign of its scale x, and has a BoxCollider, an AudioSource, an Animator and a
+// Controller2D.
+//
+// The static fields are the run state the level's behaviours share: one copy for the whole
+// program, surviving scene loads.
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Fields.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/core/Controller2D.h"
+#include "game/core/Vec3.h"
+
+namespace game {
+
+class PlayerController : public eng::Behaviour {
+ public:
+  // --- run state ---
+  static inline eng::Vec2 input{};     // x: −1, 0 or +1 intent this frame; y: raw vertical axis
+  static inline Vec3 velocity{};       // world units per second; z stays 0
+  static inline bool skating = false;  // rides a skateboard
+  static inline int projectileNo = 0;  // weapon held: 0 none, 1 hammer, 2 fireball
+  static inline bool isDead = false;   // died in this level
+  static inline bool levelCleared = false;
+  static inline int vitalityCount = 0;  // units left in the vitality meter
+  static inline bool decreaseVitality = false;
+  static inline bool eggplantActive = false;
+  static inline int score = 0;
+  static inline int lifeCount = 0;  // negative: none left (game over)
+
+  // --- level data ---
+  eng::TemplateRef projectile1;  // thrown hammer
+  eng::TemplateRef projectile2;  // thrown fireball
+  eng::TemplateRef destroyEffect;
+  eng::TemplateRef value50;
+  eng::TemplateRef value100;
+  eng::TemplateRef value200;
+  const eng::AudioClip* jumpSoundLow = nullptr;
+  const eng::AudioClip* jumpSoundHigh = nullptr;
+  const eng::AudioClip* collectClip = nullptr;
+  const eng::AudioClip* shootclip = nullptr;
+  const eng::AudioClip* tackleClip = nullptr;
+  const eng::AudioClip* deathClip = nullptr;
+  const eng::AudioClip* lifeUpClip = nullptr;
+
+  static void Fields(eng::FieldTable<PlayerController>& t);
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnTriggerStay(eng::Collider& other) override;
+  void OnTriggerExit(eng::Collider& other) override;
+
+  // Timed sequences, started by name ("TackleDelay", "DeathJump") by the contact rules.
+  // TackleDelay: the knock-back may end at the first floor or ceiling contact 0.2 s from now.
+  eng::Sequence TackleDelay();
+  // DeathJump: a 0.3 unit hop, a 0.5 s hang, then the fall out of the level.
+  eng::Sequence DeathJump();
+
+ private:
+  // The movement step, in order.
+  void UpdateJumpPhysics();
+  void ReadInput();
+  void SetJumpParametersAndFacing();
+  void LandOrHitCeiling();
+  void JumpRequest();
+  void SpeedSettings();
+  void HorizontalSpeed();
+  void ApplyGravityAndMove();
+  void Animations();
+  // Throwing.
+  void ShootSettings();
+  // The vitality meter and the extra-life rule.
+  void VitalitySettings();
+  void LifeSettings();
+
+  void SetJumpParameters(float height, float timeToApex);
+  void Face(float direction);
+  bool Floor() const;
+  bool Ceiling() const;
+  void PlayOnce(const eng::AudioClip* clip);
+
+  // Jump apex height and time for the next jump; they also set gravity.
+  float maxJumpHeight = 0.35f;
+  float timeToJumpApex = 0.25f;
+  float accelerationTimeAirborne = 0.2f;
+  float accelerationTimeGrounded = 0.01f;
+  float moveSpeed = 1;
+  float gravity = 0;  // recomputed every frame
+  float maxJumpVelocity = 0;
+  float oldVelocityX = 0;  // speed of the last frame with input; decays after release
+  float velocityXSmoothing = 0;
+  Controller2D* controller = nullptr;
+  eng::Animator* anim = nullptr;
+  bool tackled = false;
+  bool tackleJump = false;
+  bool canShoot = true;
+  bool shooting = false;
+  bool inIceZone = false;
+  int projectileCount = 0;
+  eng::BoxCollider* collider = nullptr;
+  eng::AudioSource* source = nullptr;
+  float vitalityDuration = 3;
+  int levelScore = 0;
+  bool addLife = true;
+};
+
+}  // namespace game
