@@ -104,7 +104,8 @@ TEST(PlayerCollision, ClimbingCoversTheHorizontalDistanceAlongTheSlope) {
   level.Ground(-5, 10);
   auto* c = level.Mover({0.3f, 0});
   level.Slope(0.4f + kSkin, 30, 1);  // foot just ahead of the box
-  for (int i = 0; i < 4; ++i) c->Move(Vec3{0.05f, -0.001f}, false);  // onto the slope
+  for (int i = 0; i < 4; ++i)
+    c->Move(Vec3{0.05f, -0.001f}, false);  // onto the slope
   ASSERT_TRUE(c->collisions.climbingSlope);
   Vec2 before = c->gameObject().position();
   c->Move(Vec3{0.1f, -0.001f}, false);
@@ -224,11 +225,12 @@ TEST(PlayerCollision, NoVerticalStepMeansNoFloorUnlessCarriedByAPlatform) {
 TEST(PlayerCollision, ABodyOverlappingAWallCanMoveOutSideways) {
   Level level;
   level.Ground(-5, 5);
-  level.Wall(0, 1);  // x 0 .. 1
+  level.Wall(0, 1);                   // x 0 .. 1
   auto* m = level.Mover({0.05f, 0});  // half inside the wall's left edge
   Vec2 before = m->gameObject().position();
   m->Move(Vec3{-0.2f, 0}, false);
-  EXPECT_NEAR(m->gameObject().position().x - before.x, -0.2f, 1e-5) << "rays from inside never block";
+  EXPECT_NEAR(m->gameObject().position().x - before.x, -0.2f, 1e-5)
+      << "rays from inside never block";
   EXPECT_FALSE(m->collisions.left);
   m->Move(Vec3{0.1f, 0}, false);
   EXPECT_TRUE(m->collisions.right) << "from outside the wall blocks again";

@@ -167,12 +167,12 @@ TEST_P(PlayerControlsHidden, AButtonHiddenWhileHeldLeavesNothingStuck) {
   EXPECT_FALSE(Controls::sprinting);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, PlayerControlsHidden,
-    ::testing::Values(HiddenCase{"right", "MoveRight", "MoveStop", false},
-                      HiddenCase{"shoot", "Shoot", "ShootExit", false},
-                      HiddenCase{"shoot_with_controls", "Shoot", "ShootExit", true}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Buttons, PlayerControlsHidden,
+                         ::testing::Values(HiddenCase{"right", "MoveRight", "MoveStop", false},
+                                           HiddenCase{"shoot", "Shoot", "ShootExit", false},
+                                           HiddenCase{"shoot_with_controls", "Shoot", "ShootExit",
+                                                      true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(PlayerControls, ControlsHiddenDuringTheSprintReleaseEndsTheSprint) {
   Level level;
@@ -201,9 +201,10 @@ TEST_P(PlayerControlsLayout, ButtonsTakeTheStoredOrDefaultLayout) {
   auto& prefs = eng::Prefs();
   prefs.SetInt("buttonDefault", c.buttonDefault);
   if (c.storePositions) {
-    const char* keys[] = {"jumpPosX", "jumpPosY", "shootPosX", "shootPosY",
-                          "dirRightX", "dirRightY", "dirLeftX", "dirLeftY"};
-    for (int i = 0; i < 8; ++i) prefs.SetFloat(keys[i], float(10 * (i + 1)));
+    const char* keys[] = {"jumpPosX",  "jumpPosY",  "shootPosX", "shootPosY",
+                          "dirRightX", "dirRightY", "dirLeftX",  "dirLeftY"};
+    for (int i = 0; i < 8; ++i)
+      prefs.SetFloat(keys[i], float(10 * (i + 1)));
   }
   auto make = [&](int role) {
     auto* o = level.world.CreateObject("Button");
@@ -228,10 +229,9 @@ TEST_P(PlayerControlsLayout, ButtonsTakeTheStoredOrDefaultLayout) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, PlayerControlsLayout,
-    ::testing::Values(
-        LayoutCase{"default", 0, true, {-180, 60}, {-60, 60}, {180, 60}, {60, 60}},
-        LayoutCase{"stored", 1, true, {10, 20}, {30, 40}, {50, 60}, {70, 80}},
-        LayoutCase{"stored_but_missing", 1, false, {0, 0}, {0, 0}, {0, 0}, {0, 0}}),
+    ::testing::Values(LayoutCase{"default", 0, true, {-180, 60}, {-60, 60}, {180, 60}, {60, 60}},
+                      LayoutCase{"stored", 1, true, {10, 20}, {30, 40}, {50, 60}, {70, 80}},
+                      LayoutCase{"stored_but_missing", 1, false, {0, 0}, {0, 0}, {0, 0}, {0, 0}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct OpacityCase {

@@ -61,7 +61,8 @@ class Level {
     trackLayer = world.NameToLayer("SelfCollision");
     itemsLayer = world.NameToLayer("Items");
     // The guide track meets nothing; it is only there for the camera target's ray.
-    for (int layer = 0; layer < 32; ++layer) physics.SetLayersCollide(trackLayer, layer, false);
+    for (int layer = 0; layer < 32; ++layer)
+      physics.SetLayersCollide(trackLayer, layer, false);
   }
   ~Level() {
     world.Clear();
@@ -102,10 +103,14 @@ class Level {
     // The outline is set before the collider joins the physics world, which needs its points.
     auto poly = std::make_shared<eng::PolygonCollider>();
     if (rising)
-      poly->points = {{footX, 0}, {footX + run + plateau, 0}, {footX + run + plateau, height},
+      poly->points = {{footX, 0},
+                      {footX + run + plateau, 0},
+                      {footX + run + plateau, height},
                       {footX + run, height}};
     else  // the slope falls to the right, towards footX
-      poly->points = {{footX - run - plateau, 0}, {footX, 0}, {footX - run, height},
+      poly->points = {{footX - run - plateau, 0},
+                      {footX, 0},
+                      {footX - run, height},
                       {footX - run - plateau, height}};
     o->AttachComponent(poly, "PolygonCollider");
     return o;
@@ -172,7 +177,8 @@ class Level {
     input.BeginFrame();
   }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
+    for (int i = 0; i < n; ++i)
+      Frame();
   }
   void Seconds(float s) { Frames(int(std::lround(s / kFrame))); }
   // Presses a key for exactly one frame.
