@@ -1,0 +1,92 @@
+#include "engine/audio/AudioSource.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/FieldCodecs.h"
+
+namespace eng {
+
+bool FieldCodec<const AudioClip*>::Read(const Json& v, const AudioClip*& out, LoadContext& ctx,
+                                        std::string& err) {
+  if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) {
+    out = nullptr;
+    return true;
+  }
+  if (!v.is_string()) {
+    err = "expected the name of a sound";
+    return false;
+  }
+  out = static_cast<const AudioClip*>(ctx.FindAsset("clip", v.get<std::string>(), err));
+  return out != nullptr;
+}
+
+void AudioSource::Fields(FieldTable<AudioSource>& t) {
+  t.Field("clip", &AudioSource::clip);
+  t.Field("loop", &AudioSource::loop);
+  t.Field("playOnEnable", &AudioSource::playOnEnable);
+  t.Field("mute", &AudioSource::mute);
+  t.Field("volume", &AudioSource::volume);
+}
+
+void AudioSource::Play() {
+  AudioDevice* d = Audio::device();
+  if (!d) return;
+  d->Stop(voice_);
+  voice_ = {};
+  if (!clip || !isActiveAndEnabled()) return;
+  voice_ = d->Play(clip->id, loop, mute ? 0 : SanitizeVolume(volume));
+}
+
+void AudioSource::Stop() {
+  AudioDevice* d = Audio::device();
+  if (!d) return;
+  d->Stop(voice_);
+  voice_ = {};
+  for (auto v : oneShots_) d->Stop(v);
+  oneShots_.clear();
+}
+
+void AudioSource::PlayOneShot(const AudioClip* oneShot, float volumeScale) {
+  AudioDevice* d = Audio::device();
+  if (!d || !oneShot || !isActiveAndEnabled()) return;
+  // Keep the list short: forget one-shots that have ended.
+  std::erase_if(oneShots_, [d](VoiceId v) { return !d->IsPlaying(v); });
+  VoiceId v = d->Play(oneShot->id, false, mute ? 0 : SanitizeVolume(volume * volumeScale));
+  if (v) oneShots_.push_back(v);
+}
+
+bool AudioSource::isPlaying() const {
+  AudioDevice* d = Audio::device();
+  return d && d->IsPlaying(voice_);
+}
+
+void AudioSource::setVolume(float v) {
+  volume = v;
+  if (AudioDevice* d = Audio::device(); d && !mute) d->SetVoiceVolume(voice_, SanitizeVolume(v));
+}
+
+void AudioSource::setMute(bool m) {
+  mute = m;
+  if (AudioDevice* d = Audio::device()) {
+    d->SetVoiceVolume(voice_, m ? 0 : SanitizeVolume(volume));
+    for (auto v : oneShots_) d->SetVoiceVolume(v, m ? 0 : SanitizeVolume(volume));
+  }
+}
+
+void AudioSource::OnFieldsLoaded() { OnActiveChanged(); }
+
+void AudioSource::OnActiveChanged() {
+  bool live = isActiveAndEnabled();
+  if (live == wasLive_) return;
+  wasLive_ = live;
+  // A source that plays on enable starts over each time it comes back; going away stops it.
+  if (live && playOnEnable)
+    Play();
+  else if (!live)
+    Stop();
+}
+
+void RegisterAudioComponents() { ComponentRegistry::Get().Register<AudioSource>("AudioSource"); }
+
+}  // namespace eng

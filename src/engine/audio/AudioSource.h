@@ -1,0 +1,78 @@
+#pragma once
+// Sound on an object: a clip played once, looped, or one-shots layered on top.
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Fields.h"
+#include "engine/core/GameObject.h"
+
+namespace eng {
+
+// A loaded sound. Level data names clips by file stem ("jump_low").
+struct AudioClip {
+  std::string name;
+  ClipId id;
+  double length = 0;  // seconds
+};
+
+class AudioSource : public Component {
+ public:
+  const AudioClip* clip = nullptr;
+  bool loop = false;
+  bool playOnEnable = false;
+  bool mute = false;
+  float volume = 1;
+  static void Fields(FieldTable<AudioSource>& t);
+
+  // Starts the clip from the beginning (stopping what the source played before).
+  void Play();
+  // Stops the clip and the one-shots of this source.
+  void Stop();
+  void PlayOneShot(const AudioClip* oneShot, float volumeScale = 1);
+  bool isPlaying() const;
+  void setVolume(float v);
+  void setMute(bool m);
+
+ protected:
+  void OnActiveChanged() override;
+  void OnRemove() override { Stop(); }
+  void OnFieldsLoaded() override;
+
+ private:
+  VoiceId voice_;
+  std::vector<VoiceId> oneShots_;
+  bool wasLive_ = false;
+};
+
+// The audio subsystem: the device and the clip catalogue.
+class Audio {
+ public:
+  static AudioDevice* device() { return device_; }
+  static void SetDevice(AudioDevice* d) { device_ = d; }
+  // Master volume and global pause, as the sound switch and the pause menu use them.
+  static float volume() { return device_ ? device_->MasterVolume() : 0; }
+  static void setVolume(float v) {
+    if (device_) device_->SetMasterVolume(v);
+  }
+  static void setPaused(bool paused) {
+    if (!device_) return;
+    if (paused)
+      device_->Pause();
+    else
+      device_->Resume();
+  }
+  static bool paused() { return device_ && device_->IsPaused(); }
+
+ private:
+  static inline AudioDevice* device_ = nullptr;
+};
+
+template <>
+struct FieldCodec<const AudioClip*> {
+  static bool Read(const Json& v, const AudioClip*& out, LoadContext& ctx, std::string& err);
+};
+
+void RegisterAudioComponents();
+
+}  // namespace eng

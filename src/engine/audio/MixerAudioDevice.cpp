@@ -1,0 +1,135 @@
+#include "engine/audio/MixerAudioDevice.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+
+namespace eng {
+
+void MixerAudioDevice::ChunkDeleter::operator()(Mix_Chunk* chunk) const {
+  Mix_FreeChunk(chunk);
+}
+
+std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(std::string* error) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (error) *error = std::string("audio subsystem: ") + SDL_GetError();
+    return nullptr;
+  }
+  // 1024 frames at 44.1 kHz is about 23 ms: short enough for jump sounds to feel immediate.
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (error) *error = std::string("sound device: ") + Mix_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  Mix_AllocateChannels(kVoiceCount);
+  int frequency = 0;
+  int channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&frequency, &format, &channels);
+
+  std::unique_ptr<MixerAudioDevice> device(new MixerAudioDevice());
+  device->bytesPerSecond_ =
+      static_cast<double>(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+  device->clips_.reserve(64);
+  return device;
+}
+
+MixerAudioDevice::~MixerAudioDevice() {
+  Mix_HaltChannel(-1);
+  clips_.clear();  // chunks go before the device closes
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+ClipId MixerAudioDevice::LoadClip(const std::string& path, std::string* error) {
+  if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
+  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+  if (!file) {
+    if (error) *error = path + ": cannot open (" + SDL_GetError() + ")";
+    return {};
+  }
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 1);
+  if (!chunk) {
+    if (error) *error = path + ": not a sound the mixer can read (" + Mix_GetError() + ")";
+    return {};
+  }
+  Clip clip;
+  clip.chunk.reset(chunk);
+  clip.duration = bytesPerSecond_ > 0 ? chunk->alen / bytesPerSecond_ : 0;
+  clips_.push_back(std::move(clip));
+  ClipId id{static_cast<std::uint32_t>(clips_.size())};
+  byPath_.emplace(path, id);
+  return id;
+}
+
+double MixerAudioDevice::ClipDuration(ClipId clip) const {
+  if (!clip || clip.value > clips_.size()) return 0;
+  return clips_[clip.value - 1].duration;
+}
+
+void MixerAudioDevice::ApplyVolume(int channel) const {
+  float v = channels_[channel].volume * master_;
+  Mix_Volume(channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+}
+
+VoiceId MixerAudioDevice::Play(ClipId clip, bool loop, float volume) {
+  if (!clip || clip.value > clips_.size()) return {};
+  // The channel is chosen here rather than by the mixer so that a voice started during a pause
+  // can be silenced before the audio thread could mix a single sample of it.
+  for (int ch = 0; ch < kVoiceCount; ++ch) {
+    if (Mix_Playing(ch)) continue;
+    Channel& c = channels_[ch];
+    Mix_Volume(ch, 0);
+    if (Mix_PlayChannel(ch, clips_[clip.value - 1].chunk.get(), loop ? -1 : 0) < 0) return {};
+    if (paused_) Mix_Pause(ch);
+    ++c.generation;
+    if (c.generation == 0) c.generation = 1;
+    c.volume = SanitizeVolume(volume);
+    ApplyVolume(ch);
+    return VoiceId{static_cast<std::uint32_t>(ch), c.generation};
+  }
+  return {};
+}
+
+bool MixerAudioDevice::Owns(VoiceId voice) const {
+  return voice && voice.slot < channels_.size() &&
+         channels_[voice.slot].generation == voice.generation;
+}
+
+void MixerAudioDevice::Stop(VoiceId voice) {
+  if (Owns(voice)) Mix_HaltChannel(static_cast<int>(voice.slot));
+}
+
+bool MixerAudioDevice::IsPlaying(VoiceId voice) const {
+  // Mix_Playing counts a paused channel as playing, as the game expects.
+  return Owns(voice) && Mix_Playing(static_cast<int>(voice.slot)) != 0;
+}
+
+void MixerAudioDevice::SetVoiceVolume(VoiceId voice, float volume) {
+  if (!Owns(voice)) return;
+  channels_[voice.slot].volume = SanitizeVolume(volume);
+  ApplyVolume(static_cast<int>(voice.slot));
+}
+
+void MixerAudioDevice::StopAll() {
+  Mix_HaltChannel(-1);
+}
+
+void MixerAudioDevice::SetMasterVolume(float volume) {
+  master_ = SanitizeVolume(volume);
+  for (int ch = 0; ch < kVoiceCount; ++ch)
+    ApplyVolume(ch);
+}
+
+void MixerAudioDevice::Pause() {
+  paused_ = true;
+  Mix_Pause(-1);
+}
+
+void MixerAudioDevice::Resume() {
+  paused_ = false;
+  Mix_Resume(-1);
+}
+
+}  // namespace eng

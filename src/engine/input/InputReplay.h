@@ -1,0 +1,38 @@
+#pragma once
+// Plays back an input recording (docs/input-format.md) into an InputState, frame by frame.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/input/InputState.h"
+
+namespace eng {
+
+class InputReplay {
+ public:
+  // Reads and checks the whole file. On a bad line returns false with
+  // "<path>:<line>: <what is wrong>" in `error`.
+  bool LoadFile(const std::string& path, std::string* error);
+  // The same for text in memory; `sourceName` stands in for the path in messages.
+  bool Parse(std::string_view text, std::string_view sourceName, std::string* error);
+
+  // Applies every event up to and including `frame` that has not been applied yet. Call after
+  // InputState::BeginFrame, in place of the devices.
+  void Apply(long frame, InputState& state);
+
+  // The frame of the "end" line, else of the last event; -1 for an empty recording.
+  long EndFrame() const { return endFrame_; }
+  bool Finished(long frame) const { return frame > endFrame_; }
+  std::size_t EventCount() const { return events_.size(); }
+
+ private:
+  struct Timed {
+    long frame;
+    InputEvent event;
+  };
+  std::vector<Timed> events_;
+  std::size_t next_ = 0;
+  long endFrame_ = -1;
+};
+
+}  // namespace eng

@@ -1,0 +1,62 @@
+#pragma once
+// Small settings that outlive a launch (touch layout, ad settings, "rated" flag): typed int,
+// float and string values by key, kept in one JSON file, "prefs.json", in the data folder.
+// Main thread only; other threads hand their work over through MainQueue().
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace eng {
+
+class Preferences {
+ public:
+  // Keeps its file in `folder` (empty: values live in memory only and Save fails). Nothing is
+  // read until the first access. A broken file is logged, kept aside as prefs.json.bad, and the
+  // defaults are used.
+  explicit Preferences(std::string folder);
+
+  // The stored value, or `def` when the key is absent or holds another type
+  // (an int key read with GetFloat gives `def`, never a conversion).
+  int GetInt(std::string_view key, int def = 0);
+  float GetFloat(std::string_view key, float def = 0);
+  std::string GetString(std::string_view key, std::string_view def = {});
+
+  // Stores the value in memory, replacing any value of any type under `key`; Save writes it.
+  // A NaN or infinite float is refused with a log line, so it never comes back as a position.
+  void SetInt(std::string_view key, int value);
+  void SetFloat(std::string_view key, float value);
+  void SetString(std::string_view key, std::string_view value);
+
+  bool HasKey(std::string_view key);
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
+
+  // Writes the file atomically if anything changed since the last write; the app also calls it
+  // when it quits. Returns false (and logs why) when the file could not be written; the values
+  // stay in memory and the next Save tries again.
+  bool Save();
+
+  const std::string& FilePath() const { return path_; }
+
+ private:
+  using Value = std::variant<int, float, std::string>;
+  void Load();
+  template <typename T>
+  const T* Find(std::string_view key);
+  void Store(std::string_view key, Value value);
+
+  std::string folder_;
+  std::string path_;
+  bool loaded_ = false;
+  bool dirty_ = false;
+  std::map<std::string, Value, std::less<>> values_;
+};
+
+// The game's preferences, in PersistentDataPath(); created on first use.
+Preferences& Prefs();
+// For tests: drops the current instance, unsaved changes included; the next Prefs() reads from
+// `folder` (empty: PersistentDataPath() again).
+void ResetPrefsForTests(std::string folder = {});
+
+}  // namespace eng

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/MixerAudioDevice.h"
+#include "engine/audio/SilentAudioDevice.h"
+#include "engine/audio/WavHeader.h"
+#include "engine/platform/Files.h"
+
+namespace {
+
+std::string TempPath(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / "tidelark-tests";
+  std::filesystem::create_directories(dir);
+  return (dir / name).string();
+}
+
+void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.push_back(v & 0xFF);
+  out.push_back((v >> 8) & 0xFF);
+}
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
+  out.insert(out.end(), tag, tag + 4);
+}
+
+// A 16-bit PCM WAV of `frames` sample frames (a quiet saw), with an optional chunk before the
+// data as many editors write.
+std::vector<std::uint8_t> MakeWav(std::uint32_t rate, std::uint16_t channels, std::uint32_t frames,
+                                  bool listChunk = false) {
+  std::uint16_t block = channels * 2;
+  std::vector<std::uint8_t> body;
+  PutTag(body, "WAVE");
+  PutTag(body, "fmt ");
+  Put32(body, 16);
+  Put16(body, 1);
+  Put16(body, channels);
+  Put32(body, rate);
+  Put32(body, rate * block);
+  Put16(body, block);
+  Put16(body, 16);
+  if (listChunk) {
+    PutTag(body, "LIST");
+    Put32(body, 3);  // odd size: padded to 4
+    body.insert(body.end(), {'a', 'b', 'c', 0});
+  }
+  PutTag(body, "data");
+  Put32(body, frames * block);
+  for (std::uint32_t i = 0; i < frames * channels; ++i)
+    Put16(body, (i * 64) & 0x0FFF);
+  std::vector<std::uint8_t> file;
+  PutTag(file, "RIFF");
+  Put32(file, static_cast<std::uint32_t>(body.size()));
+  file.insert(file.end(), body.begin(), body.end());
+  return file;
+}
+
+std::string WriteWav(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  std::string path = TempPath(name);
+  EXPECT_TRUE(eng::WriteFileAtomic(path, bytes));
+  return path;
+}
+
+TEST(AudioWav, DurationFromHeader) {
+  struct Case {
+    std::uint32_t rate;
+    std::uint16_t channels;
+    std::uint32_t frames;
+    bool list;
+    double seconds;
+  };
+  for (Case c : {Case{8000, 1, 4000, false, 0.5}, Case{22050, 2, 22050, true, 1.0},
+                 Case{44100, 1, 0, false, 0.0}}) {
+    std::string error;
+    auto header = eng::ParseWavHeader(MakeWav(c.rate, c.channels, c.frames, c.list), 0, &error);
+    ASSERT_TRUE(header) << error;
+    EXPECT_DOUBLE_EQ(header->DurationSeconds(), c.seconds) << c.rate << " Hz, " << c.frames;
+  }
+}
+
+TEST(AudioWav, DataSizeBeyondFileIsClampedToFile) {
+  auto bytes = MakeWav(8000, 1, 800);  // 0.1 s
+  // A streamed recording leaves the data size at its maximum.
+  std::size_t dataSizeAt = bytes.size() - 800 * 2 - 4;
+  for (int i = 0; i < 4; ++i)
+    bytes[dataSizeAt + i] = 0xFF;
+  auto header = eng::ParseWavHeader(bytes, bytes.size(), nullptr);
+  ASSERT_TRUE(header);
+  EXPECT_DOUBLE_EQ(header->DurationSeconds(), 0.1);
+}
+
+TEST(AudioWav, BrokenFilesNameFileAndReason) {
+  auto good = MakeWav(8000, 1, 100);
+  auto noRiff = good;
+  noRiff[0] = 'X';
+  std::vector<std::uint8_t> cut(good.begin(), good.begin() + 30);  // inside the format chunk
+  auto zeroRate = good;
+  zeroRate[24] = zeroRate[25] = zeroRate[26] = zeroRate[27] = 0;
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* reason;
+  };
+  for (const Case& c :
+       {Case{"norif.wav", noRiff, "not a WAV"}, Case{"cut.wav", cut, "cut off"},
+        Case{"rate.wav", zeroRate, "sample rate of 0"}, Case{"empty.wav", {}, "too short"}}) {
+    std::string path = WriteWav(c.name, c.bytes);
+    std::string error;
+    EXPECT_FALSE(eng::ReadWavHeader(path, &error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+TEST(AudioSilent, LoadsDurationsAndReusesClipForSamePath) {
+  eng::SilentAudioDevice audio;
+  std::string path = WriteWav("quarter.wav", MakeWav(16000, 1, 4000));
+  std::string error;
+  eng::ClipId clip = audio.LoadClip(path, &error);
+  ASSERT_TRUE(clip) << error;
+  EXPECT_DOUBLE_EQ(audio.ClipDuration(clip), 0.25);
+  EXPECT_EQ(audio.LoadClip(path), clip);
+
+  eng::ClipId missing = audio.LoadClip(TempPath("no-such-sound.wav"), &error);
+  EXPECT_FALSE(missing);
+  EXPECT_NE(error.find("no-such-sound.wav"), std::string::npos) << error;
+  EXPECT_FALSE(audio.Play(missing, false, 1)) << "the empty clip must not take a voice";
+}
+
+TEST(AudioSilent, VoiceEndsWhenItsClipWouldHave) {
+  eng::SilentAudioDevice audio;
+  eng::ClipId clip = audio.AddClip(0.5);
+  eng::VoiceId once = audio.Play(clip, false, 1);
+  eng::VoiceId looped = audio.Play(clip, true, 1);
+  for (int frame = 0; frame < 29; ++frame)
+    audio.Update(1.0 / 60);
+  EXPECT_TRUE(audio.IsPlaying(once)) << "ended before 0.5 s";
+  audio.Update(1.0 / 60);
+  EXPECT_FALSE(audio.IsPlaying(once)) << "still playing after 0.5 s";
+  for (int frame = 0; frame < 600; ++frame)
+    audio.Update(1.0 / 60);
+  EXPECT_TRUE(audio.IsPlaying(looped));
+  audio.Stop(looped);
+  EXPECT_FALSE(audio.IsPlaying(looped));
+}
+
+TEST(AudioSilent, PauseHoldsTimeAndVoicesStartedDuringIt) {
+  eng::SilentAudioDevice audio;
+  eng::ClipId clip = audio.AddClip(1.0);
+  eng::VoiceId before = audio.Play(clip, false, 1);
+  audio.Update(0.9);
+  audio.Pause();
+  eng::VoiceId during = audio.Play(clip, false, 1);
+  audio.Update(10);
+  EXPECT_TRUE(audio.IsPlaying(before)) << "time ran on during the pause";
+  EXPECT_TRUE(audio.IsPlaying(during));
+  audio.Resume();
+  audio.Update(0.2);
+  EXPECT_FALSE(audio.IsPlaying(before));
+  EXPECT_TRUE(audio.IsPlaying(during));
+}
+
+TEST(AudioSilent, StaleVoiceIdsNeverTouchTheNewSound) {
+  eng::SilentAudioDevice audio;
+  eng::ClipId shortClip = audio.AddClip(0.1);
+  eng::ClipId longClip = audio.AddClip(10);
+  eng::VoiceId old = audio.Play(shortClip, false, 1);
+  audio.Update(0.2);
+  eng::VoiceId fresh = audio.Play(longClip, false, 0.5f);
+  ASSERT_EQ(fresh.slot, old.slot) << "test needs the slot to be reused";
+  EXPECT_FALSE(audio.IsPlaying(old));
+  audio.Stop(old);
+  audio.SetVoiceVolume(old, 1);
+  EXPECT_TRUE(audio.IsPlaying(fresh));
+  EXPECT_FLOAT_EQ(audio.EffectiveVolume(fresh), 0.5f);
+  EXPECT_FALSE(audio.IsPlaying(eng::VoiceId{}));
+}
+
+TEST(AudioSilent, VoicesBeyondCapacityAreDroppedAndVolumesClamped) {
+  eng::SilentAudioDevice audio;
+  eng::ClipId clip = audio.AddClip(1);
+  for (int i = 0; i < eng::AudioDevice::kVoiceCount; ++i)
+    ASSERT_TRUE(audio.Play(clip, true, 1));
+  EXPECT_FALSE(audio.Play(clip, false, 1));
+  audio.StopAll();
+  eng::VoiceId v = audio.Play(clip, false, 2.0f);
+  audio.SetMasterVolume(0.5f);
+  EXPECT_FLOAT_EQ(audio.EffectiveVolume(v), 0.5f);
+  audio.SetMasterVolume(-1);
+  EXPECT_EQ(audio.MasterVolume(), 0.0f);
+  audio.SetVoiceVolume(v, std::nanf(""));
+  audio.SetMasterVolume(1);
+  EXPECT_EQ(audio.EffectiveVolume(v), 0.0f) << "NaN volume must become silence";
+}
+
+// Runs under SDL_AUDIODRIVER=dummy in CI, where a device always opens.
+TEST(AudioMixer, OpensLoadsAndPlaysOnDummyDriver) {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL_AUDIODRIVER=dummy";
+  std::string error;
+  auto mixer = eng::MixerAudioDevice::Open(&error);
+  ASSERT_TRUE(mixer) << error;
+  std::string path = WriteWav("mixer.wav", MakeWav(22050, 1, 22050 * 2));
+  eng::ClipId clip = mixer->LoadClip(path, &error);
+  ASSERT_TRUE(clip) << error;
+  EXPECT_NEAR(mixer->ClipDuration(clip), 2.0, 0.01);
+
+  eng::VoiceId voice = mixer->Play(clip, false, 0.8f);
+  ASSERT_TRUE(voice);
+  EXPECT_TRUE(mixer->IsPlaying(voice));
+  mixer->Pause();
+  EXPECT_TRUE(mixer->IsPlaying(voice)) << "a paused voice still counts as playing";
+  mixer->Resume();
+  mixer->Stop(voice);
+  EXPECT_FALSE(mixer->IsPlaying(voice));
+  eng::VoiceId next = mixer->Play(clip, true, 1);
+  EXPECT_TRUE(mixer->IsPlaying(next));
+  EXPECT_FALSE(mixer->IsPlaying(voice));
+  mixer->StopAll();
+  EXPECT_FALSE(mixer->IsPlaying(next));
+
+  std::string broken = WriteWav("mixer-broken.wav", {'R', 'I', 'F', 'F', 0, 0});
+  EXPECT_FALSE(mixer->LoadClip(broken, &error));
+  EXPECT_NE(error.find(broken), std::string::npos) << error;
+}
+
+TEST(AudioFactory, SilentWhenNoSoundWanted) {
+  EXPECT_TRUE(eng::CreateAudioDevice(false)->IsSilent());
+}
+
+}  // namespace

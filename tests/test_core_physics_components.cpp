@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics/Physics2D.h"
+
+namespace {
+
+using eng::Vec2;
+
+struct Counter : eng::Behaviour {
+  int enter = 0, stay = 0, exit = 0, solid = 0;
+  void OnTriggerEnter(eng::Collider&) override { ++enter; }
+  void OnTriggerStay(eng::Collider&) override { ++stay; }
+  void OnTriggerExit(eng::Collider&) override { ++exit; }
+  void OnCollisionEnter(const eng::Collision&) override { ++solid; }
+};
+
+class CorePhysicsComponents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng::Time::Reset();
+    world.AddSystem(&physics);
+    ground = world.AddLayer("Ground");
+  }
+  eng::GameObject* Box(const char* name, Vec2 pos, Vec2 size, bool trigger) {
+    auto* o = world.CreateObject(name);
+    o->setPosition(pos);
+    auto* box = o->Add<eng::BoxCollider>();
+    box->setSize(size);
+    box->setTrigger(trigger);
+    return o;
+  }
+  eng::PhysicsSystem physics;
+  eng::World world;
+  int ground = 0;
+};
+
+TEST_F(CorePhysicsComponents, TransformMovedKinematicTriggerMeetsBodilessItem) {
+  auto* player = Box("Player", {0, 0}, {0.2f, 0.4f}, true);
+  player->Add<eng::Rigidbody>()->setType(eng::BodyType::Kinematic);
+  auto* playerCounter = player->Add<Counter>();
+  auto* fruit = Box("Fruit", {1, 0}, {0.2f, 0.2f}, true);
+  auto* fruitCounter = fruit->Add<Counter>();
+  world.Frame();
+  EXPECT_EQ(playerCounter->enter, 0);
+  player->setPosition({0.95f, 0});
+  for (int i = 0; i < 6; ++i)
+    world.Frame();  // 0.1 s: five physics steps
+  EXPECT_EQ(playerCounter->enter, 1);
+  EXPECT_EQ(fruitCounter->enter, 1) << "both sides hear of it";
+  EXPECT_EQ(fruitCounter->stay, 4);
+  player->setPosition({3, 0});
+  world.Frame();
+  world.Frame();
+  EXPECT_EQ(fruitCounter->exit, 1);
+}
+
+TEST_F(CorePhysicsComponents, ChildColliderBelongsToParentBodyAndBothHearContacts) {
+  auto* egg = world.CreateObject("Egg");
+  egg->setPosition({0, 1});
+  auto* eggCounter = egg->Add<Counter>();
+  auto* body = egg->Add<eng::Rigidbody>();
+  auto* child = world.CreateObject("Shell", egg);
+  child->setLocalPosition({0, -0.05f});
+  auto* childCounter = child->Add<Counter>();
+  child->Add<eng::BoxCollider>()->setSize({0.2f, 0.2f});
+  EXPECT_EQ(child->Get<eng::BoxCollider>()->attachedRigidbody(), body);
+  auto* floor = Box("Floor", {0, 0}, {4, 0.2f}, false);
+  floor->setLayer(ground);
+  for (int i = 0; i < 90 && childCounter->solid == 0; ++i)
+    world.Frame();
+  EXPECT_EQ(childCounter->solid, 1);
+  EXPECT_EQ(eggCounter->solid, 1) << "the body's object hears its child's contact";
+  EXPECT_LT(egg->position().y, 1.0f) << "the dynamic body wrote its fall back to the object";
+}
+
+TEST_F(CorePhysicsComponents, RaysSeeTransformMovesAtOnceAndStartInside) {
+  auto* wall = Box("Wall", {2, 0}, {0.5f, 2}, false);
+  wall->setLayer(ground);
+  std::uint32_t mask = 1u << ground;
+  auto hit = eng::Physics2D::Raycast({0, 0}, {1, 0}, 5, mask);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit.distance, 1.75f, 1e-4);
+  EXPECT_EQ(hit.gameObject(), wall);
+  wall->setPosition({1, 0});  // no physics step in between
+  hit = eng::Physics2D::Raycast({0, 0}, {1, 0}, 5, mask);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit.distance, 0.75f, 1e-4);
+  hit = eng::Physics2D::Raycast({1, 0}, {1, 0}, 5, mask);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit.distance, 0) << "a ray starting inside hits at distance 0";
+  EXPECT_FALSE(eng::Physics2D::Raycast({0, 0}, {1, 0}, 5, 1u << 5)) << "mask without Ground";
+}
+
+TEST_F(CorePhysicsComponents, ForceModePushOverOneStep) {
+  auto* hammer = world.CreateObject("Hammer");
+  auto* rb = hammer->Add<eng::Rigidbody>();
+  rb->setGravityScale(0);
+  hammer->Add<eng::CircleCollider>();
+  rb->AddForce({120, 35});
+  world.Frame();  // 1/60 s: no physics step yet
+  world.Frame();  // the first 0.02 s step
+  EXPECT_NEAR(rb->velocity().x, 2.4f, 1e-4);
+  EXPECT_NEAR(rb->velocity().y, 0.7f, 1e-4);
+}
+
+}  // namespace
