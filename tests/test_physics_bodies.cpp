@@ -38,7 +38,8 @@ class PhysicsBodies : public ::testing::Test {
   }
   int CountContacts(ContactPhase phase) const {
     int n = 0;
-    for (const ContactEvent& e : world.ContactEvents()) n += e.phase == phase;
+    for (const ContactEvent& e : world.ContactEvents())
+      n += e.phase == phase;
     return n;
   }
 };
@@ -50,8 +51,8 @@ TEST_F(PhysicsBodies, ForceActsOverOneStepAsForceTimesStepOverMass) {
     Vec2 force;
   };
   const Case cases[] = {
-      {1, {1, 1}, {120, 35}},   // the hammer push: (2.4, 0.7)
-      {2, {1, 1}, {120, 35}},   // half of it
+      {1, {1, 1}, {120, 35}},  // the hammer push: (2.4, 0.7)
+      {2, {1, 1}, {120, 35}},  // half of it
       {1, {4, 0.2f}, {120, 35}},
       {2, {0.1f, 0.1f}, {-50, 0}},
   };
@@ -84,7 +85,8 @@ TEST_F(PhysicsBodies, GravityScaleScalesTheFall) {
     def.type = BodyType::Dynamic;
     def.gravityScale = scale;
     BodyId body = fresh.CreateBody(def);
-    for (int i = 0; i < 10; ++i) fresh.Step(kStep);
+    for (int i = 0; i < 10; ++i)
+      fresh.Step(kStep);
     EXPECT_NEAR(fresh.Velocity(body).y, -9.81f * scale * 0.2f, 1e-4) << "scale " << scale;
   }
   BodyId kinematic = Body(BodyType::Kinematic, {0, 0});
@@ -97,7 +99,8 @@ TEST_F(PhysicsBodies, FrozenAxesStayPutAndCanBeReleased) {
   Box(body, {0.5f, 0.5f});
   world.SetConstraints(body, kFreezePositionY);
   world.SetVelocity(body, {1, 3});
-  for (int i = 0; i < 50; ++i) world.Step(kStep);
+  for (int i = 0; i < 50; ++i)
+    world.Step(kStep);
   EXPECT_NEAR(world.Position(body).y, 5, 1e-6) << "frozen y does not fall";
   EXPECT_NEAR(world.Position(body).x, 1, 1e-4) << "free x keeps moving";
   EXPECT_EQ(world.Velocity(body).y, 0);
@@ -111,7 +114,8 @@ TEST_F(PhysicsBodies, FrozenAxesStayPutAndCanBeReleased) {
   world.SetConstraints(body, kFreezeAll);
   world.SetAngularVelocity(body, 3);
   Vec2 before = world.Position(body);
-  for (int i = 0; i < 10; ++i) world.Step(kStep);
+  for (int i = 0; i < 10; ++i)
+    world.Step(kStep);
   EXPECT_EQ(world.Position(body), before);
   EXPECT_EQ(world.Angle(body), 0) << "frozen rotation never turns";
 
@@ -130,7 +134,8 @@ TEST_F(PhysicsBodies, FreezeRotationHoldsAgainstOffCentreHits) {
   BodyId ball = Body(BodyType::Dynamic, {-1, 0.45f});
   Box(ball, {0.1f, 0.1f});
   world.SetVelocity(ball, {8, 0});  // strikes the upper corner
-  for (int i = 0; i < 30; ++i) world.Step(kStep);
+  for (int i = 0; i < 30; ++i)
+    world.Step(kStep);
   EXPECT_EQ(world.Angle(box), 0);
 }
 
@@ -143,7 +148,8 @@ TEST_F(PhysicsBodies, TypeChangesAtRunTime) {
 
   world.SetType(boulder, BodyType::Dynamic);
   EXPECT_EQ(world.Mass(boulder), 2) << "mass survives the type change";
-  for (int i = 0; i < 100; ++i) world.Step(kStep);
+  for (int i = 0; i < 100; ++i)
+    world.Step(kStep);
   EXPECT_NEAR(world.Position(boulder).y, 0.25f, 0.03f) << "the released boulder lands";
 
   world.SetType(boulder, BodyType::Kinematic);
@@ -185,6 +191,21 @@ TEST_F(PhysicsBodies, BoxLandingOnGroundReportsContactPoint) {
   EXPECT_EQ(CountContacts(ContactPhase::End), 1);
 }
 
+TEST_F(PhysicsBodies, ReshapingARestingBoxKeepsItsContact) {
+  Ground();
+  BodyId box = Body(BodyType::Dynamic, {0, 0.2f});
+  ColliderId col = Box(box, {0.4f, 0.4f});
+  for (int i = 0; i < 20; ++i)
+    world.Step(kStep);
+  world.SetBox(col, {0, 0.1f}, {0.6f, 0.6f});  // the object grew
+  for (int i = 0; i < 20; ++i) {
+    world.Step(kStep);
+    EXPECT_EQ(CountContacts(ContactPhase::End), 0) << "step " << i;
+  }
+  EXPECT_NEAR(world.Bounds(col).min.y, 0, 0.03f) << "the bigger box rests on the ground";
+  EXPECT_NEAR(world.Bounds(col).Size().x, 0.6f, 1e-5);
+}
+
 TEST_F(PhysicsBodies, IgnoredPairsNeverTouchAndEndAnExistingContact) {
   ColliderId ground = Ground();
   BodyId a = Body(BodyType::Dynamic, {0, 0.5f});
@@ -203,7 +224,8 @@ TEST_F(PhysicsBodies, IgnoredPairsNeverTouchAndEndAnExistingContact) {
   world.IgnoreCollision(cb, ground);
   world.Step(kStep);
   EXPECT_EQ(CountContacts(ContactPhase::End), 1) << "the resting contact ended";
-  for (int i = 0; i < 30; ++i) world.Step(kStep);
+  for (int i = 0; i < 30; ++i)
+    world.Step(kStep);
   EXPECT_LT(world.Position(b).y, 0) << "and it falls";
 
   world.IgnoreCollision(ca, ground, false);
@@ -220,14 +242,16 @@ TEST_F(PhysicsBodies, LayerMatrixAndDisabledCollidersLetBodiesPass) {
   Box(ghost, {0.4f, 0.4f}, 2, 5);
   world.SetLayersCollide(2, 5, false);
   EXPECT_FALSE(world.LayersCollide(5, 2)) << "the matrix is symmetric";
-  for (int i = 0; i < 40; ++i) world.Step(kStep);
+  for (int i = 0; i < 40; ++i)
+    world.Step(kStep);
   EXPECT_NEAR(world.Position(crate).y, 0.2f, 0.03f);
   EXPECT_LT(world.Position(ghost).y, 0);
 
   world.SetEnabled(ground, false);
   world.Step(kStep);
   EXPECT_EQ(CountContacts(ContactPhase::End), 1) << "disabling ends the crate's contact";
-  for (int i = 0; i < 20; ++i) world.Step(kStep);
+  for (int i = 0; i < 20; ++i)
+    world.Step(kStep);
   EXPECT_LT(world.Position(crate).y, 0);
 }
 
@@ -235,7 +259,8 @@ TEST_F(PhysicsBodies, ContactsEndedBetweenStepsArriveWithTheNextStep) {
   Ground();
   BodyId box = Body(BodyType::Dynamic, {0, 0.2f});
   ColliderId col = Box(box, {0.4f, 0.4f}, 9);
-  for (int i = 0; i < 10; ++i) world.Step(kStep);
+  for (int i = 0; i < 10; ++i)
+    world.Step(kStep);
   world.DestroyCollider(col);
   EXPECT_FALSE(world.IsValid(col));
   EXPECT_EQ(CountContacts(ContactPhase::End), 0) << "nothing is published outside a step";
@@ -320,7 +345,8 @@ std::uint64_t RunScene(int steps) {
   auto mix = [&hash](float f) {
     std::uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
-    for (int i = 0; i < 4; ++i) hash = (hash ^ ((bits >> (8 * i)) & 0xffu)) * 1099511628211ull;
+    for (int i = 0; i < 4; ++i)
+      hash = (hash ^ ((bits >> (8 * i)) & 0xffu)) * 1099511628211ull;
   };
   for (BodyId b : bodies) {
     mix(w.Position(b).x);
