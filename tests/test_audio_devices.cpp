@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -16,7 +17,9 @@
 namespace {
 
 std::string TempPath(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / "tidelark-tests";
+  // A folder of this process alone: tests of other areas may run at the same time.
+  auto dir =
+      std::filesystem::temp_directory_path() / ("tidelark-tests-audio-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   return (dir / name).string();
 }
@@ -202,12 +205,18 @@ TEST(AudioSilent, VoicesBeyondCapacityAreDroppedAndVolumesClamped) {
   EXPECT_EQ(audio.EffectiveVolume(v), 0.0f) << "NaN volume must become silence";
 }
 
-// Runs under SDL_AUDIODRIVER=dummy in CI, where a device always opens.
+// SDL's dummy driver opens on every machine, with or without a sound card.
 TEST(AudioMixer, OpensLoadsAndPlaysOnDummyDriver) {
-  const char* driver = std::getenv("SDL_AUDIODRIVER");
-  if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL_AUDIODRIVER=dummy";
+  const char* previous = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = previous ? previous : "";
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::string error;
   auto mixer = eng::MixerAudioDevice::Open(&error);
+  if (previous) {
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  } else {
+    unsetenv("SDL_AUDIODRIVER");
+  }
   ASSERT_TRUE(mixer) << error;
   std::string path = WriteWav("mixer.wav", MakeWav(22050, 1, 22050 * 2));
   eng::ClipId clip = mixer->LoadClip(path, &error);
@@ -233,8 +242,21 @@ TEST(AudioMixer, OpensLoadsAndPlaysOnDummyDriver) {
   EXPECT_NE(error.find(broken), std::string::npos) << error;
 }
 
-TEST(AudioFactory, SilentWhenNoSoundWanted) {
+TEST(AudioFactory, FallsBackToSilentWithoutASoundDevice) {
   EXPECT_TRUE(eng::CreateAudioDevice(false)->IsSilent());
+  const char* previous = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = previous ? previous : "";
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  auto audio = eng::CreateAudioDevice(true);
+  if (previous) {
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  } else {
+    unsetenv("SDL_AUDIODRIVER");
+  }
+  ASSERT_TRUE(audio);
+  EXPECT_TRUE(audio->IsSilent()) << "a machine without sound must still get a working device";
+  EXPECT_TRUE(audio->IsPlaying(
+      audio->Play(static_cast<eng::SilentAudioDevice&>(*audio).AddClip(1), false, 1)));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -8,6 +9,7 @@
 #include "engine/input/InputRecorder.h"
 #include "engine/input/InputReplay.h"
 #include "engine/input/InputState.h"
+#include "engine/platform/Files.h"
 
 namespace {
 
@@ -17,7 +19,9 @@ using eng::InputState;
 using eng::Key;
 
 std::string TempPath(const char* name) {
-  auto dir = std::filesystem::temp_directory_path() / "tidelark-tests";
+  // A folder of this process alone: tests of other areas may run at the same time.
+  auto dir =
+      std::filesystem::temp_directory_path() / ("tidelark-tests-input-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   return (dir / name).string();
 }
@@ -204,6 +208,35 @@ TEST(InputReplay, MissingFileNamesIt) {
   std::string error;
   EXPECT_FALSE(replay.LoadFile(TempPath("no-such-input.txt"), &error));
   EXPECT_NE(error.find("no-such-input.txt"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+using eng::InputReplay;
+using eng::InputState;
+using eng::Key;
+
+// The hand-written example in the format's documentation must stay a valid file.
+TEST(InputReplay, DocumentedExampleParses) {
+  auto doc = eng::ReadFileText(std::string(TIDELARK_TEST_DIR) + "/../docs/input-format.md");
+  ASSERT_TRUE(doc);
+  std::size_t start = doc->find("```\n", doc->find("## Example"));
+  ASSERT_NE(start, std::string::npos);
+  start += 4;
+  std::string example = doc->substr(start, doc->find("```", start) - start);
+  InputReplay replay;
+  std::string error;
+  ASSERT_TRUE(replay.Parse(example, "docs/input-format.md", &error)) << error;
+  EXPECT_EQ(replay.EndFrame(), 300);
+  InputState state;
+  for (long f = 0; f <= 45; ++f) {
+    state.BeginFrame();
+    replay.Apply(f, state);
+  }
+  EXPECT_TRUE(state.GetKeyDown(Key::Space));
+  EXPECT_EQ(state.GetAxisRaw("Horizontal"), 1.0f);
 }
 
 }  // namespace

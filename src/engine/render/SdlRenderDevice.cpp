@@ -1,0 +1,295 @@
+#include "engine/render/SdlRenderDevice.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+namespace {
+
+Uint8 ToByte(float v) {
+  return Uint8(Clamp01(v) * 255.0f + 0.5f);
+}
+
+bool Finite(const SpriteDraw& d) {
+  return std::isfinite(d.centre.x) && std::isfinite(d.centre.y) && std::isfinite(d.size.x) &&
+         std::isfinite(d.size.y) && std::isfinite(d.angleDegrees);
+}
+
+}  // namespace
+
+struct SdlRenderDevice::Impl {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* canvas = nullptr;       // null only where the renderer has no render targets
+  std::vector<SDL_Texture*> textures;  // index = id - 1
+  std::vector<PixelSize> sizes;
+  std::unordered_map<std::string, TextureId> byPath;
+  ScaleMode mode = ScaleMode::IntegerWhenFits;
+  bool integerScale = false;
+  bool inFrame = false;
+
+  ~Impl() {
+    for (SDL_Texture* t : textures)
+      SDL_DestroyTexture(t);
+    if (canvas) SDL_DestroyTexture(canvas);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  PixelSize OutputSize() const {
+    PixelSize out;
+    SDL_GetRendererOutputSize(renderer, &out.width, &out.height);
+    return out;
+  }
+
+  // SDL's integer scaling would crop a window smaller than the canvas, so it is only switched on
+  // while the canvas fits at least once.
+  void UpdateScaling() {
+    PixelSize out = OutputSize();
+    bool wantInteger = mode == ScaleMode::IntegerWhenFits && out.width >= kCanvasWidth &&
+                       out.height >= kCanvasHeight;
+    if (wantInteger != integerScale) {
+      integerScale = wantInteger;
+      SDL_RenderSetIntegerScale(renderer, wantInteger ? SDL_TRUE : SDL_FALSE);
+    }
+  }
+
+  TextureId Add(SDL_Texture* texture, PixelSize size) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    textures.push_back(texture);
+    sizes.push_back(size);
+    return TextureId(textures.size());
+  }
+};
+
+std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(const WindowSettings& settings,
+                                                         std::string* error) {
+  auto fail = [&](const std::string& what) -> std::unique_ptr<SdlRenderDevice> {
+    if (error) *error = what + ": " + SDL_GetError();
+    return nullptr;
+  };
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
+  auto impl = std::make_unique<Impl>();
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  IMG_Init(IMG_INIT_PNG);
+
+  Uint32 windowFlags = SDL_WINDOW_ALLOW_HIGHDPI;
+  if (settings.resizable) windowFlags |= SDL_WINDOW_RESIZABLE;
+  if (settings.fullscreen) windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  impl->window =
+      SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       settings.width, settings.height, windowFlags);
+  if (!impl->window) return fail("cannot open the game window");
+  SDL_SetWindowMinimumSize(impl->window, kCanvasWidth / 2, kCanvasHeight / 2);
+
+  Uint32 vsync = settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  if (!settings.software) {
+    impl->renderer = SDL_CreateRenderer(
+        impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
+  }
+  if (!impl->renderer) {
+    impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!impl->renderer) return fail("cannot create a renderer for the game window");
+
+  SDL_RenderSetLogicalSize(impl->renderer, kCanvasWidth, kCanvasHeight);
+  impl->UpdateScaling();
+  if (SDL_RenderTargetSupported(impl->renderer)) {
+    impl->canvas = SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_RGBA8888,
+                                     SDL_TEXTUREACCESS_TARGET, kCanvasWidth, kCanvasHeight);
+    if (impl->canvas) SDL_SetTextureScaleMode(impl->canvas, SDL_ScaleModeNearest);
+  }
+  return std::make_unique<SdlRenderDevice>(Key{}, std::move(impl));
+}
+
+SdlRenderDevice::SdlRenderDevice(Key, std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SdlRenderDevice::~SdlRenderDevice() = default;
+
+TextureId SdlRenderDevice::LoadTexture(const std::string& path, std::string* error) {
+  if (auto it = impl_->byPath.find(path); it != impl_->byPath.end()) return it->second;
+  SDL_Surface* surface = IMG_Load(path.c_str());
+  if (!surface) {
+    if (error) *error = "cannot load texture '" + path + "': " + IMG_GetError();
+    return kNoTexture;
+  }
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(impl_->renderer, surface);
+  PixelSize size{surface->w, surface->h};
+  SDL_FreeSurface(surface);
+  if (!texture) {
+    if (error) *error = "cannot make a texture of '" + path + "': " + SDL_GetError();
+    return kNoTexture;
+  }
+  TextureId id = impl_->Add(texture, size);
+  impl_->byPath.emplace(path, id);
+  return id;
+}
+
+TextureId SdlRenderDevice::CreateTexture(int width, int height, const std::uint8_t* rgba) {
+  if (width <= 0 || height <= 0 || !rgba) return kNoTexture;
+  // SDL only reads the pixels here; the cast is for its C signature.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint8_t*>(rgba), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return kNoTexture;
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(impl_->renderer, surface);
+  SDL_FreeSurface(surface);
+  if (!texture) return kNoTexture;
+  return impl_->Add(texture, {width, height});
+}
+
+PixelSize SdlRenderDevice::TextureSize(TextureId texture) const {
+  if (texture == kNoTexture || texture > impl_->sizes.size()) return {};
+  return impl_->sizes[texture - 1];
+}
+
+void SdlRenderDevice::BeginFrame(Color clear) {
+  stats_ = {};
+  impl_->inFrame = true;
+  impl_->UpdateScaling();
+  SDL_Renderer* r = impl_->renderer;
+  if (impl_->canvas) {
+    SDL_SetRenderTarget(r, impl_->canvas);
+    SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
+    SDL_RenderClear(r);
+  } else {
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
+    SDL_Rect all{0, 0, kCanvasWidth, kCanvasHeight};
+    SDL_RenderFillRect(r, &all);
+  }
+}
+
+void SdlRenderDevice::DrawSprite(const SpriteDraw& d) {
+  if (d.texture == kNoTexture || d.texture > impl_->textures.size()) return;
+  if (d.color.a <= 0 || !Finite(d)) return;
+  SDL_Texture* texture = impl_->textures[d.texture - 1];
+  SDL_SetTextureColorMod(texture, ToByte(d.color.r), ToByte(d.color.g), ToByte(d.color.b));
+  SDL_SetTextureAlphaMod(texture, ToByte(d.color.a));
+  float w = std::fabs(d.size.x);
+  float h = std::fabs(d.size.y);
+  SDL_Rect src{d.source.x, d.source.y, d.source.w, d.source.h};
+  SDL_FRect dst{d.centre.x - w * 0.5f, d.centre.y - h * 0.5f, w, h};
+  int flip = SDL_FLIP_NONE;
+  if (d.flipX != (d.size.x < 0)) flip |= SDL_FLIP_HORIZONTAL;
+  if (d.flipY != (d.size.y < 0)) flip |= SDL_FLIP_VERTICAL;
+  SDL_RenderCopyExF(impl_->renderer, texture, &src, &dst, d.angleDegrees, nullptr,
+                    SDL_RendererFlip(flip));
+  ++stats_.sprites;
+}
+
+void SdlRenderDevice::FillRect(const CanvasRect& rect, Color color) {
+  if (color.a <= 0) return;
+  SDL_Renderer* r = impl_->renderer;
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(r, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
+  SDL_FRect f{rect.x, rect.y, rect.w, rect.h};
+  SDL_RenderFillRectF(r, &f);
+  ++stats_.rects;
+}
+
+void SdlRenderDevice::EndFrame() {
+  SDL_Renderer* r = impl_->renderer;
+  if (impl_->canvas) {
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    SDL_RenderCopy(r, impl_->canvas, nullptr, nullptr);
+  }
+  SDL_RenderPresent(r);
+  impl_->inFrame = false;
+  ++framesPresented_;
+}
+
+bool SdlRenderDevice::SaveScreenshot(const std::string& path, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "cannot save screenshot '" + path + "': " + why;
+    return false;
+  };
+  SDL_Renderer* r = impl_->renderer;
+  std::vector<std::uint8_t> pixels(std::size_t(kCanvasWidth) * kCanvasHeight * 4);
+  if (impl_->canvas) {
+    SDL_SetRenderTarget(r, impl_->canvas);
+    int read =
+        SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), kCanvasWidth * 4);
+    if (!impl_->inFrame) SDL_SetRenderTarget(r, nullptr);
+    if (read != 0) return fail(SDL_GetError());
+  } else {
+    // No canvas texture: read the window and sample the letterboxed canvas back to 854×480.
+    PixelSize out = impl_->OutputSize();
+    std::vector<std::uint8_t> window(std::size_t(out.width) * out.height * 4);
+    if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, window.data(), out.width * 4) != 0)
+      return fail(SDL_GetError());
+    Letterbox box = ComputeLetterbox(out.width, out.height, impl_->mode);
+    for (int y = 0; y < kCanvasHeight; ++y) {
+      for (int x = 0; x < kCanvasWidth; ++x) {
+        Vec2 w = box.CanvasToWindow({x + 0.5f, y + 0.5f});
+        int wx = std::clamp(int(w.x), 0, out.width - 1);
+        int wy = std::clamp(int(w.y), 0, out.height - 1);
+        std::memcpy(&pixels[(std::size_t(y) * kCanvasWidth + x) * 4],
+                    &window[(std::size_t(wy) * out.width + wx) * 4], 4);
+      }
+    }
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      pixels.data(), kCanvasWidth, kCanvasHeight, 32, kCanvasWidth * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return fail(SDL_GetError());
+  std::string temporary = path + ".tmp";
+  int saved = IMG_SavePNG(surface, temporary.c_str());
+  SDL_FreeSurface(surface);
+  if (saved != 0) {
+    std::remove(temporary.c_str());
+    return fail(IMG_GetError());
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return fail("cannot move the finished image into place");
+  }
+  return true;
+}
+
+Vec2 SdlRenderDevice::WindowToCanvas(Vec2 windowPosition) const {
+  // Pointer positions come in window units, the letterbox is in output pixels (they differ on
+  // high-density screens).
+  PixelSize window = WindowSize();
+  PixelSize out = impl_->OutputSize();
+  Vec2 density = {window.width > 0 ? float(out.width) / window.width : 1.0f,
+                  window.height > 0 ? float(out.height) / window.height : 1.0f};
+  Letterbox box = ComputeLetterbox(out.width, out.height, impl_->mode);
+  return box.WindowToCanvas({windowPosition.x * density.x, windowPosition.y * density.y});
+}
+
+PixelSize SdlRenderDevice::WindowSize() const {
+  PixelSize size;
+  SDL_GetWindowSize(impl_->window, &size.width, &size.height);
+  return size;
+}
+
+void SdlRenderDevice::SetScaleMode(ScaleMode mode) {
+  impl_->mode = mode;
+  impl_->UpdateScaling();
+}
+
+void SdlRenderDevice::SetWindowSize(PixelSize size) {
+  SDL_SetWindowSize(impl_->window, size.width, size.height);
+}
+
+std::uint32_t SdlRenderDevice::WindowId() const {
+  return SDL_GetWindowID(impl_->window);
+}
+
+std::string SdlRenderDevice::RendererName() const {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(impl_->renderer, &info) != 0 || !info.name) return "unknown";
+  return info.name;
+}
+
+}  // namespace eng

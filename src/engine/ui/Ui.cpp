@@ -1,0 +1,320 @@
+#include "engine/ui/Ui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/FieldCodecs.h"
+#include "engine/render/PixelFont.h"
+#include "engine/render/RenderDevice.h"
+
+namespace eng {
+namespace {
+UiSystem* g_ui = nullptr;
+
+bool Live(const GameObject* o) {
+  return o && o->activeInHierarchy() && !o->destroyed();
+}
+}  // namespace
+
+bool FieldCodec<UiHandler>::Read(const Json& v, UiHandler& out, LoadContext& ctx,
+                                 std::string& err) {
+  if (!v.is_object() || !v.contains("handler") || !v["handler"].is_string()) {
+    err = "a handler is {\"target\": path, \"component\": type, \"handler\": name}";
+    return false;
+  }
+  out.handler = v["handler"].get<std::string>();
+  out.component = v.value("component", std::string());
+  if (v.contains("arg")) {
+    out.argStore = std::make_shared<Json>(v["arg"]);
+    out.arg = out.argStore.get();
+  }
+  if (!out.component.empty()) {
+    const ComponentType* type = ComponentRegistry::Get().Find(out.component);
+    if (!type) {
+      err = "unknown component \"" + out.component + "\"";
+      return false;
+    }
+    if (!type->FindHandler(out.handler)) {
+      err = out.component + " has no handler \"" + out.handler + "\"";
+      return false;
+    }
+  }
+  return FieldCodec<Ref<GameObject>>::Read(v.value("target", Json(".")), out.target, ctx, err);
+}
+
+void UiHandler::Invoke() const {
+  GameObject* o = target.get();
+  if (!o) return;
+  for (size_t i = 0; i < o->components().size(); ++i) {
+    Component& c = *o->components()[i];
+    if (!component.empty() && c.typeName() != component) continue;
+    const ComponentType* type = ComponentRegistry::Get().TypeOf(c);
+    if (!type) continue;
+    if (const HandlerInfo* h = type->FindHandler(handler)) {
+      h->call(c, arg);
+      return;
+    }
+  }
+  LogLevelDataError("object \"" + o->name() + "\" has no handler \"" + handler + "\"");
+}
+
+// ---------------------------------------------------------------- components
+
+void Canvas::Fields(FieldTable<Canvas>& t) {
+  t.Field("referenceResolution", &Canvas::referenceResolution);
+  t.Field("sortingOrder", &Canvas::sortingOrder);
+}
+void Canvas::OnAttach() {
+  if (g_ui) g_ui->Add(this);
+}
+void Canvas::OnRemove() {
+  if (g_ui) g_ui->Remove(this);
+}
+
+void RectTransform::Fields(FieldTable<RectTransform>& t) {
+  t.Field("anchorMin", &RectTransform::anchorMin);
+  t.Field("anchorMax", &RectTransform::anchorMax);
+  t.Field("pivot", &RectTransform::pivot);
+  t.Field("anchoredPosition", &RectTransform::anchoredPosition);
+  t.Field("sizeDelta", &RectTransform::sizeDelta);
+}
+
+Rect RectTransform::rect() const {
+  Rect parent{{0, 0}, {854, 480}};
+  if (GameObject* p = gameObject().parent())
+    if (auto* pr = p->Get<RectTransform>()) parent = pr->rect();
+  Vec2 ps = parent.Size();
+  Vec2 amin = parent.min + Vec2{anchorMin.x * ps.x, anchorMin.y * ps.y};
+  Vec2 amax = parent.min + Vec2{anchorMax.x * ps.x, anchorMax.y * ps.y};
+  Vec2 size = (amax - amin) + sizeDelta;
+  Vec2 anchorRef = amin + Vec2{(amax.x - amin.x) * pivot.x, (amax.y - amin.y) * pivot.y};
+  Vec2 pivotPos = anchorRef + anchoredPosition;
+  Vec2 min = pivotPos - Vec2{size.x * pivot.x, size.y * pivot.y};
+  return {min, min + size};
+}
+
+Vec2 RectTransform::screenPosition() const {
+  Rect r = rect();
+  return r.min + Vec2{r.Size().x * pivot.x, r.Size().y * pivot.y};
+}
+
+void RectTransform::setScreenPosition(Vec2 p) {
+  anchoredPosition += p - screenPosition();
+}
+
+void Image::Fields(FieldTable<Image>& t) {
+  t.Field("sprite", &Image::sprite);
+  t.Field("color", &Image::color);
+  t.Field("raycastTarget", &Image::raycastTarget);
+}
+
+void Text::Fields(FieldTable<Text>& t) {
+  t.Field("text", &Text::text);
+  t.Field("color", &Text::color);
+  t.Field("scale", &Text::scale);
+  t.Field("alignment", &Text::alignment);
+}
+
+void Button::Fields(FieldTable<Button>& t) {
+  t.Field("interactable", &Button::interactable);
+  t.Field("pressedSprite", &Button::pressedSprite);
+  t.Field("onPointerDown", &Button::onPointerDown);
+  t.Field("onPointerUp", &Button::onPointerUp);
+  t.Field("onClick", &Button::onClick);
+}
+
+void Button::Press(int pointer) {
+  pointer_ = pointer;
+  if (auto* img = gameObject().Get<Image>(); img && pressedSprite) {
+    normalSprite_ = img->sprite;
+    img->sprite = pressedSprite;
+  }
+  for (auto& h : onPointerDown)
+    h.Invoke();
+}
+
+void Button::Release(bool click) {
+  if (pointer_ < 0) return;
+  pointer_ = -1;
+  if (auto* img = gameObject().Get<Image>(); img && pressedSprite && normalSprite_)
+    img->sprite = normalSprite_;
+  for (auto& h : onPointerUp)
+    h.Invoke();
+  if (click && interactable)
+    for (auto& h : onClick)
+      h.Invoke();
+}
+
+void Button::OnActiveChanged() {
+  // A button hidden while held still lets go, so nothing it started stays on.
+  if (!isActiveAndEnabled()) Release(false);
+}
+
+void Button::OnRemove() {
+  Release(false);
+}
+
+void Slider::Fields(FieldTable<Slider>& t) {
+  t.Field("value", &Slider::value);
+  t.Field("minValue", &Slider::minValue);
+  t.Field("maxValue", &Slider::maxValue);
+  t.Field("wholeNumbers", &Slider::wholeNumbers);
+  t.Field("onValueChanged", &Slider::onValueChanged);
+}
+
+void Slider::setValue(float v) {
+  if (!std::isfinite(v)) return;
+  v = Clamp(v, minValue, maxValue);
+  if (wholeNumbers) v = std::round(v);
+  if (v == value) return;
+  value = v;
+  for (auto& h : onValueChanged)
+    h.Invoke();
+}
+
+void Slider::DragTo(Vec2 screen) {
+  auto* rt = gameObject().Get<RectTransform>();
+  if (!rt) return;
+  Rect r = rt->rect();
+  float w = r.Size().x;
+  if (w <= 0) return;
+  setValue(minValue + (maxValue - minValue) * Clamp01((screen.x - r.min.x) / w));
+}
+
+// ---------------------------------------------------------------- UiSystem
+
+UiSystem::UiSystem() {
+  g_ui = this;
+}
+UiSystem::~UiSystem() {
+  if (g_ui == this) g_ui = nullptr;
+}
+UiSystem* UiSystem::Current() {
+  return g_ui;
+}
+
+void UiSystem::Remove(Canvas* c) {
+  canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), c), canvases_.end());
+}
+
+void UiSystem::Collect(GameObject* o, std::vector<GameObject*>& out) const {
+  if (!Live(o)) return;
+  out.push_back(o);
+  for (auto* child : o->children())
+    Collect(child, out);
+}
+
+GameObject* UiSystem::HitTest(Vec2 ui) const {
+  order_.clear();
+  std::vector<Canvas*> sorted = canvases_;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  for (auto* c : sorted)
+    Collect(&c->gameObject(), order_);
+  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+    GameObject* o = *it;
+    auto* rt = o->Get<RectTransform>();
+    if (!rt || !rt->rect().Contains(ui)) continue;
+    auto* button = o->Get<Button>();
+    bool takes = (button && button->isActiveAndEnabled()) || o->Get<Slider>();
+    for (auto& comp : o->components())
+      if (dynamic_cast<PointerHandler*>(comp.get()) && comp->isActiveAndEnabled()) takes = true;
+    if (auto* img = o->Get<Image>(); img && img->raycastTarget && img->isActiveAndEnabled())
+      return takes ? o : nullptr;  // an image on top blocks what is under it
+    if (takes) return o;
+  }
+  return nullptr;
+}
+
+void UiSystem::ProcessInput(const InputState& input) {
+  for (const Pointer& p : input.Pointers()) {
+    Vec2 ui = CanvasToUi(p.position);
+    if (p.pressed) {
+      if (GameObject* o = HitTest(ui)) {
+        captures_.push_back({p.id, MakeRef(o)});
+        if (auto* b = o->Get<Button>(); b && b->isActiveAndEnabled()) b->Press(p.id);
+        if (auto* s = o->Get<Slider>()) s->DragTo(ui);
+        for (auto& comp : o->components())
+          if (auto* h = dynamic_cast<PointerHandler*>(comp.get())) h->OnPointerDown(ui);
+      }
+    }
+    for (auto& cap : captures_) {
+      if (cap.pointer != p.id) continue;
+      GameObject* o = cap.object.get();
+      if (!o) continue;
+      if (!p.pressed && !p.released) {
+        if (auto* s = o->Get<Slider>()) s->DragTo(ui);
+        for (auto& comp : o->components())
+          if (auto* h = dynamic_cast<PointerHandler*>(comp.get())) h->OnDrag(ui);
+      }
+      if (p.released) {
+        bool over = false;
+        if (auto* rt = o->Get<RectTransform>()) over = rt->rect().Contains(ui);
+        if (auto* b = o->Get<Button>()) b->Release(over);
+        for (auto& comp : o->components())
+          if (auto* h = dynamic_cast<PointerHandler*>(comp.get())) h->OnPointerUp(ui);
+      }
+    }
+    if (p.released) std::erase_if(captures_, [&](const Capture& c) { return c.pointer == p.id; });
+  }
+  // A pointer that vanished without a release (focus lost) lets go too.
+  std::erase_if(captures_, [&](const Capture& c) {
+    if (input.FindPointer(c.pointer)) return false;
+    if (GameObject* o = c.object.get())
+      if (auto* b = o->Get<Button>()) b->Release(false);
+    return true;
+  });
+}
+
+void UiSystem::Draw(RenderDevice& device, const PixelFont* font) {
+  std::vector<Canvas*> sorted = canvases_;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  order_.clear();
+  for (auto* c : sorted)
+    Collect(&c->gameObject(), order_);
+  for (GameObject* o : order_) {
+    auto* rt = o->Get<RectTransform>();
+    if (!rt) continue;
+    Rect r = rt->rect();
+    // UI space is y up; the canvas is y down.
+    Vec2 centre{r.Center().x, 480.0f - r.Center().y};
+    if (auto* img = o->Get<Image>(); img && img->isActiveAndEnabled() && img->color.a > 0) {
+      if (img->sprite) {
+        SpriteDraw d;
+        d.texture = img->sprite->texture;
+        d.source = img->sprite->rect;
+        d.centre = centre;
+        d.size = r.Size();
+        d.color = img->color;
+        device.DrawSprite(d);
+      } else {
+        device.FillRect({r.min.x, 480.0f - r.max.y, r.Size().x, r.Size().y}, img->color);
+      }
+    }
+    if (auto* t = o->Get<Text>(); t && font && t->isActiveAndEnabled() && !t->text.empty()) {
+      TextAlign align = t->alignment == "Left"    ? TextAlign::Left
+                        : t->alignment == "Right" ? TextAlign::Right
+                                                  : TextAlign::Centre;
+      Vec2 size = font->MeasureText(t->text, t->scale);
+      float x = align == TextAlign::Left    ? r.min.x
+                : align == TextAlign::Right ? r.max.x
+                                            : r.Center().x;
+      font->DrawText(device, t->text, {x, 480.0f - r.Center().y - size.y / 2}, t->scale, t->color,
+                     align);
+    }
+  }
+}
+
+void RegisterUiComponents() {
+  auto& r = ComponentRegistry::Get();
+  r.Register<Canvas>("Canvas");
+  r.Register<RectTransform>("RectTransform");
+  r.Register<Image>("Image");
+  r.Register<Text>("Text");
+  r.Register<Button>("Button");
+  r.Register<Slider>("Slider");
+}
+
+}  // namespace eng

@@ -1,0 +1,159 @@
+#pragma once
+// The UI: canvases of rectangles with anchors, images, text, buttons whose events call handlers by
+// name from scene data, sliders and drag events. UI space is the 854×480 reference canvas with
+// y up from the bottom-left, like screen positions.
+#include <string>
+#include <vector>
+
+#include "engine/core/Fields.h"
+#include "engine/core/World.h"
+#include "engine/input/InputState.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace eng {
+
+class RenderDevice;
+class PixelFont;
+
+// The root of a UI tree. Canvases draw over the world, in sorting order.
+class Canvas : public Component {
+ public:
+  Vec2 referenceResolution{854, 480};
+  int sortingOrder = 0;
+  static void Fields(FieldTable<Canvas>& t);
+
+ protected:
+  void OnAttach() override;
+  void OnRemove() override;
+};
+
+class RectTransform : public Component {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 anchoredPosition;
+  Vec2 sizeDelta{100, 100};
+  static void Fields(FieldTable<RectTransform>& t);
+
+  void setAnchoredPosition(Vec2 p) { anchoredPosition = p; }
+  // The rectangle in UI space, from the parents' rectangles.
+  Rect rect() const;
+  // The pivot point in UI space; setting it moves anchoredPosition to match.
+  Vec2 screenPosition() const;
+  void setScreenPosition(Vec2 p);
+};
+
+class Image : public Component {
+ public:
+  const Sprite* sprite = nullptr;
+  Color color;
+  bool raycastTarget = true;
+  static void Fields(FieldTable<Image>& t);
+  void setColor(Color c) { color = c; }
+};
+
+class Text : public Component {
+ public:
+  std::string text;
+  Color color;
+  float scale = 2;                   // pixel font scale on the 854×480 canvas
+  std::string alignment = "Centre";  // "Left", "Centre" or "Right"
+  static void Fields(FieldTable<Text>& t);
+  void setText(std::string t) { text = std::move(t); }
+};
+
+// A handler named in scene data: the target object, the component type and the handler name.
+struct UiHandler {
+  Ref<GameObject> target;
+  std::string component;
+  std::string handler;
+  Json* arg = nullptr;
+  std::shared_ptr<Json> argStore;
+  void Invoke() const;
+};
+
+// A behaviour that wants pointer events on its object's rectangle implements this.
+class PointerHandler {
+ public:
+  virtual ~PointerHandler() = default;
+  virtual void OnPointerDown(Vec2 /*screen*/) {}
+  virtual void OnPointerUp(Vec2 /*screen*/) {}
+  virtual void OnDrag(Vec2 /*screen*/) {}
+};
+
+class Button : public Component {
+ public:
+  bool interactable = true;
+  const Sprite* pressedSprite = nullptr;
+  std::vector<UiHandler> onPointerDown;
+  std::vector<UiHandler> onPointerUp;
+  std::vector<UiHandler> onClick;
+  static void Fields(FieldTable<Button>& t);
+  bool pressed() const { return pointer_ >= 0; }
+
+  // Engine: a pointer went down on, or came up from, this button.
+  void Press(int pointer);
+  void Release(bool click);
+
+ protected:
+  void OnActiveChanged() override;
+  void OnRemove() override;
+
+ private:
+  friend class UiSystem;
+  int pointer_ = -1;
+  const Sprite* normalSprite_ = nullptr;
+};
+
+class Slider : public Component {
+ public:
+  float value = 0;
+  float minValue = 0;
+  float maxValue = 1;
+  bool wholeNumbers = false;
+  std::vector<UiHandler> onValueChanged;
+  static void Fields(FieldTable<Slider>& t);
+  void setValue(float v);
+  // Engine: the pointer is at this UI position while dragging the slider.
+  void DragTo(Vec2 screen);
+};
+
+// Routes pointers to the UI and draws the canvases.
+class UiSystem : public WorldSystem {
+ public:
+  UiSystem();
+  ~UiSystem() override;
+  static UiSystem* Current();
+
+  // Once per frame, before the world's frame: presses, releases, drags, clicks.
+  void ProcessInput(const InputState& input);
+  void Draw(RenderDevice& device, const PixelFont* font);
+
+  void Add(Canvas* c) { canvases_.push_back(c); }
+  void Remove(Canvas* c);
+  // Canvas pixels (y down) to UI space (y up).
+  static Vec2 CanvasToUi(Vec2 canvas) { return {canvas.x, 480.0f - canvas.y}; }
+  // The top-most live object under a UI point that takes pointers, or null.
+  GameObject* HitTest(Vec2 ui) const;
+
+ private:
+  struct Capture {
+    int pointer;
+    Ref<GameObject> object;
+  };
+  void Collect(GameObject* o, std::vector<GameObject*>& out) const;
+  std::vector<Canvas*> canvases_;
+  std::vector<Capture> captures_;
+  mutable std::vector<GameObject*> order_;
+};
+
+template <>
+struct FieldCodec<UiHandler> {
+  static bool Read(const Json& v, UiHandler& out, LoadContext& ctx, std::string& err);
+};
+
+void RegisterUiComponents();
+
+}  // namespace eng

@@ -1,0 +1,118 @@
+#include "game/flow/SaveData.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Files.h"
+#include "game/flow/SaveManager.h"
+
+namespace game {
+namespace {
+
+constexpr const char* kFileName = "/save.ovk";
+constexpr const char* kBadSuffix = ".bad";
+
+struct Cache {
+  bool loaded = false;  // `record` describes the save file of `folder`
+  std::string folder;
+  std::optional<GameData> record;
+  bool onDisk = true;     // false after a failed write: `record` is newer than the file
+  bool keepFile = false;  // the file is not a save and could not be moved aside: never overwrite it
+  std::string lastError;  // the last problem logged, so a per-frame writer logs it once
+};
+
+Cache& TheCache() {
+  static Cache cache;
+  return cache;
+}
+
+void Report(Cache& cache, const std::string& message) {
+  if (message == cache.lastError) return;
+  cache.lastError = message;
+  std::fprintf(stderr, "save: %s\n", message.c_str());
+}
+
+// Moves a file that is not a save out of the way, so the player's file is kept for a look and the
+// game can start afresh. Falls back to a copy when it cannot be renamed.
+void KeepAside(Cache& cache, const std::string& path, const std::vector<std::uint8_t>& bytes,
+               const std::string& reason) {
+  const std::string badPath = path + kBadSuffix;
+  std::error_code ec;
+  std::filesystem::rename(path, badPath, ec);
+  std::string copyError;
+  if (ec && !eng::WriteFileAtomic(badPath, bytes, &copyError)) {
+    cache.keepFile = true;
+    Report(cache, path + " is not a save file (" + reason + ") and cannot be kept aside (" +
+                      copyError + "); it will not be overwritten in this run");
+    return;
+  }
+  Report(cache, path + " is not a save file (" + reason + "); kept it as " + badPath +
+                    " and starting without a save");
+}
+
+std::optional<GameData> ReadFromDisk(Cache& cache, const std::string& path) {
+  if (!eng::FileExists(path)) return std::nullopt;
+  auto bytes = eng::ReadFileBytes(path);
+  if (!bytes) {
+    Report(cache, "cannot read " + path);
+    return std::nullopt;
+  }
+  std::string error;
+  auto data = GameData::Decode(*bytes, &error);
+  if (!data) KeepAside(cache, path, *bytes, error);
+  return data;
+}
+
+// Makes the cache describe the current data folder's file, reading it if it does not yet.
+Cache& Loaded() {
+  Cache& cache = TheCache();
+  const std::string& folder = eng::PersistentDataPath();
+  if (cache.loaded && cache.folder == folder) return cache;
+  cache = Cache{};
+  cache.loaded = true;
+  cache.folder = folder;
+  // Without a data folder the path would be "/save.ovk" at the file system root.
+  if (!folder.empty()) cache.record = ReadFromDisk(cache, folder + kFileName);
+  return cache;
+}
+
+}  // namespace
+
+std::string SaveData::SavePath() {
+  return eng::PersistentDataPath() + kFileName;
+}
+
+bool SaveData::SaveGame(const GameData& data) {
+  Cache& cache = Loaded();
+  if (cache.onDisk && cache.record == data) return true;
+  cache.record = data;
+  cache.onDisk = false;
+  if (cache.folder.empty()) {
+    Report(cache, "no data folder is set; progress is kept only until the game closes");
+    return false;
+  }
+  if (cache.keepFile) return false;
+  std::string error;
+  if (!eng::WriteFileAtomic(SavePath(), data.Encode(), &error)) {
+    Report(cache, error + "; progress is kept only until the game closes");
+    return false;
+  }
+  cache.onDisk = true;
+  cache.lastError.clear();
+  return true;
+}
+
+bool SaveData::SaveGame(const SaveManager& save) {
+  return SaveGame(save.Record());
+}
+
+std::optional<GameData> SaveData::LoadGame() {
+  return Loaded().record;
+}
+
+void SaveData::ResetForTests() {
+  TheCache() = Cache{};
+}
+
+}  // namespace game

@@ -1,0 +1,58 @@
+// pixelart: compiles palette and sprite text sources into one PNG atlas with a JSON index.
+//   pixelart --out DIR --name ATLAS --palette FILE [--palette FILE ...] SPRITE_FILE...
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pixelart/Atlas.h"
+#include "pixelart/Palette.h"
+#include "pixelart/SpriteSource.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: pixelart --out DIR --name ATLAS --palette FILE [--palette FILE ...] "
+               "SPRITE_FILE...\n"
+               "Writes DIR/ATLAS.png and DIR/ATLAS.json. Later palettes override earlier ones.\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string outDir, name;
+  std::vector<std::string> palettes, sprites;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--out" && hasValue) {
+      outDir = argv[++i];
+    } else if (arg == "--name" && hasValue) {
+      name = argv[++i];
+    } else if (arg == "--palette" && hasValue) {
+      palettes.push_back(argv[++i]);
+    } else if (arg == "--help" || arg == "-h" || arg.rfind("--", 0) == 0) {
+      return usage();
+    } else {
+      sprites.push_back(arg);
+    }
+  }
+  if (outDir.empty() || name.empty() || palettes.empty() || sprites.empty()) return usage();
+
+  try {
+    pixelart::Palette palette;
+    for (const auto& p : palettes)
+      palette.load(p);
+    const auto frames = pixelart::loadSprites(sprites, palette);
+    const auto atlas = pixelart::buildAtlas(frames, name + ".png");
+    std::filesystem::create_directories(outDir);
+    pixelart::saveAtlas(atlas, outDir + "/" + name + ".png", outDir + "/" + name + ".json");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pixelart: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,67 @@
+// synth: renders a sound-effect (.sfx) or music (.song) parameter file to a 16-bit mono WAV.
+//   synth [--rate 44100|22050] INPUT OUTPUT.wav
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "synth/Render.h"
+#include "synth/Sound.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: synth [--rate 44100|22050] INPUT.sfx|INPUT.song OUTPUT.wav\n"
+               "Renders a sound effect or a piece of music to a 16-bit mono WAV file.\n");
+  return 2;
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rate = 44100;
+  std::string input, output;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--rate" && i + 1 < argc) {
+      const std::string value = argv[++i];
+      if (value != "44100" && value != "22050") return usage();
+      rate = std::stoi(value);
+    } else if (arg.rfind("--", 0) == 0) {
+      return usage();
+    } else if (input.empty()) {
+      input = arg;
+    } else if (output.empty()) {
+      output = arg;
+    } else {
+      return usage();
+    }
+  }
+  if (input.empty() || output.empty()) return usage();
+
+  try {
+    std::ifstream in(input, std::ios::binary);
+    if (!in) throw std::runtime_error(input + ": cannot open file");
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<float> samples;
+    if (endsWith(input, ".song")) {
+      samples = synth::renderSong(synth::parseSong(text.str(), input), rate);
+    } else if (endsWith(input, ".sfx")) {
+      samples = synth::renderEffect(synth::parseEffect(text.str(), input), rate);
+    } else {
+      throw std::runtime_error(input + ": expected a .sfx or .song file");
+    }
+    synth::writeFileAtomically(output, synth::encodeWav(samples, rate));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "synth: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
