@@ -29,6 +29,9 @@ namespace {
 std::atomic<long long> gAllocations{0};
 }  // namespace
 
+// Shared with the other benchmark files of this binary.
+long long BenchAllocationCount() { return gAllocations.load(std::memory_order_relaxed); }
+
 #if TIDELARK_COUNT_ALLOCATIONS
 extern "C" {
 void* __libc_malloc(std::size_t size);
