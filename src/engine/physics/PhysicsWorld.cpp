@@ -608,7 +608,10 @@ Vec2 PhysicsWorld::Velocity(BodyId id) const {
 }
 void PhysicsWorld::SetAngularVelocity(BodyId id, float radiansPerSecond) {
   BodySlot* slot = impl_->Get(id);
-  if (slot && Finite(radiansPerSecond)) slot->body->SetAngularVelocity(radiansPerSecond);
+  if (!slot || !Finite(radiansPerSecond)) return;
+  // Box2D's fixed rotation only blocks torques; a spin set by hand would still turn the body.
+  if (slot->constraints & kFreezeRotation) radiansPerSecond = 0;
+  slot->body->SetAngularVelocity(radiansPerSecond);
 }
 float PhysicsWorld::AngularVelocity(BodyId id) const {
   const BodySlot* slot = impl_->Get(id);

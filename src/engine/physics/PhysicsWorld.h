@@ -191,7 +191,8 @@ class PhysicsWorld {
   void SetLayer(ColliderId collider, int layer);
   int Layer(ColliderId collider) const;
   void SetFriction(ColliderId collider, float friction);
-  // Reshape in place (an object's scale changed); existing contacts carry on.
+  // Reshape in place (an object's scale changed); existing contacts carry on. SetBox applies to
+  // box colliders and SetCircle to circles; other shapes are left as they are.
   void SetBox(ColliderId collider, Vec2 offset, Vec2 size);
   void SetCircle(ColliderId collider, Vec2 offset, float radius);
   // World axis-aligned bounds from the body's current transform, also while disabled.
