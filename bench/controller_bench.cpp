@@ -2,31 +2,15 @@
 // one-way platforms), and the heap allocations it makes per call, which should be none.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "engine/core/World.h"
 #include "engine/physics/Physics2D.h"
 #include "game/core/Controller2D.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Counts every heap allocation in the process, so the benchmark can report those made by Move.
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
+// Every heap allocation of the process (operator new and malloc), counted by the global
+// overrides that this benchmark binary carries in physics_bench.cpp.
+long long BenchAllocationCount();
 
 namespace {
 
@@ -75,16 +59,18 @@ struct BenchLevel {
 
 // A walk with gravity, turning at the level's ends: the rays meet ground, slopes and platforms.
 void ControllerMove(benchmark::State& state) {
-  BenchLevel level;
+  // One level for every run: the physics world's buffers grow a few times (about three
+  // allocations) on the first walk over a fresh level, and the steady state is what counts.
+  static BenchLevel level;
   float direction = 1;
-  long allocations = 0;
+  long long allocations = 0;
   for (auto _ : state) {
     float x = level.mover->gameObject().position().x;
     if (x > BenchLevel::kTiles - 2) direction = -1;
     if (x < 1) direction = 1;
-    long before = g_allocations.load(std::memory_order_relaxed);
+    long long before = BenchAllocationCount();
     level.mover->Move(game::Vec3{direction * 1.5f / 60, -0.004f}, false);
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += BenchAllocationCount() - before;
     benchmark::DoNotOptimize(level.mover->collisions);
   }
   state.counters["allocs_per_move"] =
@@ -94,5 +80,3 @@ void ControllerMove(benchmark::State& state) {
 BENCHMARK(ControllerMove);
 
 }  // namespace
-
-BENCHMARK_MAIN();
