@@ -91,6 +91,15 @@ TEST_F(CorePhysicsComponents, RaysSeeTransformMovesAtOnceAndStartInside) {
   EXPECT_FALSE(eng::Physics2D::Raycast({0, 0}, {1, 0}, 5, 1u << 5)) << "mask without Ground";
 }
 
+TEST_F(CorePhysicsComponents, BoundsFollowTransformMovesAtOnce) {
+  auto* box = Box("Box", {0, 0}, {0.2f, 0.4f}, false);
+  auto* collider = box->Get<eng::BoxCollider>();
+  box->setPosition({1, 2});
+  EXPECT_EQ(collider->bounds().Center(), (Vec2{1, 2}));
+  box->setPosition({1.5f, 2});
+  EXPECT_EQ(collider->bounds().Center(), (Vec2{1.5f, 2}));
+}
+
 TEST_F(CorePhysicsComponents, ForceModePushOverOneStep) {
   auto* hammer = world.CreateObject("Hammer");
   auto* rb = hammer->Add<eng::Rigidbody>();

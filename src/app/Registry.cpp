@@ -2,12 +2,14 @@
 
 #include "app/SandboxDemo.h"
 #include "engine/Runtime.h"
+#include "game/GameRegistry.h"
 #include "game/flow/SaveManager.h"
 
 namespace app {
 
 void RegisterAllComponents() {
   eng::RegisterEngineComponents();
+  game::RegisterGameComponents();
   eng::ComponentRegistry::Get().Register<game::SaveManager>("SaveManager");
   eng::ComponentRegistry::Get().Register<SandboxDemo>("SandboxDemo");
 }

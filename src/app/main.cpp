@@ -8,6 +8,7 @@
 #include "engine/Runtime.h"
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/platform/NumberText.h"
+#include "game/core/RunState.h"
 
 namespace {
 
@@ -84,6 +85,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tidelark: %s\n", error.c_str());
     return 1;
   }
+  runtime.traceHook = [&runtime](nlohmann::json& line) {
+    game::TraceRunState(runtime.world(), line);
+  };
   runtime.fallbackScene = runtime.world().SceneExists("Entry") ? "Entry" : "Sandbox";
   return runtime.Run();
 }

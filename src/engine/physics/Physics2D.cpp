@@ -49,6 +49,8 @@ bool Collider::live() const {
 }
 
 Rect Collider::bounds() const {
+  // Transform moves reach the physics world lazily; bounds must see them at once.
+  if (g_current) g_current->FlushTransforms();
   if (PhysicsWorld* w = CurrentWorld(); w && w->IsValid(id_)) return w->Bounds(id_);
   return {gameObject().position(), gameObject().position()};
 }

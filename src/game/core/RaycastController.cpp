@@ -16,9 +16,6 @@ void RaycastController::Start() {
 }
 
 eng::Rect RaycastController::SkinBounds() const {
-  // The collider's bounds follow the transform only once moves are flushed to the physics world;
-  // the last move put the object somewhere the bounds may not know yet.
-  if (auto* physics = eng::PhysicsSystem::Current()) physics->FlushTransforms();
   eng::Rect b = collider->bounds();
   b.min += eng::Vec2{skinWidth, skinWidth};
   b.max -= eng::Vec2{skinWidth, skinWidth};
