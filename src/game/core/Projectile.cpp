@@ -14,12 +14,17 @@ void Projectile::Fields(eng::FieldTable<Projectile>& t) {
   t.Field("bounceClip", &Projectile::bounceClip);
 }
 
-void Projectile::Start() {
+void Projectile::Awake() {
+  // Taken at creation: a throw made against an enemy may touch it before its first frame.
   eng::GameObject& self = gameObject();
-  eng::World& world = self.world();
   source = self.Get<eng::AudioSource>();
   anim = self.Get<eng::Animator>();
   rb = self.Get<eng::Rigidbody>();
+}
+
+void Projectile::Start() {
+  eng::GameObject& self = gameObject();
+  eng::World& world = self.world();
   mainCamera = eng::Camera::main();
   player = world.FindWithTag("Player");
   if (!rb)

@@ -22,6 +22,7 @@ class Projectile : public eng::Behaviour {
 
   static void Fields(eng::FieldTable<Projectile>& t);
 
+  void Awake() override;
   void Start() override;
   void Update() override;
   void OnTriggerEnter(eng::Collider& other) override;

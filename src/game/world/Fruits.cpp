@@ -16,14 +16,19 @@ void Fruits::Fields(eng::FieldTable<Fruits>& t) {
   t.Field("collectClip", &Fruits::collectClip);
 }
 
-void Fruits::Start() {
-  startDuration = false;
-  moveValue = false;
+void Fruits::Awake() {
+  // Taken at creation: a fruit spawned on the player may be touched before its first frame.
   eng::GameObject& self = gameObject();
   source = self.Get<eng::AudioSource>();
   collider = self.Get<eng::BoxCollider>();
   renderer = self.Get<eng::SpriteRenderer>();
   playerMask = self.world().GetMask({"Player"});
+}
+
+void Fruits::Start() {
+  if (moveValue) return;  // already collected
+  startDuration = false;
+  eng::GameObject& self = gameObject();
   if (!collider) eng::LogLevelDataError("fruit \"" + self.name() + "\": needs a BoxCollider");
   if (!renderer) eng::LogLevelDataError("fruit \"" + self.name() + "\": needs a SpriteRenderer");
   if (!valueText)

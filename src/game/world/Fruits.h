@@ -22,6 +22,7 @@ class Fruits : public eng::Behaviour {
 
   static void Fields(eng::FieldTable<Fruits>& t);
 
+  void Awake() override;
   void Start() override;
   void Update() override;
   void OnTriggerEnter(eng::Collider& other) override;
