@@ -371,8 +371,8 @@ class Checker {
   }
 
   Report Run() {
-    const Thing* player = One("player/Player", "the player");
-    const Thing* target = One("player/CameraTarget", "the camera target");
+    const Thing* player = One("player/Player", "player");
+    const Thing* target = One("player/CameraTarget", "camera target");
     const Thing* exit = CheckCheckpoints();
     if (exit && player && exit->center.x <= player->center.x)
       Fault("the exit " + Describe(*exit) + " at x " + Fixed(exit->center.x) +
