@@ -361,8 +361,9 @@ PhysicsSystem* PhysicsSystem::Current() {
 }
 
 void PhysicsSystem::MarkDirty(Collider* c) {
-  if (std::find(dirtyColliders_.begin(), dirtyColliders_.end(), c) == dirtyColliders_.end())
-    dirtyColliders_.push_back(c);
+  if (c->dirty_) return;
+  c->dirty_ = true;
+  dirtyColliders_.push_back(c);
 }
 
 void PhysicsSystem::MarkDirty(Rigidbody* b) {
@@ -370,6 +371,7 @@ void PhysicsSystem::MarkDirty(Rigidbody* b) {
 }
 
 void PhysicsSystem::Forget(Collider* c) {
+  c->dirty_ = false;
   dirtyColliders_.erase(std::remove(dirtyColliders_.begin(), dirtyColliders_.end(), c),
                         dirtyColliders_.end());
 }
