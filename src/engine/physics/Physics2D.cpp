@@ -392,8 +392,10 @@ void PhysicsSystem::SyncTransforms() {
       physics_->SetTransform(b->id_, b->gameObject().position(),
                              b->gameObject().rotation() * kDeg2Rad);
   }
-  for (size_t i = 0; i < dirtyColliders_.size(); ++i)
+  for (size_t i = 0; i < dirtyColliders_.size(); ++i) {
+    dirtyColliders_[i]->dirty_ = false;
     dirtyColliders_[i]->SyncShape();
+  }
   dirtyColliders_.clear();
 }
 
