@@ -132,12 +132,22 @@ bool BuildTiledLevel(World& world, const std::string& path, SceneBuilder& builde
           def[name] = PropertyToJson(prop);
           continue;
         }
-        std::string component, field;
-        if (size_t dot = name.find('.'); dot != std::string::npos) {
-          component = name.substr(0, dot);
-          field = name.substr(dot + 1);
+        std::string component, field, key = name;
+        // "field.3" (or "Component.field.3") sets one item of a list field.
+        int index = -1;
+        if (size_t dot = key.rfind('.');
+            dot != std::string::npos && dot + 1 < key.size() &&
+            key.find_first_not_of("0123456789", dot + 1) == std::string::npos) {
+          if (key.size() - dot - 1 > 4)
+            return where("property \"" + name + "\": list index too large");
+          index = std::stoi(key.substr(dot + 1));
+          key = key.substr(0, dot);
+        }
+        if (size_t dot = key.find('.'); dot != std::string::npos) {
+          component = key.substr(0, dot);
+          field = key.substr(dot + 1);
         } else {
-          field = name;
+          field = key;
           component = ComponentWithField(assets, templ, field);
           if (component.empty())
             return where("property \"" + name +
@@ -152,8 +162,15 @@ bool BuildTiledLevel(World& world, const std::string& path, SceneBuilder& builde
           return where("property \"" + name + "\": " + component + " has no field \"" + field +
                        "\"");
         Json value = PropertyToJson(prop);
-        // Tiled writes whole floats as ints; a float field takes them.
-        ComponentEntry(def, component)[field] = value;
+        Json& slot = ComponentEntry(def, component)[field];
+        if (index < 0) {
+          slot = value;
+        } else {
+          if (!slot.is_array()) slot = Json::array();
+          while (static_cast<int>(slot.size()) <= index)
+            slot.push_back(nullptr);
+          slot[static_cast<size_t>(index)] = value;
+        }
       }
       if (!builder.BuildObject(def, nullptr, ctx, error)) {
         error = "layer \"" + layer.name + "\", object " + std::to_string(obj.id) + ": " + error;
