@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 using game::GameData;
 using game::SaveData;
 
-inline const std::string kStandInLevel = std::string(TIDELARK_TEST_DIR) + "/data/flow/FlowTestLevel.json";
+inline const std::string kStandInLevel =
+    std::string(TIDELARK_TEST_DIR) + "/data/flow/FlowTestLevel.json";
 
 class Game : public ::testing::Test {
  protected:
@@ -111,9 +112,7 @@ class Game : public ::testing::Test {
     Frames(1);
   }
 
-  void Save(const GameData& d) {
-    ASSERT_TRUE(SaveData::SaveGame(d));
-  }
+  void Save(const GameData& d) { ASSERT_TRUE(SaveData::SaveGame(d)); }
   GameData Saved() { return SaveData::LoadGame().value_or(GameData{-99, -99, -99, -99}); }
   GameData SavedOnDisk() {
     SaveData::ResetForTests();

@@ -53,7 +53,8 @@ TEST_F(FlowMenu, AMissingLevelReturnsToTheMenuWithALogLine) {
   eng::SetLogSink(nullptr);
   EXPECT_NEAR(t, 2.0, 2.5 / 60);
   bool named = false;
-  for (auto& l : lines) named |= l.find("\"9-7\"") != std::string::npos;
+  for (auto& l : lines)
+    named |= l.find("\"9-7\"") != std::string::npos;
   EXPECT_TRUE(named) << "the log names the level that is missing";
   Seconds(kMenuReady);
   EXPECT_TRUE(Shown("Canvas/Buttons/NewGame")) << "the menu works after the detour";
@@ -66,7 +67,7 @@ struct ContinueCase {
 
 TEST_F(FlowMenu, ContinueIsOfferedOnlyForAGameThatCanGoOn) {
   const ContinueCase cases[] = {
-      {{0, 1, 2, 0, 0, 0, 0, 0}, false},     // after the outro: stage 0
+      {{0, 1, 2, 0, 0, 0, 0, 0}, false},      // after the outro: stage 0
       {{3, 2, -1, 9000, 0, 0, 0, 0}, false},  // game over saved
       {{3, 2, 0, 9000, 0, 0, 0, 0}, true},    // last life
       {{1, 1, 2, 0, 0, 0, 0, 0}, true},

@@ -40,6 +40,8 @@ void SoundButton::Update() {
 }
 
 void SoundButton::Sound() {
+  // A press can come before the first frame of a button that was just shown.
+  if (!image) image = gameObject().Get<eng::Image>();
   if (!image) return;
   if (image->sprite == soundOffSprite)
     eng::Audio::setVolume(1);
