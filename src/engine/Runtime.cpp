@@ -35,6 +35,7 @@ void RegisterEngineComponents() {
 Runtime::Runtime() = default;
 
 Runtime::~Runtime() {
+  if (current_ == this) current_ = nullptr;
   world_.Clear();
   Prefs().Save();
   WaitForHttpWorkers(std::chrono::milliseconds(500));
@@ -50,8 +51,13 @@ Runtime::~Runtime() {
   if (sdlStarted_) SDL_Quit();
 }
 
+void Runtime::RequestAppQuit() {
+  if (current_) current_->RequestQuit();
+}
+
 bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
   options_ = options;
+  current_ = this;
   Time::Reset();
   bool wantWindow = !options_.headless || !options_.screenshotFile.empty();
   // A headless screenshot still needs SDL's renderer: draw it offscreen.

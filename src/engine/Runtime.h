@@ -65,6 +65,10 @@ class Runtime {
   // Where to go when a scene cannot be loaded ("Entry" for the game).
   std::string fallbackScene;
   void RequestQuit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+  // For game code (the main menu's exit button): asks the running app to close after this frame.
+  // Does nothing when no Runtime has been started.
+  static void RequestAppQuit();
 
  private:
   bool LoadProjectSettings(std::string& error);
@@ -95,6 +99,7 @@ class Runtime {
   bool quit_ = false;
   bool sdlStarted_ = false;
   bool sceneFailed_ = false;
+  static inline Runtime* current_ = nullptr;
 };
 
 void RegisterEngineComponents();

@@ -14,6 +14,20 @@
 #include "game/world/Eggplant.h"
 #include "game/world/Fruits.h"
 #include "game/world/Milk.h"
+// Level flow, menus and sound.
+#include "game/flow/Checkpoint.h"
+#include "game/flow/CheckpointManager.h"
+#include "game/flow/ControllerManager.h"
+#include "game/flow/EndScene.h"
+#include "game/flow/RewardedAd.h"
+#include "game/flow/SaveManager.h"
+#include "game/flow/SceneLoader.h"
+#include "game/ui/Entry.h"
+#include "game/ui/PlayPause.h"
+#include "game/ui/SceneLink.h"
+#include "game/ui/SoundButton.h"
+#include "game/ui/SoundManager.h"
+#include "game/ui/UiSlide.h"
 
 namespace game {
 
@@ -32,6 +46,21 @@ void RegisterGameComponents() {
   r.Register<Fruits>("Fruits");
   r.Register<Milk>("Milk");
   r.Register<Eggplant>("Eggplant");
+
+  // Level flow, menus and sound.
+  r.Register<SaveManager>("SaveManager");
+  r.Register<SceneLoader>("SceneLoader");
+  r.Register<Checkpoint>("Checkpoint");
+  r.Register<CheckpointManager>("CheckpointManager");
+  r.Register<ControllerManager>("ControllerManager");
+  r.Register<EndScene>("EndScene");
+  r.Register<RewardedAd>("RewardedAd");
+  r.Register<Entry>("Entry");
+  r.Register<PlayPause>("PlayPause");
+  r.Register<SoundManager>("SoundManager");
+  r.Register<SoundButton>("SoundButton");
+  r.Register<UiSlide>("UiSlide");
+  r.Register<SceneLink>("SceneLink");
 }
 
 }  // namespace game

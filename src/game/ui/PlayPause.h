@@ -1,13 +1,38 @@
 #pragma once
-// The pause button and pause menu of a level.
+// The pause menu of a level. While `paused` is set game time stands still (time scale 0, which
+// also holds every timed sequence) and all sound is paused. The pause button, losing the window's
+// focus (the phone's home button, switching apps) and Escape or the Android back key pause; the
+// menu resumes, or returns to the main menu after a confirmation (which writes nothing: progress
+// since the last save is lost).
+#include <vector>
+
 #include "engine/core/Behaviour.h"
+#include "engine/core/Fields.h"
 
 namespace game {
 
 class PlayPause : public eng::Behaviour {
  public:
-  // Part of the run state: one copy for the whole program, kept across scene loads.
+  // Part of the run state: one copy for the whole program, kept across scene loads. Also cleared
+  // by the main menu, which restores time and sound.
   static inline bool paused = false;
+
+  std::vector<eng::Ref<eng::GameObject>> buttons;  // the pause menu's own buttons
+  eng::Ref<eng::GameObject> mainMenuWarning;       // asks before leaving for the main menu
+
+  static void Fields(eng::FieldTable<PlayPause>& t);
+  void Start() override;
+  void Update() override;
+
+  void Pause();
+  void Resume();
+  void MainMenu();
+  void MainMenuYes();
+  void MainMenuNo();
+
+ private:
+  void ShowButtons(bool show);
+  void BackKey();
 };
 
 }  // namespace game

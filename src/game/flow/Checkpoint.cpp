@@ -1,0 +1,88 @@
+#include "game/flow/Checkpoint.h"
+
+#include "engine/core/FieldCodecs.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/platform/Preferences.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/core/PlayerController.h"
+#include "game/flow/SaveData.h"
+#include "game/flow/SaveManager.h"
+#include "game/world/Pot.h"
+#include "game/world/Ring.h"
+
+namespace game {
+
+void Checkpoint::Fields(eng::FieldTable<Checkpoint>& t) {
+  t.Field("checkPointNo", &Checkpoint::checkPointNo);
+  t.Field("exit", &Checkpoint::exit);
+  t.Field("disableSprite", &Checkpoint::disableSprite);
+  t.Field("levelClearedClip", &Checkpoint::levelClearedClip);
+}
+
+void Checkpoint::Start() {
+  eng::World& world = gameObject().world();
+  eng::GameObject* canvas = world.FindByName("Canvas");
+  save = canvas ? canvas->Get<SaveManager>() : nullptr;
+  if (!save)
+    eng::LogLevelDataError("Checkpoint \"" + gameObject().name() +
+                           "\": no SaveManager on an object named \"Canvas\"; it saves nothing");
+  source = gameObject().Get<eng::AudioSource>();
+  playerMask_ = world.GetMask({"Player"});
+  checkPointSaved = false;
+}
+
+void Checkpoint::Update() {
+  if (checkPointSaved || !save) return;
+  eng::RaycastHit2D hit = eng::Physics2D::Raycast(gameObject().position(), {0, 1}, 10, playerMask_);
+  if (!hit) return;
+  StoreProgress();
+  if (exit) EndLevel();
+  if (disableSprite) StartSequence("DisableSprite", DisableSprite(eng::MakeRef(hit.gameObject())));
+  checkPointSaved = true;
+}
+
+void Checkpoint::StoreProgress() {
+  save->checkPoint = checkPointNo;
+  save->projectileNo = PlayerController::projectileNo;
+  save->lifeCount = PlayerController::lifeCount;
+  save->ringCount = Ring::ringCount;
+  SaveData::SaveGame(*save);
+  if (!exit) {
+    save->score = PlayerController::score;
+    SaveData::SaveGame(*save);
+  }
+}
+
+void Checkpoint::EndLevel() {
+  using P = PlayerController;
+  eng::World& world = gameObject().world();
+  P::levelCleared = true;
+  save->levelNo += 1;
+  save->potCollected = 0;
+  // The tally counts this bonus up again from the preferences.
+  eng::Prefs().SetInt("vitalityCount", P::vitalityCount);
+  if (world.FindByName("Eggplant")) P::score += kEggplantBonus;
+  int perUnit = Pot::potCollected ? kVitalityBonusWithPot : kVitalityBonus;
+  save->score = P::score + P::vitalityCount * perUnit;
+  if (eng::GameObject* music = world.FindByName("SoundManager")) {
+    if (source && levelClearedClip) source->PlayOneShot(levelClearedClip);
+    world.Destroy(music);
+  }
+  SaveData::SaveGame(*save);
+  OfferRatePrompt();
+  StartSequence("LoadScene", LoadScene());
+}
+
+eng::Sequence Checkpoint::LoadScene() {
+  co_await eng::WaitSeconds(4);
+  gameObject().world().LoadSceneAsync("EndScene");
+}
+
+eng::Sequence Checkpoint::DisableSprite(eng::Ref<eng::GameObject> hit) {
+  co_await eng::WaitSeconds(0.4f);
+  if (!hit) co_return;
+  if (auto* sprite = hit->Get<eng::SpriteRenderer>()) sprite->setEnabled(false);
+}
+
+}  // namespace game

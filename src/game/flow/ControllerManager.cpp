@@ -1,0 +1,73 @@
+#include "game/flow/ControllerManager.h"
+
+#include "engine/core/FieldCodecs.h"
+#include "engine/core/World.h"
+#include "game/core/PlayerController.h"
+#include "game/flow/SaveData.h"
+#include "game/flow/SaveManager.h"
+#include "game/ui/PlayPause.h"
+
+namespace game {
+
+void ControllerManager::Fields(eng::FieldTable<ControllerManager>& t) {
+  t.Field("scoreText", &ControllerManager::scoreText);
+  t.Field("lifeText", &ControllerManager::lifeText);
+  t.Field("pauseScreen", &ControllerManager::pauseScreen);
+  t.Field("buttons", &ControllerManager::buttons);
+  t.Field("inBonusStage", &ControllerManager::inBonusStage);
+}
+
+void ControllerManager::Start() {
+  restartLevel = false;
+  save = gameObject().Get<SaveManager>();
+  if (!save)
+    eng::LogLevelDataError("ControllerManager \"" + gameObject().name() +
+                           "\": no SaveManager on the same object; a death saves nothing");
+  GameData saved = SaveData::LoadGame().value_or(GameData{});
+  PlayerController::score = saved.score;
+  PlayerController::lifeCount = saved.lifeCount;
+  if (inBonusStage) StartSequence("EnableControls", EnableControls());
+}
+
+void ControllerManager::Update() {
+  using P = PlayerController;
+  if (pauseScreen) pauseScreen->SetActive(PlayPause::paused);
+  scoreLabel_.Show(scoreText, P::score, true);
+  lifeLabel_.Show(lifeText, P::lifeCount, false, true);
+
+  if (P::isDead) {
+    // Written every frame while dead; the save layer skips writes of unchanged content.
+    if (save) {
+      save->projectileNo = 0;
+      save->lifeCount = P::lifeCount;
+      SaveData::SaveGame(*save);
+    }
+    if (!restartLevel) {
+      StartSequence("RestartLevel", RestartLevel());
+      restartLevel = true;
+    }
+  }
+
+  ShowButtons(!(PlayPause::paused || P::isDead || P::levelCleared || inBonusStage));
+}
+
+void ControllerManager::ShowButtons(bool show) {
+  if (buttonsShown_ == int(show)) return;
+  buttonsShown_ = int(show);
+  for (auto& b : buttons)
+    if (b) b->SetActive(show);
+}
+
+eng::Sequence ControllerManager::EnableControls() {
+  co_await eng::WaitSeconds(1.7f);
+  inBonusStage = false;
+}
+
+eng::Sequence ControllerManager::RestartLevel() {
+  co_await eng::WaitSeconds(4);
+  auto saved = SaveData::LoadGame();
+  bool gameOver = saved && saved->lifeCount < 0;
+  gameObject().world().LoadSceneAsync(gameOver ? "GameOver" : "SceneLoader");
+}
+
+}  // namespace game

@@ -1,0 +1,60 @@
+#include "game/flow/SceneLoader.h"
+
+#include "engine/core/FieldCodecs.h"
+#include "engine/core/World.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/NumberText.h"
+#include "game/flow/Labels.h"
+#include "game/flow/SaveData.h"
+
+namespace game {
+
+void SceneLoader::Fields(eng::FieldTable<SceneLoader>& t) {
+  t.Field("stageText", &SceneLoader::stageText);
+  t.Field("levelText", &SceneLoader::levelText);
+  t.Field("lifeTextUp", &SceneLoader::lifeTextUp);
+  t.Field("lifeTextDown", &SceneLoader::lifeTextDown);
+  t.Field("scoreText", &SceneLoader::scoreText);
+}
+
+std::string SceneLoader::LevelName(int stageNo, int levelNo) {
+  return eng::IntToText(stageNo) + "-" + eng::IntToText(levelNo);
+}
+
+void SceneLoader::Start() {
+  GameData saved;
+  if (auto record = SaveData::LoadGame())
+    saved = *record;
+  else
+    eng::LogError("Level intro: there is no save file; the menu writes one first");
+  stageNo_ = saved.stageNo;
+  levelNo_ = saved.levelNo;
+  SetLabel(stageText, eng::IntToText(saved.stageNo));
+  SetLabel(levelText, eng::IntToText(saved.levelNo));
+  SetLabel(lifeTextUp, eng::IntToText(saved.lifeCount));
+  SetLabel(lifeTextDown, eng::IntToText(saved.lifeCount + 1));
+  SetLabel(scoreText, ScoreText(saved.score));
+  ReportLevelStart(ShownLevelName());
+  StartSequence("LoadLevel", LoadLevel());
+}
+
+std::string SceneLoader::ShownLevelName() const {
+  std::string stage = stageText ? stageText->text : eng::IntToText(stageNo_);
+  std::string level = levelText ? levelText->text : eng::IntToText(levelNo_);
+  return stage + "-" + level;
+}
+
+eng::Sequence SceneLoader::LoadLevel() {
+  co_await eng::WaitSeconds(2);
+  std::string name = ShownLevelName();
+  eng::World& world = gameObject().world();
+  if (!world.SceneExists(name)) {
+    eng::LogError("Level intro: there is no level scene \"" + name +
+                  "\" (from the save file); back to the main menu");
+    world.LoadSceneAsync("Entry");
+    co_return;
+  }
+  world.LoadSceneAsync(name);
+}
+
+}  // namespace game

@@ -1,0 +1,75 @@
+#include "game/ui/PlayPause.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/FieldCodecs.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+
+namespace game {
+
+void PlayPause::Fields(eng::FieldTable<PlayPause>& t) {
+  t.Field("buttons", &PlayPause::buttons);
+  t.Field("mainMenuWarning", &PlayPause::mainMenuWarning);
+  t.Handler("Pause", &PlayPause::Pause);
+  t.Handler("Resume", &PlayPause::Resume);
+  t.Handler("MainMenu", &PlayPause::MainMenu);
+  t.Handler("MainMenuYes", &PlayPause::MainMenuYes);
+  t.Handler("MainMenuNo", &PlayPause::MainMenuNo);
+}
+
+void PlayPause::Start() {
+  paused = false;
+  ShowButtons(true);
+  if (mainMenuWarning) mainMenuWarning->SetActive(false);
+}
+
+void PlayPause::Update() {
+  const eng::InputState& input = eng::Input::state();
+  if (input.FocusLostThisFrame()) Pause();
+  if (input.GetKeyDown(eng::Key::Escape) || input.GetKeyDown(eng::Key::Back)) BackKey();
+
+  float scale = paused ? 0.0f : 1.0f;
+  if (eng::Time::timeScale() != scale) eng::Time::setTimeScale(scale);
+  if (eng::Audio::paused() != paused) eng::Audio::setPaused(paused);
+}
+
+void PlayPause::BackKey() {
+  // Back steps out of what is open: the dialog, then the pause menu; in play it pauses.
+  if (mainMenuWarning && mainMenuWarning->activeSelf())
+    MainMenuNo();
+  else if (paused)
+    Resume();
+  else
+    Pause();
+}
+
+void PlayPause::Pause() {
+  paused = true;
+}
+
+void PlayPause::Resume() {
+  paused = false;
+}
+
+void PlayPause::MainMenu() {
+  ShowButtons(false);
+  if (mainMenuWarning) mainMenuWarning->SetActive(true);
+}
+
+void PlayPause::MainMenuYes() {
+  if (mainMenuWarning) mainMenuWarning->SetActive(false);
+  gameObject().world().LoadSceneAsync("Entry");
+}
+
+void PlayPause::MainMenuNo() {
+  if (mainMenuWarning) mainMenuWarning->SetActive(false);
+  ShowButtons(true);
+}
+
+void PlayPause::ShowButtons(bool show) {
+  for (auto& b : buttons)
+    if (b) b->SetActive(show);
+}
+
+}  // namespace game

@@ -1,0 +1,18 @@
+#pragma once
+// A button target that loads a scene by name: the placeholder settings screen's back button.
+#include <string>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Fields.h"
+
+namespace game {
+
+class SceneLink : public eng::Behaviour {
+ public:
+  std::string scene;
+
+  static void Fields(eng::FieldTable<SceneLink>& t);
+  void Load();
+};
+
+}  // namespace game

@@ -1,0 +1,32 @@
+#include "game/ui/SoundManager.h"
+
+#include "engine/core/FieldCodecs.h"
+#include "engine/core/World.h"
+#include "game/core/PlayerController.h"
+#include "game/world/Fairy.h"
+
+namespace game {
+
+void SoundManager::Fields(eng::FieldTable<SoundManager>& t) {
+  t.Field("introSource", &SoundManager::introSource);
+  t.Field("themeSource", &SoundManager::themeSource);
+}
+
+void SoundManager::Start() {
+  if (introSource) introSource->setEnabled(true);
+  if (themeSource) themeSource->setEnabled(false);
+}
+
+void SoundManager::Update() {
+  if (!Fairy::protectPlayer && introSource && themeSource) {
+    if (introSource->isPlaying()) {
+      themeSource->setEnabled(false);
+    } else {
+      introSource->setEnabled(false);
+      themeSource->setEnabled(true);
+    }
+  }
+  if (PlayerController::isDead) gameObject().world().Destroy(&gameObject());
+}
+
+}  // namespace game

@@ -1,0 +1,217 @@
+// A level's flow, played headless in the stand-in level: start placement, checkpoints and the
+// exit, death and restart, pause, the HUD and the music.
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/platform/Preferences.h"
+#include "game/ui/SoundButton.h"
+#include "game/world/Pot.h"
+#include "game/world/Ring.h"
+#include "test_flow_fixture.h"
+
+namespace {
+
+using flow_test::GameData;
+using game::PlayerController;
+using FlowLevel = flow_test::Game;
+
+constexpr float kFrameTolerance = 2.5f / 60;
+
+class FlowLevelPlay : public flow_test::Game {
+ protected:
+  // The level started from the save `saved` (its first frame has run).
+  void Play(const GameData& saved) {
+    Save(saved);
+    Start("1-1");
+    Frames(1);
+  }
+  // Puts the stand-in player right over a checkpoint; it fires in the next frame.
+  void StandOver(const std::string& checkpoint) {
+    auto* cp = Find(checkpoint);
+    ASSERT_TRUE(cp);
+    Find("Player")->setPosition({cp->position().x, cp->position().y + 3});
+    Frames(1);
+  }
+};
+
+TEST_F(FlowLevelPlay, TheSavedCheckpointChoosesTheStartPoint) {
+  struct Case {
+    int checkPoint;
+    float x, targetY;
+  };
+  // The level puts the player at x = -3 and the target at y = 0.5; 1 and 7 have no slot.
+  for (Case c : {Case{0, -2, 0.5f}, Case{2, -1, 0.6f}, Case{3, 0, 0.7f}, Case{4, 1, 0.8f},
+                 Case{1, -3, 0.5f}, Case{7, -3, 0.5f}}) {
+    Play({1, 1, 2, 0, c.checkPoint, 0, 0, 0});
+    EXPECT_FLOAT_EQ(Find("Player")->position().x, c.x) << "saved checkpoint " << c.checkPoint;
+    EXPECT_FLOAT_EQ(Find("CameraTarget")->position().y, c.targetY)
+        << "saved checkpoint " << c.checkPoint;
+  }
+}
+
+TEST_F(FlowLevelPlay, ACheckpointSavesProgressOnce) {
+  Play({1, 1, 2, 1000, 0, 0, 0, 0});
+  EXPECT_EQ(PlayerController::score, 1000) << "the level starts with the saved score";
+  EXPECT_EQ(PlayerController::lifeCount, 2);
+  PlayerController::score = 3450;
+  PlayerController::projectileNo = 2;
+  PlayerController::lifeCount = 3;
+  game::Ring::ringCount = 4;
+  StandOver("Checkpoint3");
+  EXPECT_EQ(SavedOnDisk(), (GameData{1, 1, 3, 3450, 3, 0, 2, 4}));
+  PlayerController::score = 9999;
+  Seconds(1);
+  EXPECT_EQ(SavedOnDisk().score, 3450) << "standing on it does not save again";
+  EXPECT_FALSE(PlayerController::levelCleared);
+}
+
+TEST_F(FlowLevelPlay, TheExitValuesTheVitalityAndLoadsTheTallyAfterFourSeconds) {
+  struct Case {
+    bool pot;
+    bool eggplant;
+    int expected;  // saved score for a run score of 20000 and 7 units left
+  };
+  for (Case c : {Case{false, false, 20000 + 7 * 150}, Case{true, false, 20000 + 7 * 300},
+                 Case{false, true, 20000 + 5000 + 7 * 150}}) {
+    Play({2, 3, 1, 15000, 2, 1, 1, 0});
+    game::Pot::potCollected = c.pot;
+    if (c.eggplant) runtime.world().CreateObject("Eggplant");
+    PlayerController::score = 20000;
+    PlayerController::vitalityCount = 7;
+    PlayerController::projectileNo = 1;
+    ASSERT_TRUE(Find("SoundManager"));
+    StandOver("Exit");
+    std::string what = std::string(c.pot ? "pot" : "no pot") + (c.eggplant ? ", eggplant" : "");
+    EXPECT_TRUE(PlayerController::levelCleared);
+    EXPECT_EQ(SavedOnDisk(), (GameData{2, 4, 1, c.expected, 0, 0, 1, 0})) << what;
+    EXPECT_EQ(eng::Prefs().GetInt("vitalityCount", -1), 7);
+    EXPECT_FALSE(Find("SoundManager")) << "the level music gives way to the level-clear sound";
+    Frames(1);
+    EXPECT_FALSE(Shown("Canvas/Jump")) << "no touch buttons once the level is cleared";
+    double t = SecondsUntilScene("EndScene", 6);
+    EXPECT_NEAR(t + 1 / 60.0, 4.0, kFrameTolerance) << what;
+    game::ResetRunState();
+  }
+}
+
+TEST_F(FlowLevelPlay, DeathSavesTheLivesAndRestartsAfterFourSeconds) {
+  struct Case {
+    int livesAfterDeath;
+    const char* next;
+  };
+  for (Case c : {Case{0, "SceneLoader"}, Case{-1, "GameOver"}}) {
+    Play({1, 2, 1, 4200, 2, 0, 2, 3});
+    PlayerController::score = 5000;  // not saved at death
+    PlayerController::lifeCount = c.livesAfterDeath;
+    PlayerController::isDead = true;
+    Frames(1);
+    EXPECT_EQ(SavedOnDisk(), (GameData{1, 2, c.livesAfterDeath, 4200, 2, 0, 0, 3}))
+        << "lives saved, weapon dropped";
+    EXPECT_EQ(TextOf("Canvas/LifeIcon/Count"), "0") << "no lives left shows 0";
+    EXPECT_FALSE(Find("SoundManager")) << "the music stops at the death";
+    EXPECT_FALSE(Shown("Canvas/Left"));
+    double t = SecondsUntilScene(c.next, 6);
+    EXPECT_NEAR(t, 4.0, kFrameTolerance) << "lives " << c.livesAfterDeath;
+    game::ResetRunState();
+  }
+}
+
+TEST_F(FlowLevelPlay, PauseHoldsTheRestartAndEverythingElse) {
+  Play({1, 1, 2, 0, 0, 0, 0, 0});
+  PlayerController::isDead = true;
+  Seconds(2);
+  Tap("Canvas/PauseButton");
+  EXPECT_TRUE(game::PlayPause::paused);
+  EXPECT_EQ(eng::Time::timeScale(), 0);
+  EXPECT_TRUE(Shown("Canvas/PauseScreen"));
+  Seconds(10);
+  EXPECT_EQ(Scene(), "1-1") << "the restart wait stands still while paused";
+  Tap("Canvas/PauseScreen/Resume");
+  EXPECT_FALSE(Shown("Canvas/PauseScreen"));
+  double t = SecondsUntilScene("SceneLoader", 4);
+  EXPECT_NEAR(t, 2.0, 3.5 / 60) << "the rest of the 4 s after resuming";
+}
+
+TEST_F(FlowLevelPlay, FocusLossAndTheBackKeyPause) {
+  Play({1, 1, 2, 0, 0, 0, 0, 0});
+  EXPECT_TRUE(Shown("Canvas/Jump"));
+  FrameWith([](eng::InputState& in) { in.SetFocus(false); });
+  EXPECT_TRUE(game::PlayPause::paused) << "switching away pauses";
+  EXPECT_EQ(eng::Time::timeScale(), 0);
+  Frames(1);
+  EXPECT_FALSE(Shown("Canvas/Jump")) << "no touch buttons while paused";
+  FrameWith([](eng::InputState& in) {
+    in.SetFocus(true);
+    in.SetKey(eng::Key::Back, true);
+  });
+  EXPECT_FALSE(game::PlayPause::paused) << "back closes the pause menu";
+  runtime.input().SetKey(eng::Key::Back, false);
+  FrameWith([](eng::InputState& in) { in.SetKey(eng::Key::Escape, true); });
+  EXPECT_TRUE(game::PlayPause::paused) << "Escape pauses";
+  runtime.input().SetKey(eng::Key::Escape, false);
+  Frames(1);
+  EXPECT_EQ(eng::Time::timeScale(), 0);
+}
+
+TEST_F(FlowLevelPlay, TheMainMenuDialogAsksAndLeavesWithoutSaving) {
+  Play({1, 1, 2, 300, 0, 0, 0, 0});
+  Tap("Canvas/PauseButton");
+  Tap("Canvas/PauseScreen/MainMenu");
+  EXPECT_TRUE(Shown("Canvas/PauseScreen/MainMenuWarning"));
+  EXPECT_FALSE(Shown("Canvas/PauseScreen/Resume"));
+  Tap("Canvas/PauseScreen/MainMenuWarning/No");
+  EXPECT_TRUE(Shown("Canvas/PauseScreen/Resume"));
+  EXPECT_TRUE(game::PlayPause::paused) << "the dialog leaves the pause flag alone";
+  PlayerController::score = 900;
+  Tap("Canvas/PauseScreen/MainMenu");
+  Tap("Canvas/PauseScreen/MainMenuWarning/Yes");
+  EXPECT_EQ(Scene(), "Entry");
+  Frames(1);
+  EXPECT_EQ(SavedOnDisk().score, 300) << "leaving writes nothing";
+  EXPECT_FALSE(game::PlayPause::paused);
+  EXPECT_EQ(eng::Time::timeScale(), 1) << "the menu runs again";
+}
+
+TEST_F(FlowLevelPlay, TheHudShowsScoreAndLives) {
+  Play({1, 1, 2, 0, 0, 0, 0, 0});
+  EXPECT_EQ(TextOf("Canvas/Score/Value"), "00");
+  EXPECT_EQ(TextOf("Canvas/LifeIcon/Count"), "2");
+  PlayerController::score = 12350;
+  Frames(1);
+  EXPECT_EQ(TextOf("Canvas/Score/Value"), "12350");
+}
+
+TEST_F(FlowLevelPlay, TheMusicPlaysTheIntroOnceThenTheTheme) {
+  Play({1, 1, 2, 0, 0, 0, 0, 0});
+  auto* intro = Find("SoundManager/Intro")->Get<eng::AudioSource>();
+  auto* theme = Find("SoundManager/Theme")->Get<eng::AudioSource>();
+  ASSERT_TRUE(intro && intro->clip && theme);
+  EXPECT_TRUE(intro->isPlaying());
+  EXPECT_FALSE(theme->enabled());
+  int frames = 0;
+  while (intro->isPlaying() && frames < 60 * 60) {
+    Frames(1);
+    ++frames;
+    EXPECT_FALSE(theme->isPlaying()) << "no theme while the intro plays";
+  }
+  EXPECT_NEAR(frames / 60.0, intro->clip->length, 2.0 / 60) << "the intro plays out once";
+  Frames(1);
+  EXPECT_TRUE(theme->isPlaying()) << "the theme follows the intro in the next frame";
+  EXPECT_FALSE(intro->enabled());
+}
+
+TEST_F(FlowLevelPlay, TheSoundButtonSwitchesTheVolume) {
+  Play({1, 1, 2, 0, 0, 0, 0, 0});
+  Tap("Canvas/PauseButton");
+  ASSERT_EQ(eng::Audio::volume(), 1);
+  Tap("Canvas/PauseScreen/Sound");
+  EXPECT_EQ(eng::Audio::volume(), 0);
+  Frames(1);
+  auto* button = Find("Canvas/PauseScreen/Sound");
+  EXPECT_EQ(button->Get<eng::Image>()->sprite, button->Get<game::SoundButton>()->soundOffSprite)
+      << "the picture follows the volume";
+  Tap("Canvas/PauseScreen/Sound");
+  EXPECT_EQ(eng::Audio::volume(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// The main menu, the level intro, the game-over screen and the scene flow between them, played
+// headless through the real scenes.
+#include <string>
+#include <vector>
+
+#include "engine/platform/Log.h"
+#include "game/ui/Entry.h"
+#include "test_flow_fixture.h"
+
+namespace {
+
+using flow_test::GameData;
+using FlowMenu = flow_test::Game;
+
+// The title slides in (about 1 s) and the buttons follow (0.6 s).
+constexpr double kMenuReady = 2.5;
+
+TEST_F(FlowMenu, FirstLaunchNewGameGoesThroughTheIntroToTheFirstLevel) {
+  Start("Entry");
+  Seconds(kMenuReady);
+  EXPECT_FALSE(Shown("Canvas/Buttons/Continue")) << "nothing to continue on the first launch";
+  EXPECT_EQ(SavedOnDisk().stageNo, 0) << "the menu's holder wrote the first save";
+  Tap("Canvas/Buttons/NewGame");
+  EXPECT_FALSE(Shown("Canvas/NewGameWarning")) << "no saved game to protect, so no question";
+  EXPECT_EQ(Scene(), "SceneLoader");
+  EXPECT_EQ(SavedOnDisk(), (GameData{1, 1, 2, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(TextOf("Canvas/Stage/Number"), "1");
+  EXPECT_EQ(TextOf("Canvas/Stage/Level"), "1");
+  EXPECT_EQ(TextOf("Canvas/Lives/Spare"), "2");
+  EXPECT_EQ(TextOf("Canvas/Lives/Tries"), "3");
+  EXPECT_EQ(TextOf("Canvas/Score/Value"), "00");
+  double t = SecondsUntilScene("1-1");
+  EXPECT_NEAR(t, 2.0, 2.5 / 60) << "the intro loads the level 2 s after it starts";
+}
+
+TEST_F(FlowMenu, TheIntroNamesTheLevelByStageAndLevel) {
+  Save({12, 3, 0, 150, 0, 0, 0, 0});
+  runtime.assets().AddScene("12-3", flow_test::kStandInLevel);
+  Start("SceneLoader");
+  Frames(1);
+  EXPECT_EQ(TextOf("Canvas/Score/Value"), "150");
+  EXPECT_EQ(TextOf("Canvas/Lives/Spare"), "0");
+  EXPECT_EQ(TextOf("Canvas/Lives/Tries"), "1");
+  EXPECT_NEAR(SecondsUntilScene("12-3"), 2.0, 2.5 / 60);
+}
+
+TEST_F(FlowMenu, AMissingLevelReturnsToTheMenuWithALogLine) {
+  std::vector<std::string> lines;
+  eng::SetLogSink([&](eng::LogLevel, std::string_view line) { lines.emplace_back(line); });
+  Save({9, 7, 2, 0, 0, 0, 0, 0});
+  Start("SceneLoader");
+  double t = SecondsUntilScene("Entry", 5);
+  eng::SetLogSink(nullptr);
+  EXPECT_NEAR(t, 2.0, 2.5 / 60);
+  bool named = false;
+  for (auto& l : lines)
+    named |= l.find("\"9-7\"") != std::string::npos;
+  EXPECT_TRUE(named) << "the log names the level that is missing";
+  Seconds(kMenuReady);
+  EXPECT_TRUE(Shown("Canvas/Buttons/NewGame")) << "the menu works after the detour";
+}
+
+struct ContinueCase {
+  GameData saved;
+  bool shown;
+};
+
+TEST_F(FlowMenu, ContinueIsOfferedOnlyForAGameThatCanGoOn) {
+  const ContinueCase cases[] = {
+      {{0, 1, 2, 0, 0, 0, 0, 0}, false},      // after the outro: stage 0
+      {{3, 2, -1, 9000, 0, 0, 0, 0}, false},  // game over saved
+      {{3, 2, 0, 9000, 0, 0, 0, 0}, true},    // last life
+      {{1, 1, 2, 0, 0, 0, 0, 0}, true},
+  };
+  for (const auto& c : cases) {
+    Save(c.saved);
+    Start("Entry");
+    Seconds(kMenuReady);
+    EXPECT_EQ(Shown("Canvas/Buttons/Continue"), c.shown)
+        << "stage " << c.saved.stageNo << ", lives " << c.saved.lifeCount;
+    EXPECT_TRUE(Shown("Canvas/Buttons/Exit"));
+  }
+}
+
+TEST_F(FlowMenu, NewGameOverASavedGameAsksFirst) {
+  const GameData saved{3, 2, 1, 48250, 2, 1, 2, 17};
+  Save(saved);
+  Start("Entry");
+  Frames(2);
+  EXPECT_FALSE(Shown("Canvas/Buttons/NewGame")) << "buttons wait for the title";
+  Seconds(kMenuReady);
+  Tap("Canvas/Buttons/NewGame");
+  ASSERT_TRUE(Shown("Canvas/NewGameWarning"));
+  Tap("Canvas/NewGameWarning/No");
+  EXPECT_FALSE(Shown("Canvas/NewGameWarning"));
+  EXPECT_EQ(SavedOnDisk(), saved) << "declining keeps the save";
+  EXPECT_EQ(Scene(), "Entry");
+
+  Tap("Canvas/Buttons/NewGame");
+  Tap("Canvas/NewGameWarning/Yes");
+  EXPECT_EQ(SavedOnDisk(), (GameData{1, 1, 2, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Scene(), "SceneLoader");
+}
+
+TEST_F(FlowMenu, ContinueKeepsTheSaveAndGoesToTheIntro) {
+  const GameData saved{1, 2, 1, 4800, 2, 0, 1, 3};
+  Save(saved);
+  Start("Entry");
+  Seconds(kMenuReady);
+  Tap("Canvas/Buttons/Continue");
+  EXPECT_EQ(Scene(), "SceneLoader");
+  EXPECT_EQ(SavedOnDisk(), saved);
+  EXPECT_NEAR(SecondsUntilScene("1-2"), 2.0, 2.5 / 60);
+}
+
+TEST_F(FlowMenu, AButtonPressBeforeTheMenuIsReadyDoesNothing) {
+  Start("Entry");
+  Seconds(kMenuReady);
+  // Back from a paused level: the flag, time and sound are restored by the menu.
+  game::PlayPause::paused = true;
+  eng::Time::setTimeScale(0);
+  Start("Entry");
+  Frames(1);
+  EXPECT_FALSE(game::PlayPause::paused);
+  EXPECT_EQ(eng::Time::timeScale(), 1);
+  auto* entry = Find("Menu");
+  ASSERT_TRUE(entry);
+  // The new-game handler bound to a button that is not all there yet.
+  auto* type = eng::ComponentRegistry::Get().Find("Entry");
+  ASSERT_TRUE(type);
+  type->FindHandler("NewGame")->call(*entry->Get<game::Entry>(), nullptr);
+  Frames(1);
+  EXPECT_EQ(Scene(), "Entry");
+}
+
+TEST_F(FlowMenu, SettingsAndBackAndExit) {
+  Start("Entry");
+  Seconds(kMenuReady);
+  Tap("Canvas/Buttons/Settings");
+  EXPECT_EQ(Scene(), "Settings");
+  Tap("Canvas/Back");
+  EXPECT_EQ(Scene(), "Entry");
+  Seconds(kMenuReady);
+  EXPECT_FALSE(runtime.quitRequested());
+  Tap("Canvas/Buttons/Exit");
+  EXPECT_TRUE(runtime.quitRequested()) << "the exit button closes the app";
+}
+
+TEST_F(FlowMenu, FixedLevelHandlersStartThereWithTwoLives) {
+  Save({2, 3, 0, 7700, 1, 1, 2, 5});
+  Start("Entry");
+  Frames(2);
+  auto* entry = Find("Menu")->Get<game::Entry>();
+  entry->Load52();
+  Frames(1);
+  EXPECT_EQ(SavedOnDisk(), (GameData{5, 2, 2, 7700, 4, 1, 2, 5}))
+      << "stage, level, lives and checkpoint change; score, pot, weapon and rings stay";
+  EXPECT_EQ(Scene(), "SceneLoader");
+}
+
+TEST_F(FlowMenu, DecliningTheVideoOnGameOverGoesBackAStage) {
+  struct Case {
+    int stage;
+    int expectedStage;
+  };
+  for (Case c : {Case{1, 1}, Case{4, 3}}) {
+    Save({c.stage, 3, -1, 61000, 2, 1, 2, 9});
+    Start("GameOver");
+    Frames(1);
+    Tap("Canvas/WatchVideo");
+    EXPECT_EQ(Scene(), "GameOver") << "no video can be shown yet: the screen stays";
+    Tap("Canvas/No");
+    EXPECT_EQ(Scene(), "SceneLoader");
+    EXPECT_EQ(SavedOnDisk(), (GameData{c.expectedStage, 1, 2, 61000, 0, 0, 0, 0}))
+        << "declined at stage " << c.stage;
+  }
+}
+
+}  // namespace
