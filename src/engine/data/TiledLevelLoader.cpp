@@ -84,8 +84,9 @@ std::string BuiltFallback(const Assets& assets, const std::string& path) {
   std::error_code ec;
   if (std::filesystem::exists(path, ec) || assets.sourceDir().empty() || assets.builtDir().empty())
     return path;
-  auto normal = std::filesystem::path(path).lexically_normal().generic_string();
-  auto source = std::filesystem::path(assets.sourceDir()).lexically_normal().generic_string();
+  auto normal = std::filesystem::absolute(path, ec).lexically_normal().generic_string();
+  auto source =
+      std::filesystem::absolute(assets.sourceDir(), ec).lexically_normal().generic_string();
   if (!source.empty() && source.back() != '/') source += '/';
   if (normal.compare(0, source.size(), source) != 0) return path;
   std::string built = assets.builtDir() + "/" + normal.substr(source.size());
@@ -179,6 +180,10 @@ bool MakeTileCells(TileLayerBuild& b, RenderDevice& device, std::vector<TileCell
 // Static ground from solid tiles: one box per horizontal run of solid cells that share tag and
 // layer, grouped into one object per (tag, layer) under the layer's object.
 void AddTileColliders(TileLayerBuild& b, Json& layerDef, std::string& error) {
+  // A decoration layer painted with solid tiles opts out with "collides": false.
+  if (const TiledProperty* p = FindTiledProperty(b.layer.properties, "collides");
+      p && p->type == TiledPropertyType::Bool && !p->boolValue)
+    return;
   std::string physicsLayer = StringProperty(FindTiledProperty(b.layer.properties, "layer"));
   if (physicsLayer.empty()) physicsLayer = "Ground";
   if (b.world.NameToLayer(physicsLayer) < 0) {
