@@ -145,8 +145,12 @@ def inside(poly, x, y):
     return hit
 
 
+STEEP = math.degrees(math.atan(2))  # the steep slope art: two tiles up for one across
+
+
 def hill(name, left, rise, up_deg, top_len, down_deg):
-    """A hill on the ground: up at up_deg, flat for top_len, down at down_deg (world units)."""
+    """A hill on the ground: up at up_deg, flat for top_len, down at down_deg (world units).
+    Sides at 45 degrees and at the steep art's angle get slope tiles; others a stepped look."""
     up_run = rise / math.tan(math.radians(up_deg))
     down_run = rise / math.tan(math.radians(down_deg))
     b, t = GROUND_TOP, GROUND_TOP + rise
@@ -163,14 +167,35 @@ def hill(name, left, rise, up_deg, top_len, down_deg):
             if inside(world, cx, cy):
                 top = not inside(world, cx, cy + TILE / PPU)
                 paint(decor, c, r, gid("ground_top" if top else "ground_fill"))
+            else:
+                paint(decor, c, r, 0)
+    rows = round(rise * PPU / TILE)
+
+    def side(first_col, step, frame):
+        """Slope art along one side; step is +1 going up to the right, -1 to the left."""
+        per_col = 2 if frame.startswith("slope_steep") else 1
+        for i in range(rows // per_col):
+            c = first_col + step * i
+            bottom = top_row - 1 - per_col * i
+            for k in range(per_col):
+                paint(decor, c, bottom - per_col + 1 + k, gid(frame, k))
+            for r in range(bottom + 1, top_row):
+                paint(decor, c, r, gid("ground_fill"))
+
+    for angle, first, step, art in ((up_deg, col_of(left), 1, "_up"),
+                                    (down_deg, col_of(world[3][0]) - 1, -1, "_down")):
+        if abs(angle - 45) < 1e-6:
+            side(first, step, "slope45" + art)
+        elif abs(angle - STEEP) < 1e-6:
+            side(first, step, "slope_steep" + art)
     return world[3][0]
 
 
-hill("Slope 30", 6, 0.5, 30, 1.0, 30)
-hill("Slope 45", 10, 0.6, 45, 0.8, 45)
-hill("Slope 80 up, 60 down", 13.5, 0.6, 80, 0.8, 60)
-hill("Slope 80.5 (a wall)", 16.5, 0.6, 80.5, 0.8, 80.5)
-hill("Slope 20 up, 75 down", 19.0, 0.4, 20, 0.4, 75)
+hill("Slope 45", 6, 0.6, 45, 1.0, 45)
+hill("Slope 63", 10, 0.8, STEEP, 0.8, STEEP)
+hill("Slope 80 up, 45 down", 13.5, 0.6, 80, 0.8, 45)
+hill("Slope 80.5 (a wall), 63 down", 17, 0.8, 80.5, 0.6, STEEP)
+hill("Slope 30 up, 75 down", 19.2, 0.3, 30, 0.2, 75)
 
 # A one-way plank 0.6 above the ground: jump up through it, land on it.
 PLANK = (22, 23.6, GROUND_TOP + 0.6)
