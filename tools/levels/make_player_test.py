@@ -193,8 +193,8 @@ def hill(name, left, rise, up_deg, top_len, down_deg):
 
 hill("Slope 45", 6, 0.6, 45, 1.0, 45)
 hill("Slope 63", 10, 0.8, STEEP, 0.8, STEEP)
-hill("Slope 80 up, 45 down", 13.5, 0.6, 80, 0.8, 45)
-hill("Slope 80.5 (a wall), 63 down", 17, 0.8, 80.5, 0.6, STEEP)
+hill("Slope 80 up, 63 down", 13.5, 0.8, 80, 0.8, STEEP)
+hill("Slope 80.5 (a wall to jump), 45 down", 17, 0.6, 80.5, 0.6, 45)
 hill("Slope 30 up, 75 down", 19.2, 0.3, 30, 0.2, 75)
 
 # A one-way plank 0.6 above the ground: jump up through it, land on it.
