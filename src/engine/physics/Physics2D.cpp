@@ -361,8 +361,9 @@ PhysicsSystem* PhysicsSystem::Current() {
 }
 
 void PhysicsSystem::MarkDirty(Collider* c) {
-  if (std::find(dirtyColliders_.begin(), dirtyColliders_.end(), c) == dirtyColliders_.end())
-    dirtyColliders_.push_back(c);
+  if (c->dirty_) return;
+  c->dirty_ = true;
+  dirtyColliders_.push_back(c);
 }
 
 void PhysicsSystem::MarkDirty(Rigidbody* b) {
@@ -370,6 +371,7 @@ void PhysicsSystem::MarkDirty(Rigidbody* b) {
 }
 
 void PhysicsSystem::Forget(Collider* c) {
+  c->dirty_ = false;
   dirtyColliders_.erase(std::remove(dirtyColliders_.begin(), dirtyColliders_.end(), c),
                         dirtyColliders_.end());
 }
@@ -390,8 +392,10 @@ void PhysicsSystem::SyncTransforms() {
       physics_->SetTransform(b->id_, b->gameObject().position(),
                              b->gameObject().rotation() * kDeg2Rad);
   }
-  for (size_t i = 0; i < dirtyColliders_.size(); ++i)
+  for (size_t i = 0; i < dirtyColliders_.size(); ++i) {
+    dirtyColliders_[i]->dirty_ = false;
     dirtyColliders_[i]->SyncShape();
+  }
   dirtyColliders_.clear();
 }
 
@@ -411,6 +415,9 @@ void PhysicsSystem::WriteBack() {
 
 void PhysicsSystem::Dispatch() {
   for (const TriggerEvent& e : physics_->TriggerEvents()) {
+    // The exit of a collider removed since the last step carries its old pointer: its component
+    // is gone, so neither side hears that exit.
+    if (!physics_->IsValid(e.a) || !physics_->IsValid(e.b)) continue;
     Collider* a = ColliderOf(e.a);
     Collider* b = ColliderOf(e.b);
     if (!a || !b) continue;

@@ -55,6 +55,7 @@ class Collider : public Component {
   BodyId ownBody_;  // the implicit static body of a collider without a Rigidbody
   Vec2 builtOffset_;
   Vec2 builtScale_;
+  bool dirty_ = false;  // queued for the next transform sync
 };
 
 class BoxCollider : public Collider {
