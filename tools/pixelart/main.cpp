@@ -1,5 +1,7 @@
 // pixelart: compiles palette and sprite text sources into one PNG atlas with a JSON index.
 //   pixelart --out DIR --name ATLAS --palette FILE [--palette FILE ...] SPRITE_FILE...
+//   pixelart --tileset SPEC --out DIR --name NAME --palette FILE ... SPRITE_FILE...
+// The second form lays the frames out on a fixed grid for Tiled: DIR/NAME.png and DIR/NAME.tsj.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -9,6 +11,8 @@
 #include "pixelart/Atlas.h"
 #include "pixelart/Palette.h"
 #include "pixelart/SpriteSource.h"
+#include "pixelart/TextFile.h"
+#include "pixelart/Tileset.h"
 
 namespace {
 
@@ -16,14 +20,17 @@ int usage() {
   std::fprintf(stderr,
                "usage: pixelart --out DIR --name ATLAS --palette FILE [--palette FILE ...] "
                "SPRITE_FILE...\n"
-               "Writes DIR/ATLAS.png and DIR/ATLAS.json. Later palettes override earlier ones.\n");
+               "       pixelart --tileset SPEC --out DIR --name NAME --palette FILE ... "
+               "SPRITE_FILE...\n"
+               "Writes DIR/ATLAS.png and DIR/ATLAS.json (with --tileset: a grid DIR/NAME.png and "
+               "DIR/NAME.tsj for Tiled). Later palettes override earlier ones.\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string outDir, name;
+  std::string outDir, name, tilesetSpec;
   std::vector<std::string> palettes, sprites;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -32,6 +39,8 @@ int main(int argc, char** argv) {
       outDir = argv[++i];
     } else if (arg == "--name" && hasValue) {
       name = argv[++i];
+    } else if (arg == "--tileset" && hasValue) {
+      tilesetSpec = argv[++i];
     } else if (arg == "--palette" && hasValue) {
       palettes.push_back(argv[++i]);
     } else if (arg == "--help" || arg == "-h" || arg.rfind("--", 0) == 0) {
@@ -47,8 +56,15 @@ int main(int argc, char** argv) {
     for (const auto& p : palettes)
       palette.load(p);
     const auto frames = pixelart::loadSprites(sprites, palette);
-    const auto atlas = pixelart::buildAtlas(frames, name + ".png");
     std::filesystem::create_directories(outDir);
+    if (!tilesetSpec.empty()) {
+      const auto spec =
+          pixelart::parseTilesetSpec(pixelart::readTextFile(tilesetSpec), tilesetSpec);
+      const auto tiles = pixelart::buildTileset(frames, spec, name, name + ".png");
+      pixelart::saveAtlas(tiles, outDir + "/" + name + ".png", outDir + "/" + name + ".tsj");
+      return 0;
+    }
+    const auto atlas = pixelart::buildAtlas(frames, name + ".png");
     pixelart::saveAtlas(atlas, outDir + "/" + name + ".png", outDir + "/" + name + ".json");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pixelart: %s\n", e.what());

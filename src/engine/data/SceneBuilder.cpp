@@ -60,13 +60,19 @@ GameObject* BuildContext::ResolveObject(const Json& value, std::string& error) {
 }
 
 void BuildContext::Defer(std::function<bool(std::string& error)> fn, std::string) {
-  deferred_.push_back({std::move(fn), where});
+  // A reference inside a template is read from that template's root, even when it is resolved
+  // after the rest of the scene is built.
+  deferred_.push_back({std::move(fn), where, root});
 }
 
 bool BuildContext::Finish(std::string& error) {
+  GameObject* savedRoot = root;
   for (auto& d : deferred_) {
     std::string err;
-    if (!d.fn(err)) {
+    root = d.root;
+    bool ok = d.fn(err);
+    root = savedRoot;
+    if (!ok) {
       error = file_ + ": " + d.where + ": " + err;
       return false;
     }

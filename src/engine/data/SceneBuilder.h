@@ -42,6 +42,7 @@ class BuildContext : public LoadContext {
   struct Deferred {
     std::function<bool(std::string&)> fn;
     std::string where;
+    GameObject* root;  // the template root paths start from, or null in a scene
   };
   World& world_;
   Assets& assets_;

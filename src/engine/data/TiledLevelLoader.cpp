@@ -1,6 +1,13 @@
 #include "engine/data/TiledLevelLoader.h"
 
+#include <filesystem>
+#include <map>
+#include <tuple>
+
 #include "engine/data/TiledMap.h"
+#include "engine/platform/Files.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TileLayerRenderer.h"
 
 namespace eng {
 namespace {
@@ -71,22 +78,273 @@ Json& ComponentEntry(Json& def, const std::string& type) {
   return def["components"].back();
 }
 
+// Tilesets and their images are made by the build: a map in the source assets that names
+// "../tilesets/x.tsj" finds it in the built assets folder when the source folder has none.
+std::string BuiltFallback(const Assets& assets, const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) || assets.sourceDir().empty() || assets.builtDir().empty())
+    return path;
+  auto normal = std::filesystem::absolute(path, ec).lexically_normal().generic_string();
+  auto source =
+      std::filesystem::absolute(assets.sourceDir(), ec).lexically_normal().generic_string();
+  if (!source.empty() && source.back() != '/') source += '/';
+  if (normal.compare(0, source.size(), source) != 0) return path;
+  std::string built = assets.builtDir() + "/" + normal.substr(source.size());
+  return std::filesystem::exists(built, ec) ? built : path;
+}
+
+// A property of the tile, else of its tileset, else of the layer.
+const TiledProperty* TileProperty(const TiledTileInfo* info, const TiledTileset& set,
+                                  const TiledLayer* layer, std::string_view name) {
+  if (info)
+    if (const TiledProperty* p = FindTiledProperty(info->properties, name)) return p;
+  if (const TiledProperty* p = FindTiledProperty(set.properties, name)) return p;
+  return layer ? FindTiledProperty(layer->properties, name) : nullptr;
+}
+
+std::string StringProperty(const TiledProperty* p) {
+  return p && (p->type == TiledPropertyType::String || p->type == TiledPropertyType::File)
+             ? p->stringValue
+             : std::string();
+}
+
+// Solid when the tile has shapes from Tiled's collision editor or "collider": "box" (a tile's own
+// "collider": "none" takes back its tileset's).
+bool IsSolidTile(const TiledTileInfo* info, const TiledTileset& set) {
+  if (info && !info->collision.empty()) return true;
+  return StringProperty(TileProperty(info, set, nullptr, "collider")) == "box";
+}
+
+struct TileLayerBuild {
+  const TiledMap& map;
+  const TiledLayer& layer;
+  const TiledToWorld& toWorld;
+  Assets& assets;
+  World& world;
+  std::map<const TiledTileset*, TextureId>& textures;
+  const std::string& path;
+};
+
+// The layer's pictures, one per cell. False with a message for a tileset image that cannot be
+// loaded.
+bool MakeTileCells(TileLayerBuild& b, RenderDevice& device, std::vector<TileCell>& cells,
+                   Vec2& tileSize, std::string& error) {
+  cells.assign(b.layer.tiles.size(), TileCell{});
+  tileSize = b.toWorld.Size(b.map.tileWidth, b.map.tileHeight);
+  for (size_t i = 0; i < b.layer.tiles.size(); ++i) {
+    const TiledTile& t = b.layer.tiles[i];
+    if (t.Empty()) continue;
+    auto resolved = b.map.ResolveGid(t.gid);
+    if (!resolved) {
+      error = b.path + ": layer \"" + b.layer.name + "\": tile " + std::to_string(t.gid) +
+              " belongs to no tileset";
+      return false;
+    }
+    const TiledTileset& set = *resolved->tileset;
+    TileCell cell;
+    int x = 0, y = 0;
+    if (set.TileImageOrigin(resolved->localId, &x, &y)) {
+      auto [slot, fresh] = b.textures.try_emplace(&set, kNoTexture);
+      if (fresh) {
+        std::string image = BuiltFallback(b.assets, set.image);
+        std::string why;
+        slot->second = device.LoadTexture(image, &why);
+        if (slot->second == kNoTexture) {
+          error = b.path + ": tileset \"" + set.name + "\": cannot load its image " + image +
+                  (why.empty() ? "" : ": " + why);
+          return false;
+        }
+      }
+      cell.texture = slot->second;
+      cell.source = {x, y, set.tileWidth, set.tileHeight};
+      tileSize = b.toWorld.Size(set.tileWidth, set.tileHeight);
+    } else if (const TiledTileInfo* info = set.FindTile(resolved->localId);
+               info && !info->image.empty()) {
+      std::string image = BuiltFallback(b.assets, info->image);
+      std::string why;
+      cell.texture = device.LoadTexture(image, &why);
+      if (cell.texture == kNoTexture) {
+        error = b.path + ": tileset \"" + set.name + "\", tile " + std::to_string(info->id) +
+                ": cannot load its image " + image + (why.empty() ? "" : ": " + why);
+        return false;
+      }
+      cell.source = {0, 0, info->imageWidth, info->imageHeight};
+    } else {
+      continue;  // a tile id past the tileset's image: nothing to draw
+    }
+    cells[i] = OrientTileCell(cell, t.flipHorizontal, t.flipVertical, t.flipDiagonal);
+  }
+  return true;
+}
+
+// Static ground from solid tiles: one box per horizontal run of solid cells that share tag and
+// layer, grouped into one object per (tag, layer) under the layer's object.
+void AddTileColliders(TileLayerBuild& b, Json& layerDef, std::string& error) {
+  // A decoration layer painted with solid tiles opts out with "collides": false.
+  if (const TiledProperty* p = FindTiledProperty(b.layer.properties, "collides");
+      p && p->type == TiledPropertyType::Bool && !p->boolValue)
+    return;
+  std::string physicsLayer = StringProperty(FindTiledProperty(b.layer.properties, "layer"));
+  if (physicsLayer.empty()) physicsLayer = "Ground";
+  if (b.world.NameToLayer(physicsLayer) < 0) {
+    error = b.path + ": layer \"" + b.layer.name + "\": property \"layer\" names no layer \"" +
+            physicsLayer + "\" of the project";
+    return;
+  }
+  Vec2 cell = b.toWorld.Size(b.map.tileWidth, b.map.tileHeight);
+  std::map<std::tuple<std::string, std::string>, Json> groups;
+  for (int row = 0; row < b.layer.height; ++row) {
+    int column = 0;
+    while (column < b.layer.width) {
+      auto solidTag = [&](int c, std::string& tag, std::string& onLayer) {
+        const TiledTile& t = b.layer.At(c, row);
+        if (t.Empty()) return false;
+        auto resolved = b.map.ResolveGid(t.gid);
+        if (!resolved) return false;
+        const TiledTileInfo* info = resolved->tileset->FindTile(resolved->localId);
+        if (!IsSolidTile(info, *resolved->tileset)) return false;
+        tag = StringProperty(TileProperty(info, *resolved->tileset, &b.layer, "tag"));
+        onLayer = StringProperty(TileProperty(info, *resolved->tileset, nullptr, "layer"));
+        if (onLayer.empty()) onLayer = physicsLayer;
+        return true;
+      };
+      std::string tag, onLayer;
+      if (!solidTag(column, tag, onLayer)) {
+        ++column;
+        continue;
+      }
+      int end = column + 1;
+      std::string nextTag, nextLayer;
+      while (end < b.layer.width && solidTag(end, nextTag, nextLayer) && nextTag == tag &&
+             nextLayer == onLayer)
+        ++end;
+      if (b.world.NameToLayer(onLayer) < 0) {
+        error = b.path + ": layer \"" + b.layer.name + "\": a tile's \"layer\" names no layer \"" +
+                onLayer + "\" of the project";
+        return;
+      }
+      Json& group = groups[{tag, onLayer}];
+      if (group.is_null()) {
+        group = Json::object();
+        group["name"] = tag.empty() ? onLayer + " tiles" : tag + " tiles";
+        group["layer"] = onLayer;
+        if (!tag.empty()) group["tag"] = tag;
+        group["components"] = Json::array();
+      }
+      float width = float(end - column) * cell.x;
+      group["components"].push_back(
+          {{"type", "BoxCollider"},
+           {"size", {width, cell.y}},
+           {"offset", {float(column) * cell.x + width / 2, -(float(row) + 0.5f) * cell.y}}});
+      column = end;
+    }
+  }
+  for (auto& [key, group] : groups)
+    layerDef["children"].push_back(std::move(group));
+}
+
+// Where a tile or image layer draws among the sprites: layers under an object layer draw behind
+// the sprites, those above every object layer in front, each in map order; a "sortingOrder"
+// property puts it anywhere.
+int LayerSortingOrder(const TiledLayer& layer, int index, int lastObjectLayer) {
+  if (const TiledProperty* p = FindTiledProperty(layer.properties, "sortingOrder");
+      p && p->type == TiledPropertyType::Int)
+    return int(p->intValue);
+  return index < lastObjectLayer ? -1000 + index : 1000 + index;
+}
+
+Json ColorJson(double opacity) {
+  return Json::array({1.0, 1.0, 1.0, std::clamp(opacity, 0.0, 1.0)});
+}
+
+// Builds the object of one tile or image layer.
+bool BuildMapLayer(const TiledMap& map, const TiledLayer& layer, int index, int lastObjectLayer,
+                   const TiledToWorld& toWorld, std::map<const TiledTileset*, TextureId>& textures,
+                   SceneBuilder& builder, BuildContext& ctx, World& world, const std::string& path,
+                   std::string& error) {
+  Assets& assets = builder.assets();
+  RenderSystem* render = RenderSystem::Current();
+  Vec2 origin = toWorld.Point(layer.offsetX, layer.offsetY);
+  Json def = Json::object();
+  def["name"] = layer.name.empty() ? "Layer" + std::to_string(layer.id) : layer.name;
+  def["position"] = {origin.x, origin.y};
+  def["children"] = Json::array();
+  const char* type =
+      layer.kind == TiledLayerKind::Tile ? "TileLayerRenderer" : "ImageLayerRenderer";
+  Json component = {{"type", type},
+                    {"sortingOrder", LayerSortingOrder(layer, index, lastObjectLayer)},
+                    {"color", ColorJson(layer.opacity)},
+                    {"parallax", {layer.parallaxX, layer.parallaxY}}};
+  if (layer.kind == TiledLayerKind::Image) {
+    component["repeatX"] = layer.repeatX;
+    component["repeatY"] = layer.repeatY;
+  }
+  def["components"] = Json::array({component});
+
+  TileLayerBuild b{map, layer, toWorld, assets, world, textures, path};
+  if (layer.kind == TiledLayerKind::Tile) {
+    AddTileColliders(b, def, error);
+    if (!error.empty()) return false;
+  }
+  GameObject* made = builder.BuildObject(def, nullptr, ctx, error);
+  if (!made) return false;
+  ctx.root = nullptr;
+  // Hidden layers still collide (designers hide a collision layer); they just draw nothing.
+  if (!layer.visible) {
+    if (auto* r = made->Get<LayerRenderer>()) r->setEnabled(false);
+  }
+  if (!render) return true;  // no drawing (tools, physics-only tests)
+  RenderDevice& device = render->device();
+  if (layer.kind == TiledLayerKind::Tile) {
+    std::vector<TileCell> cells;
+    Vec2 tileSize;
+    if (!MakeTileCells(b, device, cells, tileSize, error)) return false;
+    if (auto* r = made->Get<TileLayerRenderer>())
+      r->SetTiles(layer.width, layer.height, toWorld.Size(map.tileWidth, map.tileHeight), tileSize,
+                  std::move(cells));
+  } else if (!layer.image.empty()) {
+    std::string image = BuiltFallback(assets, layer.image);
+    std::string why;
+    TextureId texture = device.LoadTexture(image, &why);
+    if (texture == kNoTexture) {
+      error = path + ": image layer \"" + layer.name + "\": cannot load " + image +
+              (why.empty() ? "" : ": " + why);
+      return false;
+    }
+    if (auto* r = made->Get<ImageLayerRenderer>())
+      r->SetImage(texture, device.TextureSize(texture), toWorld.pixelsPerUnit);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool BuildTiledLevel(World& world, const std::string& path, SceneBuilder& builder,
                      std::string& error) {
-  auto map = LoadTiledMap(path, &error);
+  Assets& assets = builder.assets();
+  auto map = LoadTiledMap(path, &error, [&assets](const std::string& file) {
+    return ReadFileText(BuiltFallback(assets, file));
+  });
   if (!map) return false;
   float ppu = 80;
   if (const TiledProperty* p = FindTiledProperty(map->properties, "pixelsPerUnit");
       p && (p->type == TiledPropertyType::Float || p->type == TiledPropertyType::Int))
     ppu = float(p->type == TiledPropertyType::Int ? double(p->intValue) : p->floatValue);
   TiledToWorld toWorld(*map, ppu);
-  Assets& assets = builder.assets();
   BuildContext ctx(world, assets, path);
 
-  for (const TiledLayer& layer : map->layers) {
-    if (layer.kind != TiledLayerKind::Object) continue;
+  int lastObjectLayer = -1;
+  for (size_t i = 0; i < map->layers.size(); ++i)
+    if (map->layers[i].kind == TiledLayerKind::Object) lastObjectLayer = int(i);
+  std::map<const TiledTileset*, TextureId> textures;
+  for (size_t index = 0; index < map->layers.size(); ++index) {
+    const TiledLayer& layer = map->layers[index];
+    if (layer.kind != TiledLayerKind::Object) {
+      if (!BuildMapLayer(*map, layer, int(index), lastObjectLayer, toWorld, textures, builder, ctx,
+                         world, path, error))
+        return false;
+      continue;
+    }
     for (const TiledObject& obj : layer.objects) {
       auto where = [&](const std::string& what) {
         error = path + ": layer \"" + layer.name + "\", object " + std::to_string(obj.id) +

@@ -6,6 +6,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/render/Atlas.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/TileLayerRenderer.h"
 
 namespace eng {
 namespace {
@@ -198,6 +199,8 @@ RenderSystem::RenderSystem(RenderDevice& device, SpriteCatalogue& sprites, const
   g_render = this;
   renderers_.reserve(1024);
   sorted_.reserve(1024);
+  layers_.reserve(32);
+  sortedLayers_.reserve(32);
 }
 
 RenderSystem::~RenderSystem() {
@@ -213,6 +216,9 @@ void RenderSystem::Remove(SpriteRenderer* r) {
 }
 void RenderSystem::Remove(Animator* a) {
   animators_.erase(std::remove(animators_.begin(), animators_.end(), a), animators_.end());
+}
+void RenderSystem::Remove(LayerRenderer* l) {
+  layers_.erase(std::remove(layers_.begin(), layers_.end(), l), layers_.end());
 }
 void RenderSystem::Remove(Camera* c) {
   cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), c), cameras_.end());
@@ -251,7 +257,17 @@ void RenderSystem::Draw(World&) {
   std::stable_sort(sorted_.begin(), sorted_.end(), [](SpriteRenderer* a, SpriteRenderer* b) {
     return a->sortingOrder < b->sortingOrder;
   });
+  sortedLayers_.clear();
+  for (auto* l : layers_)
+    if (l->isActiveAndEnabled()) sortedLayers_.push_back(l);
+  std::stable_sort(
+      sortedLayers_.begin(), sortedLayers_.end(),
+      [](LayerRenderer* a, LayerRenderer* b) { return a->sortingOrder < b->sortingOrder; });
+  size_t layer = 0;
   for (auto* r : sorted_) {
+    for (; layer < sortedLayers_.size() && sortedLayers_[layer]->sortingOrder <= r->sortingOrder;
+         ++layer)
+      sortedLayers_[layer]->Draw(device_, view);
     GameObject& o = r->gameObject();
     Vec2 scale = o.lossyScale();
     SpritePlacement place;
@@ -264,6 +280,8 @@ void RenderSystem::Draw(World&) {
     SpriteDraw draw = PlaceSprite(*r->sprite, place, view);
     if (TouchesCanvas(draw)) device_.DrawSprite(draw);
   }
+  for (; layer < sortedLayers_.size(); ++layer)
+    sortedLayers_[layer]->Draw(device_, view);
   for (; pass < passes_.size(); ++pass)
     passes_[pass].draw(device_, view);
   device_.EndFrame();
@@ -275,6 +293,7 @@ void RegisterRenderComponents() {
   r.Register<Animator>("Animator");
   r.Register<Camera>("Camera");
   r.Register<CameraFollow>("CameraFollow");
+  RegisterLayerRenderComponents();
 }
 
 }  // namespace eng

@@ -17,6 +17,7 @@ namespace eng {
 class SpriteCatalogue;
 class RenderDevice;
 class PixelFont;
+class LayerRenderer;
 
 // Draws one sprite at its object, mirrored by a negative scale. Higher sorting orders draw on top.
 class SpriteRenderer : public Component {
@@ -103,7 +104,8 @@ class CameraFollow : public Behaviour {
   Vec2 velocity_;
 };
 
-// Draws everything each frame: world sprites by sorting order, then the UI.
+// Draws everything each frame: world sprites and map layers by sorting order (a layer before the
+// sprites of its order), then the UI.
 class RenderSystem : public WorldSystem {
  public:
   RenderSystem(RenderDevice& device, SpriteCatalogue& sprites, const PixelFont* font);
@@ -121,6 +123,8 @@ class RenderSystem : public WorldSystem {
   void Remove(SpriteRenderer* r);
   void Add(Animator* a) { animators_.push_back(a); }
   void Remove(Animator* a);
+  void Add(LayerRenderer* l) { layers_.push_back(l); }
+  void Remove(LayerRenderer* l);
   void Add(Camera* c) { cameras_.push_back(c); }
   void Remove(Camera* c);
   Camera* MainCamera() const;
@@ -138,6 +142,8 @@ class RenderSystem : public WorldSystem {
   std::vector<SpriteRenderer*> renderers_;
   std::vector<SpriteRenderer*> sorted_;
   std::vector<Animator*> animators_;
+  std::vector<LayerRenderer*> layers_;  // map layers, sorted with the sprites
+  std::vector<LayerRenderer*> sortedLayers_;
   std::vector<Camera*> cameras_;
   std::vector<Pass> passes_;
 };

@@ -1,0 +1,203 @@
+#include "engine/render/TileLayerRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/FieldCodecs.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace eng {
+namespace {
+
+// A 2×2 matrix of 0/±1 acting on canvas offsets (y down).
+struct Turn {
+  int xx, xy, yx, yy;
+  bool operator==(const Turn&) const = default;
+  Turn Then(const Turn& next) const {  // next ∘ this
+    return {next.xx * xx + next.xy * yx, next.xx * xy + next.xy * yy, next.yx * xx + next.yy * yx,
+            next.yx * xy + next.yy * yy};
+  }
+};
+constexpr Turn kIdentity{1, 0, 0, 1};
+constexpr Turn kMirrorX{-1, 0, 0, 1};
+constexpr Turn kMirrorY{1, 0, 0, -1};
+constexpr Turn kSwapAxes{0, 1, 1, 0};
+constexpr Turn kQuarterClockwise{0, -1, 1, 0};  // right becomes down on the canvas
+
+// Canvas x of a world x and canvas y of a world y, rounded to whole canvas pixels so that
+// neighbouring tiles share their edges exactly and no seam opens between them.
+float SnapX(const OrthoCamera& view, float worldX) {
+  return std::round(view.WorldToCanvas({worldX, 0}).x);
+}
+float SnapY(const OrthoCamera& view, float worldY) {
+  return std::round(view.WorldToCanvas({0, worldY}).y);
+}
+
+}  // namespace
+
+TileCell OrientTileCell(TileCell cell, bool flipHorizontal, bool flipVertical, bool flipDiagonal) {
+  // Tiled swaps the axes first, then mirrors horizontally, then vertically.
+  Turn want = kIdentity;
+  if (flipDiagonal) want = want.Then(kSwapAxes);
+  if (flipHorizontal) want = want.Then(kMirrorX);
+  if (flipVertical) want = want.Then(kMirrorY);
+  for (int turn = 0; turn < 2; ++turn)
+    for (int mirror = 0; mirror < 4; ++mirror) {
+      Turn t = kIdentity;
+      if (mirror & 1) t = t.Then(kMirrorX);
+      if (mirror & 2) t = t.Then(kMirrorY);
+      if (turn) t = t.Then(kQuarterClockwise);
+      if (t == want) {
+        cell.flipX = mirror & 1;
+        cell.flipY = mirror & 2;
+        cell.rotate90 = turn;
+        return cell;
+      }
+    }
+  return cell;  // every one of the eight orientations is found above
+}
+
+// ---------------------------------------------------------------- LayerRenderer
+
+void LayerRenderer::OnAttach() {
+  if (auto* r = RenderSystem::Current()) r->Add(this);
+}
+
+void LayerRenderer::OnRemove() {
+  if (auto* r = RenderSystem::Current()) r->Remove(this);
+}
+
+Vec2 LayerRenderer::ShiftedOrigin(const OrthoCamera& view) const {
+  Vec2 at = gameObject().position();
+  return {at.x + view.position.x * (1 - parallax.x), at.y + view.position.y * (1 - parallax.y)};
+}
+
+// ---------------------------------------------------------------- TileLayerRenderer
+
+void TileLayerRenderer::Fields(FieldTable<TileLayerRenderer>& t) {
+  t.Field("sortingOrder", &TileLayerRenderer::sortingOrder);
+  t.Field("color", &TileLayerRenderer::color);
+  t.Field("parallax", &TileLayerRenderer::parallax);
+}
+
+void TileLayerRenderer::SetTiles(int columns, int rows, Vec2 cellSize, Vec2 tileSize,
+                                 std::vector<TileCell> cells) {
+  columns_ = std::max(0, columns);
+  rows_ = std::max(0, rows);
+  cellSize_ = cellSize;
+  tileSize_ = tileSize;
+  cells_ = std::move(cells);
+  cells_.resize(size_t(columns_) * size_t(rows_));
+}
+
+const TileCell& TileLayerRenderer::At(int column, int row) const {
+  static const TileCell kEmpty;
+  if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return kEmpty;
+  return cells_[size_t(row) * size_t(columns_) + size_t(column)];
+}
+
+void TileLayerRenderer::Draw(RenderDevice& device, const OrthoCamera& view) const {
+  if (cells_.empty() || color.a <= 0 || cellSize_.x <= 0 || cellSize_.y <= 0) return;
+  Vec2 origin = ShiftedOrigin(view);
+  Rect seen = view.WorldBounds();
+  // Pictures taller or wider than a cell reach into neighbouring cells: widen the search by that.
+  float reachX = std::max(0.0f, tileSize_.x - cellSize_.x);
+  float reachY = std::max(0.0f, tileSize_.y - cellSize_.y);
+  int firstColumn = int(std::floor((seen.min.x - reachX - origin.x) / cellSize_.x));
+  int lastColumn = int(std::floor((seen.max.x - origin.x) / cellSize_.x));
+  int firstRow = int(std::floor((origin.y - seen.max.y - reachY) / cellSize_.y));
+  int lastRow = int(std::floor((origin.y - seen.min.y) / cellSize_.y));
+  firstColumn = std::max(firstColumn, 0);
+  firstRow = std::max(firstRow, 0);
+  lastColumn = std::min(lastColumn, columns_ - 1);
+  lastRow = std::min(lastRow, rows_ - 1);
+  for (int row = firstRow; row <= lastRow; ++row) {
+    float bottom = origin.y - float(row + 1) * cellSize_.y;
+    float top = SnapY(view, bottom + tileSize_.y);
+    float low = SnapY(view, bottom);
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+      const TileCell& cell = cells_[size_t(row) * size_t(columns_) + size_t(column)];
+      if (cell.Empty()) continue;
+      float leftWorld = origin.x + float(column) * cellSize_.x;
+      float left = SnapX(view, leftWorld);
+      float right = SnapX(view, leftWorld + tileSize_.x);
+      SpriteDraw draw;
+      draw.texture = cell.texture;
+      draw.source = cell.source;
+      draw.centre = {(left + right) * 0.5f, (top + low) * 0.5f};
+      // The device sizes the quad before turning it, so a turned tile swaps its sides.
+      draw.size = cell.rotate90 ? Vec2{low - top, right - left} : Vec2{right - left, low - top};
+      draw.angleDegrees = cell.rotate90 ? 90.0f : 0.0f;
+      draw.flipX = cell.flipX;
+      draw.flipY = cell.flipY;
+      draw.color = color;
+      device.DrawSprite(draw);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- ImageLayerRenderer
+
+void ImageLayerRenderer::Fields(FieldTable<ImageLayerRenderer>& t) {
+  t.Field("sortingOrder", &ImageLayerRenderer::sortingOrder);
+  t.Field("color", &ImageLayerRenderer::color);
+  t.Field("parallax", &ImageLayerRenderer::parallax);
+  t.Field("repeatX", &ImageLayerRenderer::repeatX);
+  t.Field("repeatY", &ImageLayerRenderer::repeatY);
+}
+
+void ImageLayerRenderer::SetImage(TextureId texture, PixelSize pixels, float pixelsPerUnit) {
+  texture_ = texture;
+  pixels_ = pixels;
+  float ppu = pixelsPerUnit > 0 ? pixelsPerUnit : kArtPixelsPerUnit;
+  worldSize_ = {float(pixels.width) / ppu, float(pixels.height) / ppu};
+}
+
+void ImageLayerRenderer::Draw(RenderDevice& device, const OrthoCamera& view) const {
+  if (texture_ == kNoTexture || color.a <= 0 || worldSize_.x <= 0 || worldSize_.y <= 0) return;
+  Vec2 origin = ShiftedOrigin(view);  // the image's top-left corner
+  Rect seen = view.WorldBounds();
+  // The first copy that reaches into the view, and how many copies cover it.
+  float firstLeft = origin.x;
+  int across = 1;
+  if (repeatX) {
+    firstLeft = origin.x + std::floor((seen.min.x - origin.x) / worldSize_.x) * worldSize_.x;
+    across = int(std::ceil((seen.max.x - firstLeft) / worldSize_.x));
+  }
+  float firstTop = origin.y;
+  int down = 1;
+  if (repeatY) {
+    firstTop = origin.y + std::ceil((seen.max.y - origin.y) / worldSize_.y) * worldSize_.y;
+    down = int(std::ceil((firstTop - seen.min.y) / worldSize_.y));
+  }
+  // A view far smaller than the image would never need more; this also bounds a broken size.
+  across = std::clamp(across, 0, 64);
+  down = std::clamp(down, 0, 64);
+  SpriteDraw draw;
+  draw.texture = texture_;
+  draw.source = {0, 0, pixels_.width, pixels_.height};
+  draw.color = color;
+  for (int j = 0; j < down; ++j) {
+    float topWorld = firstTop - float(j) * worldSize_.y;
+    float top = SnapY(view, topWorld);
+    float low = SnapY(view, topWorld - worldSize_.y);
+    for (int i = 0; i < across; ++i) {
+      float leftWorld = firstLeft + float(i) * worldSize_.x;
+      float left = SnapX(view, leftWorld);
+      float right = SnapX(view, leftWorld + worldSize_.x);
+      if (right < 0 || left > float(kCanvasWidth) || low < 0 || top > float(kCanvasHeight))
+        continue;
+      draw.centre = {(left + right) * 0.5f, (top + low) * 0.5f};
+      draw.size = {right - left, low - top};
+      device.DrawSprite(draw);
+    }
+  }
+}
+
+void RegisterLayerRenderComponents() {
+  auto& r = ComponentRegistry::Get();
+  r.Register<TileLayerRenderer>("TileLayerRenderer");
+  r.Register<ImageLayerRenderer>("ImageLayerRenderer");
+}
+
+}  // namespace eng

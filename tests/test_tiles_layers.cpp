@@ -1,0 +1,290 @@
+// Painted tile layers and image layers of a Tiled map: what they draw, in which order, where, and
+// the ground their solid tiles make. Fixture: tests/data/tiles/ (an 8×4 map of 16 px tiles).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/Runtime.h"
+#include "engine/data/TiledLevelLoader.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/HeadlessRenderDevice.h"
+#include "engine/render/TileLayerRenderer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using eng::Vec2;
+
+const std::string kFixture = std::string(TIDELARK_TEST_DIR) + "/data/tiles/";
+
+class TilesLevel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng::RegisterEngineComponents();
+    eng::Time::Reset();
+    for (const char* name : {"Player", "Ground", "SelfCollision"})
+      world.AddLayer(name);
+    world.AddSystem(&physics);
+    world.AddSystem(&render);
+    world.SetBuilder(&builder);
+    device.SetRecording(true);
+  }
+  void TearDown() override { world.Clear(); }
+
+  bool Load(const std::string& path, std::string& error) {
+    return eng::BuildTiledLevel(world, path, builder, error);
+  }
+  // A camera showing the whole map: its centre (0.8, 0.4) on the canvas centre, 160 px a unit.
+  eng::GameObject* AddCamera(Vec2 at = {0.8f, 0.4f}) {
+    auto* cam = world.CreateObject("Main Camera");
+    cam->setTag("MainCamera");
+    cam->Add<eng::Camera>();
+    cam->setPosition(at);
+    return cam;
+  }
+  const std::vector<eng::SpriteDraw>& DrawFrame() {
+    render.Draw(world);
+    return device.RecordedSprites();
+  }
+  eng::TextureId TilesTexture() { return device.LoadTexture(kFixture + "tiles.png"); }
+
+  eng::HeadlessRenderDevice device;
+  eng::SpriteCatalogue sprites;
+  eng::RenderSystem render{device, sprites, nullptr};
+  eng::PhysicsSystem physics;
+  eng::Assets assets;
+  eng::SceneBuilder builder{assets};
+  eng::World world;
+};
+
+// World x = 0 sits at canvas x 299 and the map's top edge at canvas y 176; a tile is 32 px.
+constexpr float kMapLeft = 427 - 0.8f * 160;
+constexpr float kMapTop = 240 - 0.4f * 160;
+
+TEST_F(TilesLevel, LayersDrawInMapOrderAroundTheSprites) {
+  std::string error;
+  ASSERT_TRUE(Load(kFixture + "map.tmj", error)) << error;
+  AddCamera();
+  // A sprite between the layers: the object layer sits between "Back" and "Front".
+  eng::Sprite heroSprite;
+  std::uint8_t white[4] = {255, 255, 255, 255};
+  heroSprite.texture = device.CreateTexture(1, 1, white);
+  heroSprite.rect = {0, 0, 1, 1};
+  heroSprite.id = 1;
+  auto* hero = world.CreateObject("Hero");
+  hero->setPosition({0.8f, 0.4f});
+  hero->Add<eng::SpriteRenderer>()->sprite = &heroSprite;
+
+  const auto& draws = DrawFrame();
+  const eng::TextureId tiles = TilesTexture();
+  std::string order;  // one letter a draw: s sky, b back tile, h hero, f front tile
+  for (const auto& d : draws) {
+    if (d.texture == heroSprite.texture)
+      order += 'h';
+    else if (d.texture == tiles)
+      order += d.color.a < 1 ? 'b' : 'f';
+    else
+      order += 's';
+  }
+  ASSERT_FALSE(order.empty());
+  std::string sky(order.find_first_not_of('s'), 's');
+  EXPECT_EQ(order, sky + "bbbb" + "h" + "ffffffff")
+      << "sky behind the back layer (at half opacity), the hero, then the front layer";
+
+  // The first back tile: the flower (local id 2, second row of the image) in column 1, row 0.
+  const eng::SpriteDraw& flower = draws[sky.size()];
+  EXPECT_EQ(flower.source, (eng::PixelRect{0, 16, 16, 16}));
+  EXPECT_FLOAT_EQ(flower.centre.x, kMapLeft + 32 + 16);
+  EXPECT_FLOAT_EQ(flower.centre.y, kMapTop + 16);
+  EXPECT_FLOAT_EQ(flower.size.x, 32);
+  EXPECT_FLOAT_EQ(flower.size.y, 32);
+  EXPECT_FLOAT_EQ(flower.color.a, 0.5f) << "the layer's opacity";
+}
+
+TEST_F(TilesLevel, FlippedTilesTurnAsTiledShowsThem) {
+  std::string error;
+  ASSERT_TRUE(Load(kFixture + "map.tmj", error)) << error;
+  AddCamera();
+  const auto& draws = DrawFrame();
+  std::vector<eng::SpriteDraw> back;
+  for (const auto& d : draws)
+    if (d.texture == TilesTexture() && d.color.a < 1) back.push_back(d);
+  ASSERT_EQ(back.size(), 4u);
+  struct Case {
+    const char* what;
+    bool flipX, flipY;
+    float angle;
+  } cases[] = {{"plain", false, false, 0},
+               {"flipped horizontally", true, false, 0},
+               {"rotated 90 clockwise (diagonal + horizontal)", false, false, 90},
+               {"flipped vertically", false, true, 0}};
+  for (size_t i = 0; i < back.size(); ++i) {
+    EXPECT_EQ(back[i].flipX, cases[i].flipX) << cases[i].what;
+    EXPECT_EQ(back[i].flipY, cases[i].flipY) << cases[i].what;
+    EXPECT_FLOAT_EQ(back[i].angleDegrees, cases[i].angle) << cases[i].what;
+    EXPECT_FLOAT_EQ(back[i].centre.x, kMapLeft + 32 * (i + 1) + 16) << cases[i].what;
+  }
+}
+
+TEST(TilesOrientation, EveryTiledFlipCombinationMapsToMirrorThenTurn) {
+  // Tiled: diagonal swaps the axes, then horizontal, then vertical. The device mirrors, then turns
+  // clockwise. Tiled's editor rotates clockwise with diagonal + horizontal.
+  struct Case {
+    bool h, v, d;
+    bool flipX, flipY, turn;
+  } cases[] = {{false, false, false, false, false, false}, {true, false, false, true, false, false},
+               {false, true, false, false, true, false},   {true, true, false, true, true, false},
+               {true, false, true, false, false, true},    {false, true, true, true, true, true},
+               {false, false, true, false, true, true},    {true, true, true, true, false, true}};
+  for (const Case& c : cases) {
+    eng::TileCell cell = eng::OrientTileCell({}, c.h, c.v, c.d);
+    std::string what =
+        std::string("H") + (c.h ? "1" : "0") + " V" + (c.v ? "1" : "0") + " D" + (c.d ? "1" : "0");
+    EXPECT_EQ(cell.flipX, c.flipX) << what;
+    EXPECT_EQ(cell.flipY, c.flipY) << what;
+    EXPECT_EQ(cell.rotate90, c.turn) << what;
+  }
+}
+
+TEST_F(TilesLevel, OnlyTilesInTheViewAreDrawn) {
+  std::string error;
+  ASSERT_TRUE(Load(kFixture + "map.tmj", error)) << error;
+  auto* cam = AddCamera();
+  struct Case {
+    const char* what;
+    Vec2 camera;
+    int tiles;
+  } cases[] = {
+      {"whole map", {0.8f, 0.4f}, 12},
+      // The view's left edge at x = 0.7: columns 3 to 7 show (2 back, 4 front tiles).
+      {"left part cut off", {0.7f + 1.5f * 854 / 480, 0.4f}, 6},
+      {"far away", {20, 0.4f}, 0},
+      {"above the map", {0.8f, 2.4f}, 0},
+  };
+  for (const Case& c : cases) {
+    cam->setPosition(c.camera);
+    int tiles = 0;
+    for (const auto& d : DrawFrame())
+      if (d.texture == TilesTexture()) ++tiles;
+    EXPECT_EQ(tiles, c.tiles) << c.what;
+  }
+}
+
+TEST_F(TilesLevel, ImageLayerRepeatsAcrossTheViewAtItsParallax) {
+  std::string error;
+  ASSERT_TRUE(Load(kFixture + "map.tmj", error)) << error;
+  auto* cam = AddCamera();
+  const eng::TextureId sky = device.LoadTexture(kFixture + "sky.png");
+  // The sky (64×32 px = 128×64 canvas px) moves at half the camera's speed: with the camera at x,
+  // a copy's left edge is at canvas 427 - 80x (mod 128).
+  for (float x : {0.8f, 1.2f, -3.0f}) {
+    cam->setPosition({x, 0.4f});
+    std::vector<float> lefts;
+    for (const auto& d : DrawFrame())
+      if (d.texture == sky) lefts.push_back(d.centre.x - d.size.x / 2);
+    ASSERT_FALSE(lefts.empty());
+    EXPECT_LE(lefts.front(), 0) << "covers the left edge at x " << x;
+    EXPECT_GE(lefts.back() + 128, 854) << "covers the right edge at x " << x;
+    for (size_t i = 1; i < lefts.size(); ++i)
+      EXPECT_FLOAT_EQ(lefts[i] - lefts[i - 1], 128) << "no gap between copies at x " << x;
+    float phase = std::fmod(lefts.front() - std::round(427 - 80 * x), 128.0f);
+    EXPECT_NEAR(std::fabs(phase), 0, 0.5f) << "parallax 0.5 at camera x " << x;
+  }
+}
+
+TEST_F(TilesLevel, SolidTilesBecomeOneBoxPerRunAlongEachRow) {
+  std::string error;
+  ASSERT_TRUE(Load(kFixture + "map.tmj", error)) << error;
+  // Front layer: row 2 column 0 dirt; row 3 dirt ×3 + grass (collision shape) in one run, a gap,
+  // two planks tagged "Platform", dirt.
+  eng::GameObject* ground = world.FindByName("Ground tiles");
+  eng::GameObject* planks = world.FindByName("Platform tiles");
+  ASSERT_TRUE(ground && planks);
+  EXPECT_EQ(ground->layer(), world.NameToLayer("Ground"));
+  EXPECT_EQ(planks->layer(), world.NameToLayer("Ground"));
+  EXPECT_EQ(planks->tag(), "Platform");
+  struct Box {
+    Vec2 min, max;
+  };
+  auto boxes = [](eng::GameObject* o) {
+    std::vector<eng::BoxCollider*> all;
+    o->GetAll(all);
+    std::vector<Box> out;
+    for (auto* c : all)
+      out.push_back({c->bounds().min, c->bounds().max});
+    return out;
+  };
+  auto expect = [](const std::vector<Box>& got, const std::vector<Box>& want, const char* what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_NEAR(got[i].min.x, want[i].min.x, 1e-4) << what << " box " << i;
+      EXPECT_NEAR(got[i].min.y, want[i].min.y, 1e-4) << what << " box " << i;
+      EXPECT_NEAR(got[i].max.x, want[i].max.x, 1e-4) << what << " box " << i;
+      EXPECT_NEAR(got[i].max.y, want[i].max.y, 1e-4) << what << " box " << i;
+    }
+  };
+  expect(boxes(ground),
+         {{{0, 0.2f}, {0.2f, 0.4f}}, {{0, 0}, {0.8f, 0.2f}}, {{1.4f, 0}, {1.6f, 0.2f}}},
+         "ground runs");
+  expect(boxes(planks), {{{1.0f, 0}, {1.4f, 0.2f}}}, "plank run");
+  EXPECT_EQ(world.FindByName("Back")->GetInChildren<eng::BoxCollider>(), nullptr)
+      << "flowers are decoration";
+
+  // The boxes are real ground: a ray down through the gap's neighbour stops on the run's top.
+  world.Frame();
+  auto hit = eng::Physics2D::Raycast({0.7f, 1}, {0, -1}, 2, world.GetMask({"Ground"}));
+  ASSERT_TRUE(hit.collider);
+  EXPECT_NEAR(hit.point.y, 0.2f, 1e-4);
+  EXPECT_FALSE(
+      eng::Physics2D::Raycast({0.9f, 1}, {0, -1}, 0.95f, world.GetMask({"Ground"})).collider)
+      << "nothing in the empty column";
+}
+
+// A copy of the fixture with one change, in a temporary folder.
+std::string FixtureVariant(const std::string& name, const std::string& from, const std::string& to,
+                           const std::string& file = "map.tmj") {
+  fs::path dir = fs::temp_directory_path() / "tidelark-tiles" / name;
+  fs::create_directories(dir);
+  for (const char* f : {"map.tmj", "tiles.tsj", "tiles.png", "sky.png"})
+    fs::copy_file(kFixture + f, dir / f, fs::copy_options::overwrite_existing);
+  std::ifstream in(dir / file);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  in.close();
+  auto at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  std::ofstream(dir / file) << text;
+  return (dir / "map.tmj").string();
+}
+
+TEST_F(TilesLevel, BrokenLayerDataIsReportedWithTheFileAndLayer) {
+  struct Case {
+    const char* what;
+    std::string path;
+    std::vector<std::string> mentions;
+  } cases[] = {
+      {"missing tileset image",
+       FixtureVariant("image", "\"tiles.png\"", "\"gone.png\"", "tiles.tsj"),
+       {"map.tmj", "fixture", "gone.png"}},
+      {"missing image layer picture",
+       FixtureVariant("sky", "\"sky.png\"", "\"nosky.png\""),
+       {"map.tmj", "Sky", "nosky.png"}},
+      {"unknown collision layer",
+       FixtureVariant("layer", "\"name\": \"Front\",",
+                      "\"name\": \"Front\", \"properties\": [{\"name\": \"layer\", \"type\": "
+                      "\"string\", \"value\": \"Lava\"}],"),
+       {"map.tmj", "Front", "Lava"}},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Load(c.path, error)) << c.what;
+    for (const auto& m : c.mentions)
+      EXPECT_NE(error.find(m), std::string::npos) << c.what << ": " << error;
+    world.Clear();
+  }
+}
+
+}  // namespace
