@@ -392,13 +392,13 @@ bool BuildTiledLevel(World& world, const std::string& path, SceneBuilder& builde
         }
         std::string component, field, key = name;
         // "field.3" (or "Component.field.3") sets one item of a list field.
-        int index = -1;
+        int listIndex = -1;
         if (size_t dot = key.rfind('.');
             dot != std::string::npos && dot + 1 < key.size() &&
             key.find_first_not_of("0123456789", dot + 1) == std::string::npos) {
           if (key.size() - dot - 1 > 4)
             return where("property \"" + name + "\": list index too large");
-          index = std::stoi(key.substr(dot + 1));
+          listIndex = std::stoi(key.substr(dot + 1));
           key = key.substr(0, dot);
         }
         if (size_t dot = key.find('.'); dot != std::string::npos) {
@@ -421,13 +421,13 @@ bool BuildTiledLevel(World& world, const std::string& path, SceneBuilder& builde
                        "\"");
         Json value = PropertyToJson(prop);
         Json& slot = ComponentEntry(def, component)[field];
-        if (index < 0) {
+        if (listIndex < 0) {
           slot = value;
         } else {
           if (!slot.is_array()) slot = Json::array();
-          while (static_cast<int>(slot.size()) <= index)
+          while (static_cast<int>(slot.size()) <= listIndex)
             slot.push_back(nullptr);
-          slot[static_cast<size_t>(index)] = value;
+          slot[static_cast<size_t>(listIndex)] = value;
         }
       }
       if (!builder.BuildObject(def, nullptr, ctx, error)) {
