@@ -12,6 +12,10 @@ cmake --preset debug
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
 
+# The release build is what players run (scripts/play.sh) and what the benchmarks measure.
+cmake --preset release
+cmake --build --preset release -j "$jobs" --target tidelark tidelark_bench
+
 cmake --preset asan
 cmake --build --preset asan -j "$jobs" --target tidelark_tests
 ctest --preset asan -j "$jobs" -L sanitized

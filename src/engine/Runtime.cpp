@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -78,6 +79,14 @@ bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
   if (wantWindow) {
     WindowSettings ws;
     ws.software = options_.headless;
+    // The largest whole multiple of the canvas that fits the screen with room to spare.
+    SDL_DisplayMode mode;
+    if (!options_.headless && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+      int scale =
+          std::max(1, std::min(mode.w * 9 / 10 / kCanvasWidth, mode.h * 9 / 10 / kCanvasHeight));
+      ws.width = kCanvasWidth * scale;
+      ws.height = kCanvasHeight * scale;
+    }
     ws.vsync = !options_.headless;
     auto sdl = SdlRenderDevice::Create(ws, &error);
     if (!sdl) return false;

@@ -136,7 +136,11 @@ std::vector<std::uint8_t> encodeWav(const std::vector<float>& samples, int sampl
     bytes.push_back(static_cast<std::uint8_t>(v));
     bytes.push_back(static_cast<std::uint8_t>(v >> 8));
   };
-  auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+  // Byte by byte: GCC 12 at -O2 misreads a four-byte insert into the reserved vector as an
+  // overflow.
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(t[i]));
+  };
   const auto dataSize = static_cast<std::uint32_t>(samples.size() * 2);
   tag("RIFF");
   u32(36 + dataSize);

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/data/TiledMap.h"
+#include "levelcheck/LevelCheck.h"
+
+namespace {
+
+const std::string kDir = std::string(TIDELARK_TEST_DIR) + "/data/levelcheck/";
+
+levelcheck::Options DefaultOptions() {
+  std::string error;
+  auto food = levelcheck::LoadFoodTable(
+      std::string(TIDELARK_TEST_DIR) + "/../tools/levelcheck/food.json", &error);
+  EXPECT_TRUE(food) << error;
+  levelcheck::Options options;
+  if (food) options.food = *food;
+  options.templateDir = kDir + "templates";
+  return options;
+}
+
+levelcheck::Report Check(const std::string& name) {
+  std::string error;
+  auto map = eng::LoadTiledMap(kDir + name + ".tmj", &error);
+  EXPECT_TRUE(map) << error;
+  if (!map) return {};
+  return levelcheck::CheckLevel(*map, DefaultOptions());
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines)
+    s += l + "\n";
+  return s;
+}
+
+TEST(LevelCheck, GoodMapPasses) {
+  auto report = Check("good");
+  EXPECT_TRUE(report.Ok()) << Joined(report.faults);
+  ASSERT_TRUE(report.budget);
+  // 18 units at 1 unit/s: five drain steps from 11 (the sixth would fall at the exit), no food.
+  EXPECT_EQ(report.budget->lowest, 6);
+  EXPECT_DOUBLE_EQ(report.budget->lowestX, 16);
+  EXPECT_FALSE(report.budget->runsOut);
+}
+
+struct FaultCase {
+  const char* map;
+  std::vector<const char*> lines;  // one expected fault each, as substrings
+};
+
+class LevelCheckFaults : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(LevelCheckFaults, EachFaultGivesItsLine) {
+  const FaultCase& c = GetParam();
+  auto report = Check(c.map);
+  ASSERT_EQ(report.faults.size(), c.lines.size()) << Joined(report.faults);
+  for (size_t i = 0; i < c.lines.size(); ++i)
+    EXPECT_NE(report.faults[i].find(c.lines[i]), std::string::npos)
+        << "expected \"" << c.lines[i] << "\" in: " << report.faults[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LevelCheck, LevelCheckFaults,
+    testing::Values(
+        FaultCase{"no_player", {"no player: add an object of class \"player/Player\""}},
+        FaultCase{"no_camera_target", {"no camera target"}}, FaultCase{"no_exit", {"no exit"}},
+        FaultCase{"no_manager", {"no checkpoint manager"}},
+        FaultCase{"slot_missing",
+                  {"childs has no entry for slot 2 (checkPointNo 3)",
+                   "targetYPos has no entry for slot 2 (checkPointNo 3)"}},
+        FaultCase{"number_without_slot",
+                  {"\"Check2\" (flow/Checkpoint): checkPointNo 1 has no start slot"}},
+        FaultCase{"pit_without_borders",
+                  {"pit from x 8.00 to 9.00: no \"Borders\" trigger below it"}},
+        FaultCase{"track_gap",
+                  {"guide track: no \"SelfCollision\" within 2 units below the camera "
+                   "path from x 10.0"}},
+        FaultCase{
+            "hud_incomplete",
+            {"HUD: no object named \"LifeIcon\"", "\"VitalityMeter\" has 15 of its 16 segments"}},
+        FaultCase{"budget_starved", {"vitality budget: the meter runs out at x 34.00 (33.0 s"}}),
+    [](const testing::TestParamInfo<FaultCase>& p) { return std::string(p.param.map); });
+
+TEST(LevelCheck, FoodCarriesTheWalkAndMilkFillsTheMeter) {
+  auto report = Check("budget_fed");
+  EXPECT_TRUE(report.Ok()) << Joined(report.faults);
+  ASSERT_TRUE(report.budget);
+  // 58 s: 19 drain steps; three grapes (+3) and an apple (+1) on the way leave 11 + 10 - 19.
+  EXPECT_EQ(report.budget->lowest, 2);
+  EXPECT_DOUBLE_EQ(report.budget->lowestX, 58);
+
+  // With milk at x 20 the meter is set to 16 there, whatever it held.
+  std::string error;
+  auto map = eng::LoadTiledMap(kDir + "budget_starved.tmj", &error);
+  ASSERT_TRUE(map) << error;
+  eng::TiledObject milk;
+  milk.id = 900;
+  milk.type = "items/Milk";
+  milk.shape = eng::TiledShape::Point;
+  milk.x = 21 * 80;
+  milk.y = 180;
+  map->layers[0].objects.push_back(milk);
+  report = levelcheck::CheckLevel(*map, DefaultOptions());
+  EXPECT_TRUE(report.Ok()) << Joined(report.faults);
+  // Six steps before the milk (11 -> 5), then 16 - 13 over the last 38 s.
+  ASSERT_TRUE(report.budget);
+  EXPECT_EQ(report.budget->lowest, 3);
+}
+
+TEST(LevelCheck, FruitAddsNothingOnANearlyFullMeter) {
+  std::string error;
+  auto parsed = levelcheck::ParseFoodTable(
+      R"({"addLimit": 15, "food": {"items/Apple": {"add": 1}, "items/Milk": {"set": 16}}})",
+      "food.json", &error);
+  ASSERT_TRUE(parsed) << error;
+  auto map = eng::LoadTiledMap(kDir + "good.tmj", &error);
+  ASSERT_TRUE(map) << error;
+  // Milk, then apples before the first drain step: 16 stays 16, so the walk ends at 16 - 5
+  // (with the apples counted it would be 18 - 5, without the milk 13 - 5).
+  for (int i = 0; i < 3; ++i) {
+    eng::TiledObject o;
+    o.id = 900 + i;
+    o.type = i == 0 ? "items/Milk" : "items/Apple";
+    o.shape = eng::TiledShape::Point;
+    o.x = 88 + i * 8;
+    o.y = 180;
+    map->layers[0].objects.push_back(o);
+  }
+  levelcheck::Options options;
+  options.food = *parsed;
+  auto report = levelcheck::CheckLevel(*map, options);
+  ASSERT_TRUE(report.budget);
+  EXPECT_EQ(report.budget->lowest, 11);
+}
+
+TEST(LevelCheck, BrokenFoodTableNamesFileAndEntry) {
+  std::string error;
+  EXPECT_FALSE(levelcheck::ParseFoodTable("{", "food.json", &error));
+  EXPECT_NE(error.find("food.json: not valid JSON"), std::string::npos) << error;
+  EXPECT_FALSE(levelcheck::ParseFoodTable(R"({"food": {"items/Apple": {"add": "one"}}})",
+                                          "food.json", &error));
+  EXPECT_NE(error.find("\"items/Apple\": \"add\" should be a whole number"), std::string::npos)
+      << error;
+  EXPECT_FALSE(
+      levelcheck::ParseFoodTable(R"({"food": {"items/Apple": {"gain": 1}}})", "food.json", &error));
+  EXPECT_NE(error.find("unknown key \"gain\""), std::string::npos) << error;
+}
+
+TEST(LevelCheck, ManagerListsReadInEveryWrittenForm) {
+  std::string error;
+  auto map = eng::LoadTiledMap(kDir + "slot_missing.tmj", &error);
+  ASSERT_TRUE(map) << error;
+  // Slot 2 given as separate numbered properties beside the class and text lists.
+  for (auto& o : map->layers[0].objects) {
+    if (o.name != "CheckpointManager") continue;
+    eng::TiledProperty child;
+    child.name = "childs[2]";
+    child.type = eng::TiledPropertyType::Object;
+    child.intValue = 8;
+    o.properties.push_back(child);
+    eng::TiledProperty y;
+    y.name = "CheckpointManager.targetYPos.2";
+    y.type = eng::TiledPropertyType::Float;
+    y.floatValue = 1.5;
+    o.properties.push_back(y);
+  }
+  auto report = levelcheck::CheckLevel(*map, DefaultOptions());
+  EXPECT_TRUE(report.Ok()) << Joined(report.faults);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// levelcheck: reports, one line per fault, what a level map lacks to be played through.
+//   levelcheck [--templates DIR] [--food FILE] LEVEL.tmj...
+// Exit status: 0 when every level passes, 1 when any has a fault, 2 for bad usage or a file that
+// cannot be read.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/data/TiledMap.h"
+#include "levelcheck/LevelCheck.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: levelcheck [--templates DIR] [--food FILE] LEVEL.tmj...\n"
+               "Checks each level and prints one line per fault; --templates defaults to the\n"
+               "project's assets/templates, --food to tools/levelcheck/food.json.\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string templates = TIDELARK_LEVELCHECK_TEMPLATES;
+  std::string foodPath = TIDELARK_LEVELCHECK_FOOD;
+  std::vector<std::string> levels;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--templates" && hasValue) {
+      templates = argv[++i];
+    } else if (arg == "--food" && hasValue) {
+      foodPath = argv[++i];
+    } else if (arg.rfind("--", 0) == 0 || arg == "-h") {
+      return usage();
+    } else {
+      levels.push_back(arg);
+    }
+  }
+  if (levels.empty()) return usage();
+
+  std::string error;
+  auto food = levelcheck::LoadFoodTable(foodPath, &error);
+  if (!food) {
+    std::fprintf(stderr, "levelcheck: %s\n", error.c_str());
+    return 2;
+  }
+  levelcheck::Options options;
+  options.food = *food;
+  options.templateDir = templates;
+
+  int status = 0;
+  for (const std::string& path : levels) {
+    auto map = eng::LoadTiledMap(path, &error);
+    if (!map) {
+      std::printf("%s\n", error.c_str());
+      status = 2;
+      continue;
+    }
+    levelcheck::Report report = levelcheck::CheckLevel(*map, options);
+    for (const std::string& fault : report.faults)
+      std::printf("%s: %s\n", path.c_str(), fault.c_str());
+    if (report.budget)
+      std::printf("%s: %s\n", path.c_str(), levelcheck::DescribeBudget(*report.budget).c_str());
+    std::printf("%s: %s\n", path.c_str(),
+                report.Ok() ? "ok" : (std::to_string(report.faults.size()) + " fault(s)").c_str());
+    if (!report.Ok() && status == 0) status = 1;
+  }
+  return status;
+}
