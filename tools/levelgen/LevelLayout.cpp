@@ -118,6 +118,8 @@ Kit ParseKit(const std::string& text, const std::string& file) {
         throw LayoutError(file, l.line, "rows should be 16 to 200 tiles");
     } else if (head == "target-height") {
       kit.targetHeight = Number(file, l, 1, "a height in world units");
+    } else if (head == "tile-colliders") {
+      kit.tileColliders = true;
     } else if (head == "player-lift") {
       kit.playerLift = Number(file, l, 1, "a height in world units");
     } else if (head == "length") {
@@ -653,9 +655,11 @@ class Builder {
         b.name = "Borders " + std::to_string(++border);
         Rect(b, x, (rows - 2) * kTilePixels, w, 2 * kTilePixels);
       } else if (first.shape == ColumnShape::Flat) {
-        MapObject& g = TemplateObject("Ground", first.ice ? "ice" : "ground", 0, {});
-        g.name = "Ground " + std::to_string(++ground);
-        Rect(g, x, (rows - first.top) * kTilePixels, w, first.top * kTilePixels);
+        if (!kit_.tileColliders) {
+          MapObject& g = TemplateObject("Ground", first.ice ? "ice" : "ground", 0, {});
+          g.name = "Ground " + std::to_string(++ground);
+          Rect(g, x, (rows - first.top) * kTilePixels, w, first.top * kTilePixels);
+        }
         if (first.ice) {
           // The player's box rides a skin above the ground, so the zone reaches above the ice.
           MapObject& z = TemplateObject("Zones", "icezone", 0, {});
@@ -663,7 +667,8 @@ class Builder {
           Rect(z, x, (rows - first.top) * kTilePixels - 12, w, kTilePixels);
         }
       } else {
-        MapObject& g = TemplateObject("Ground", "ground", 0, {});
+        MapObject& g =
+            TemplateObject("Ground", kit_.templates.count("slope") ? "slope" : "ground", 0, {});
         g.name = "Slope " + std::to_string(++ground);
         g.shape = ObjectShape::Polygon;
         g.x = x;
@@ -819,6 +824,7 @@ class Builder {
                   : c == c0 + p.width - 1 ? "oneway_right"
                                           : "oneway_mid");
           }
+          if (kit_.tileColliders) break;
           MapObject& o = TemplateObject("Ground", "platform", p.line, {});
           o.name = "Platform " + std::to_string(++platforms_);
           // Planks are thin so a thrown hammer flies through; the ground boxes are taller.

@@ -42,11 +42,12 @@ struct FruitSpec {
 
 struct Kit {
   std::string file;
-  std::string tilesetSource;  // written into the map, relative to the map
-  std::string artFolder;      // the tile art, read for the tile ids
-  int rows = 32;              // map height in tiles
-  double targetHeight = 0.6;  // camera target above the guide track
-  double playerLift = 0.25;   // player origin above the ground at a start point
+  std::string tilesetSource;   // written into the map, relative to the map
+  std::string artFolder;       // the tile art, read for the tile ids
+  int rows = 32;               // map height in tiles
+  double targetHeight = 0.6;   // camera target above the guide track
+  double playerLift = 0.25;    // player origin above the ground at a start point
+  bool tileColliders = false;  // the tileset makes painted ground solid: no boxes for flat ground
   double minLength = 120, maxLength = 240;
   BudgetRules budget;
   std::map<std::string, TemplateSpec> templates;
