@@ -46,6 +46,7 @@ BudgetResult RunVitalityBudget(const std::vector<Pickup>& pickups, double fromX,
     }
     nextDrain += drainStep;
   }
+  r.end = meter;
   return r;
 }
 

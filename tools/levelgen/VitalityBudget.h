@@ -26,6 +26,7 @@ struct BudgetResult {
   int lowest = 0;          // the lowest the meter reaches on the way
   double lowestAt = 0;     // where it first gets there
   bool exhausted = false;  // the meter reaches 0: the player dies before the end
+  int end = 0;             // the meter on arrival
 };
 
 // Walks from fromX to toX at walking speed, taking every pickup in that stretch.
