@@ -415,6 +415,9 @@ void PhysicsSystem::WriteBack() {
 
 void PhysicsSystem::Dispatch() {
   for (const TriggerEvent& e : physics_->TriggerEvents()) {
+    // The exit of a collider removed since the last step carries its old pointer: its component
+    // is gone, so neither side hears that exit.
+    if (!physics_->IsValid(e.a) || !physics_->IsValid(e.b)) continue;
     Collider* a = ColliderOf(e.a);
     Collider* b = ColliderOf(e.b);
     if (!a || !b) continue;

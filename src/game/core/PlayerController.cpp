@@ -5,6 +5,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/input/Input.h"
 #include "game/core/Controls.h"
+#include "game/flow/SaveData.h"
 #include "game/world/Fairy.h"
 #include "game/world/Flower.h"
 #include "game/world/Key.h"
@@ -70,7 +71,20 @@ void PlayerController::Start() {
   if (!collider) missing("a BoxCollider");
   if (!anim) missing("an Animator");
   if (!source) missing("an AudioSource");
-  // The weapon held is taken from the save record here, with throwing.
+  auto noTemplate = [&](const eng::TemplateRef& ref, const char* field) {
+    if (ref.empty())
+      eng::LogLevelDataError("player \"" + self.name() + "\": PlayerController." + field +
+                             " is not set; that object will not appear");
+  };
+  noTemplate(projectile1, "projectile1");
+  noTemplate(projectile2, "projectile2");
+  noTemplate(destroyEffect, "destroyEffect");
+  noTemplate(value50, "value50");
+  noTemplate(value100, "value100");
+  noTemplate(value200, "value200");
+  // A level begins with the weapon last saved (none when there is no save yet).
+  auto saved = SaveData::LoadGame();
+  projectileNo = saved ? saved->projectileNo : 0;
 }
 
 void PlayerController::Update() {
@@ -208,18 +222,119 @@ void PlayerController::Animations() {
 }
 
 void PlayerController::ShootSettings() {
-  // Throwing the weapon held comes here.
+  if (eng::Input::GetKeyDown(eng::Key::F) || Controls::shoot) {
+    if (projectileNo == 0) {
+      Controls::shoot = false;
+    } else if (!isDead) {
+      // The count is last frame's, which already includes a throw made then.
+      if (canShoot && projectileCount <= 1) {
+        StartSequence("Shoot", Shoot());
+        canShoot = false;
+      }
+      Controls::shoot = false;
+    }
+    // Dead: a touch request stays set without effect until the next level resets it.
+  } else if (projectileNo == 0) {
+    Controls::shoot = false;
+  }
+  // A tag index, not a scene scan; includes a projectile thrown just now.
+  projectileCount = gameObject().world().CountWithTag("Projectile");
 }
 
 void PlayerController::VitalitySettings() {
-  // The vitality meter's drain and the death by exhaustion come here.
+  if (decreaseVitality && !levelCleared) {
+    if (vitalityDuration > 0) {
+      vitalityDuration -= eng::Time::deltaTime();
+    } else {
+      vitalityCount -= 1;
+      vitalityDuration = eggplantActive ? 1.0f : 3.0f;
+    }
+  }
+  // Exhaustion: the one death that does not cost a life.
+  if (vitalityCount <= 0 && !isDead) Die("death", false);
 }
 
 void PlayerController::LifeSettings() {
-  // The extra life for each new block of 50,000 points comes here.
+  if (score >= 10000 && score <= 999999999) levelScore = score / 10000;
+  // One life on entering each block of 50,000; leaving the block re-arms the rule.
+  if (score >= 50000 && levelScore % 5 == 0) {
+    if (!addLife) {
+      lifeCount += 1;
+      PlayOnce(lifeUpClip);
+      addLife = true;
+    }
+  } else {
+    addLife = false;
+  }
 }
 
 // ---------------------------------------------------------------- contacts and sequences
+
+void PlayerController::OnTriggerEnter(eng::Collider& other) {
+  // Deaths by "Borders" leave the collider on and the player falling: without this a second
+  // strip or an enemy on the way down would take another life.
+  if (isDead) return;
+  eng::GameObject& object = other.gameObject();
+  const std::string& tag = object.tag();
+  const std::string& name = object.name();
+  const bool protectedByFairy = Fairy::protectPlayer;
+  const bool wasSkating = skating;
+
+  if (tag == "Obstacle") {
+    if (name != "Boulder") {
+      if (!protectedByFairy) Tackle();
+    } else if (skating) {
+      Tackle();
+    } else if (!protectedByFairy) {
+      Die("death", true);
+    }
+    // A skateboard or the fairy smashes the obstacle, even through a tackle.
+    if (wasSkating || protectedByFairy) {
+      score += 100;
+      Popup(value100, object.position());
+      BreakObject(object);
+    }
+  } else if (tag == "Hammer") {
+    projectileNo = 1;
+    PlayOnce(collectClip);
+    gameObject().world().Destroy(&object);
+  } else if (tag == "Fireball") {
+    projectileNo = 2;
+    PlayOnce(collectClip);
+    gameObject().world().Destroy(&object);
+  } else if (tag == "Skateboard") {
+    skating = true;
+    gameObject().world().Destroy(&object);
+  } else if (tag == "Enemy") {
+    const bool redFlame = name == "RedFlame";
+    if (skating || protectedByFairy) {
+      if (skating) {
+        // Riding over an enemy is a hop without harm: no sound, no vitality lost.
+        tackled = true;
+        input.x = 0;
+        velocity = {facing(), 3, 0};
+        StartSequence("TackleDelay", TackleDelay());
+      }
+      score += redFlame ? 200 : 50;
+      Popup(redFlame ? value200 : value50, object.position());
+      BreakObject(object);
+    } else if (redFlame || name == "Skull") {
+      Die("redDeath", true);
+    } else if (name == "Icicle") {
+      Die("blueDeath", true);
+    } else {
+      Die("death", true);
+    }
+  } else if (tag == "Fruit") {
+    // The fruit plays its own sound.
+    if (source) source->Stop();
+  } else if (tag == "Borders") {
+    // Falling out of the level: no animation, the player keeps falling under gravity.
+    isDead = true;
+    lifeCount -= 1;
+    PlayOnce(deathClip);
+  }
+}
 
 void PlayerController::OnTriggerStay(eng::Collider& other) {
   if (other.gameObject().tag() == "IceZone") inIceZone = true;
@@ -244,7 +359,59 @@ eng::Sequence PlayerController::DeathJump() {
   maxJumpHeight = 0.7f;
 }
 
+eng::Sequence PlayerController::Shoot() {
+  if (projectileNo == 1 || projectileNo == 2) {
+    const eng::TemplateRef& weapon = projectileNo == 1 ? projectile1 : projectile2;
+    eng::Vec2 at = gameObject().position();
+    if (!weapon.empty()) gameObject().world().Instantiate(weapon, {at.x, at.y + 0.05f});
+  }
+  shooting = true;
+  PlayOnce(shootclip);
+  co_await eng::WaitSeconds(0.1f);
+  shooting = false;
+  co_await eng::WaitSeconds(0.02f);
+  canShoot = true;
+}
+
 // ---------------------------------------------------------------- helpers
+
+float PlayerController::facing() const {
+  return eng::Sign(gameObject().localScale().x);
+}
+
+void PlayerController::Tackle() {
+  tackled = true;
+  PlayOnce(tackleClip);
+  input.x = 0;
+  vitalityCount -= 2;
+  velocity = {facing(), 3, 0};  // a hop in the facing direction
+  StartSequence("TackleDelay", TackleDelay());
+}
+
+void PlayerController::Die(const char* trigger, bool costsLife) {
+  isDead = true;
+  if (costsLife) lifeCount -= 1;
+  PlayOnce(deathClip);
+  input.x = 0;
+  velocity.x = 0;
+  StartSequence("DeathJump", DeathJump());
+  if (anim) anim->SetTrigger(trigger);
+  // Out of the level: no more contacts, and rays that hit nothing.
+  if (collider) collider->setEnabled(false);
+  if (controller) controller->collisionMask.value = 0;
+}
+
+void PlayerController::BreakObject(eng::GameObject& object) {
+  eng::World& world = gameObject().world();
+  if (!destroyEffect.empty())
+    if (auto* effect = world.Instantiate(destroyEffect, object.position()))
+      world.Destroy(effect, 0.5f);
+  world.Destroy(&object);
+}
+
+void PlayerController::Popup(const eng::TemplateRef& popup, eng::Vec2 at) {
+  if (!popup.empty()) gameObject().world().Instantiate(popup, at);
+}
 
 void PlayerController::SetJumpParameters(float height, float timeToApex) {
   maxJumpHeight = height;

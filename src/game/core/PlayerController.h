@@ -53,6 +53,9 @@ class PlayerController : public eng::Behaviour {
   void Awake() override;
   void Start() override;
   void Update() override;
+  // What touching a tagged object does: a tackle, a death, points, a break or a pick-up. A dead
+  // player touches nothing more, so a fall through two "Borders" strips costs one life.
+  void OnTriggerEnter(eng::Collider& other) override;
   void OnTriggerStay(eng::Collider& other) override;
   void OnTriggerExit(eng::Collider& other) override;
 
@@ -61,6 +64,15 @@ class PlayerController : public eng::Behaviour {
   eng::Sequence TackleDelay();
   // DeathJump: a 0.3 unit hop, a 0.5 s hang, then the fall out of the level.
   eng::Sequence DeathJump();
+  // Shoot: throws the weapon held, then 0.1 s of throwing and 0.02 s before the next throw.
+  eng::Sequence Shoot();
+
+  // Read by tests and the HUD: the throw is ready, the throw animation runs, knocked back.
+  bool readyToShoot() const { return canShoot; }
+  bool isShooting() const { return shooting; }
+  bool isTackled() const { return tackled; }
+  // +1 facing right, −1 facing left (a scale x of 0 counts as right).
+  float facing() const;
 
  private:
   // The movement step, in order.
@@ -84,6 +96,11 @@ class PlayerController : public eng::Behaviour {
   bool Floor() const;
   bool Ceiling() const;
   void PlayOnce(const eng::AudioClip* clip);
+  // The contact rules' shared steps.
+  void Tackle();
+  void Die(const char* trigger, bool costsLife);
+  void BreakObject(eng::GameObject& object);
+  void Popup(const eng::TemplateRef& popup, eng::Vec2 at);
 
   // Jump apex height and time for the next jump; they also set gravity.
   float maxJumpHeight = 0.35f;

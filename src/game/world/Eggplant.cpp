@@ -1,0 +1,52 @@
+#include "game/world/Eggplant.h"
+
+#include "engine/core/FieldCodecs.h"
+#include "engine/core/World.h"
+#include "game/core/PlayerController.h"
+
+namespace game {
+
+void Eggplant::Fields(eng::FieldTable<Eggplant>& t) {
+  t.Field("valueText", &Eggplant::valueText);
+}
+
+void Eggplant::Start() {
+  lockPlayer = true;
+  PlayerController::eggplantActive = true;
+  eng::GameObject& self = gameObject();
+  player = self.world().FindWithTag("Player");
+  if (player) {
+    self.setLocalScale(player->localScale());
+    self.SetParent(player, true);
+  } else {
+    eng::LogLevelDataError("eggplant \"" + self.name() +
+                           "\": no object tagged \"Player\" to cling to");
+  }
+  self.setName("Eggplant");
+}
+
+void Eggplant::Update() {
+  eng::GameObject& self = gameObject();
+  float dt = eng::Time::deltaTime();
+  if (lockPlayer && player) {
+    self.setLocalPosition(eng::MoveTowards(self.localPosition(), kClingSpot, kFlySpeed * dt));
+  } else if (!lockPlayer) {
+    if (self.parent()) self.SetParent(nullptr, true);
+    if (PlayerController::levelCleared) {
+      if (auto* sprite = self.Get<eng::SpriteRenderer>(); sprite && valueText)
+        sprite->sprite = valueText;
+      self.Translate({0, dt});
+    } else {
+      self.Translate({kFlySpeed * dt, kFlySpeed * dt});
+      if (!flyingOff) self.world().Destroy(&self, kFlyOffLifetime);
+      flyingOff = true;
+    }
+  }
+  if (PlayerController::vitalityCount < kLetGoBelow || PlayerController::levelCleared ||
+      PlayerController::isDead) {
+    lockPlayer = false;
+    PlayerController::eggplantActive = false;
+  }
+}
+
+}  // namespace game
