@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The committed level maps are what their layout sources make: regenerate every layout into a
+# temporary folder and compare. A difference means a layout or the kit was edited without running
+#   build/<preset>/tools/levelgen/levelgen --out assets/levels assets/levels/src/*.level
+set -euo pipefail
+build=$2
+root=$(cd "$(dirname "$0")/../.." && pwd)
+levelgen=$build/tools/levelgen/levelgen
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+[ -x "$levelgen" ] || { echo "no levelgen at $levelgen"; exit 1; }
+
+shopt -s nullglob
+layouts=("$root"/assets/levels/src/*.level)
+[ ${#layouts[@]} -gt 0 ] || { echo "no layouts in assets/levels/src"; exit 1; }
+"$levelgen" --quiet --out "$work" "${layouts[@]}"
+status=0
+for layout in "${layouts[@]}"; do
+  name=$(basename "$layout" .level)
+  if ! cmp -s "$work/$name.tmj" "$root/assets/levels/$name.tmj"; then
+    echo "assets/levels/$name.tmj differs from what assets/levels/src/$name.level makes; regenerate it"
+    status=1
+  fi
+done
+# The build's copy, beside the built tilesets, is the one the game loads by name.
+for layout in "${layouts[@]}"; do
+  name=$(basename "$layout" .level)
+  [ -f "$build/assets/levels/$name.tmj" ] || { echo "the build made no assets/levels/$name.tmj"; status=1; }
+done
+[ $status -eq 0 ] && echo "level maps match their layouts"
+exit $status

@@ -1,0 +1,154 @@
+// Level layouts: the vitality budget, the terrain and objects a layout makes, and its faults.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "levelgen/LevelLayout.h"
+#include "levelgen/VitalityBudget.h"
+
+namespace {
+
+using namespace levelgen;
+
+TEST(LevelgenBudget, DrainsAndRefills) {
+  const BudgetRules rules;
+  struct Case {
+    const char* what;
+    std::vector<Pickup> food;
+    double length;
+    int lowest;
+    int end;  // -1: not reached
+    bool exhausted;
+  };
+  const Case cases[] = {
+      {"no food for 30 units leaves 1", {}, 30, 1, 1, false},
+      {"no food for 33 units runs out", {}, 33, 0, 0, true},
+      {"an apple every 3 units holds the meter", {{2.9, 1}, {5.9, 1}, {8.9, 1}}, 9, 11, 11, false},
+      {"fruit above 15 adds nothing", {{0.5, 3}, {0.6, 3}, {0.7, 3}}, 3, 11, 16, false},
+      {"milk fills to 16", {{29, 0, true}}, 45, 2, 10, false},
+  };
+  for (const Case& c : cases) {
+    BudgetResult r = RunVitalityBudget(c.food, 0, c.length, rules);
+    EXPECT_EQ(r.lowest, c.lowest) << c.what;
+    EXPECT_EQ(r.exhausted, c.exhausted) << c.what;
+    if (!c.exhausted) {
+      EXPECT_EQ(r.end, c.end) << c.what;
+    }
+  }
+}
+
+Kit TestKit() {
+  Kit kit = ParseKit(
+      "tileset t.tsj\nart .\nlength 1 240\nvitality floor 1\n"
+      "template ground - tag=Ground layer=Ground\ntemplate borders - tag=Borders\n"
+      "template track - layer=SelfCollision\ntemplate icezone - tag=IceZone\n"
+      "template platform - tag=Platform\ntemplate player player/Player\n"
+      "template target player/CameraTarget player=@player\ntemplate slot0 -\ntemplate slot1 -\n"
+      "template checkpoint flow/Checkpoint checkPointNo={number}\n"
+      "template exit flow/Checkpoint exit=true\ntemplate apple items/Apple lift=0.25\n"
+      "fruit apple 1\n",
+      "test.kit");
+  return kit;
+}
+
+TileIds TestTiles() {
+  TileIds ids;
+  std::uint32_t next = 0;
+  for (const char* f : {"ground_top", "ground_top_left", "ground_top_right", "ground_fill",
+                        "ground_left", "ground_right", "slope45_up", "slope45_down", "ice_top",
+                        "ice_fill", "oneway_left", "oneway_mid", "oneway_right"})
+    ids.frames[f] = {next++};
+  ids.frames["slope_steep_up"] = {next, next + 1};
+  ids.frames["slope_steep_down"] = {next + 2, next + 3};
+  return ids;
+}
+
+Level Build(const std::string& body) {
+  LayoutSource src;
+  src.file = "test.level";
+  src.name = "test";
+  src.kit = TestKit();
+  std::istringstream in(body);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    SourceLine l{++n, {}};
+    std::istringstream words(line);
+    for (std::string w; words >> w;)
+      l.words.push_back(w);
+    if (!l.words.empty()) src.lines.push_back(l);
+  }
+  return BuildLevel(src, TestTiles());
+}
+
+const MapObject* Find(const Level& level, const std::string& role, int nth = 0) {
+  for (const MapObject& o : level.objects)
+    if (o.role == role && nth-- == 0) return &o;
+  return nullptr;
+}
+
+TEST(LevelgenLayout, PitsGetBordersAndTheTrackBridgesThem) {
+  Level level = Build(
+      "height 1\nground 2\nstart\nground 2\ngap 0.8\nground 2\nup 0.6\nground 2\n"
+      "checkpoint 2\nground 1\nexit\nground 6.4\n");
+  const MapObject* borders = Find(level, "borders");
+  ASSERT_NE(borders, nullptr);
+  EXPECT_DOUBLE_EQ(borders->x, 20 * 16);  // under the pit's first column
+  EXPECT_DOUBLE_EQ(borders->width, 4 * 16);
+  // The track is continuous, and steps at most two tiles from one piece to the next.
+  double end = 0, lastTop = -1;
+  for (const MapObject& o : level.objects) {
+    if (o.role != "track") continue;
+    EXPECT_DOUBLE_EQ(o.x, end) << "the guide track has a hole at pixel " << end;
+    if (lastTop >= 0) {
+      EXPECT_LE(std::abs(o.y - lastTop), 32);
+    }
+    end = o.x + o.width;
+    lastTop = o.y;
+  }
+  EXPECT_DOUBLE_EQ(end, level.width * 16);
+  // The slope is a polygon rising 0.6 over 0.6.
+  bool slope = false;
+  for (const MapObject& o : level.objects)
+    if (o.shape == ObjectShape::Polygon) {
+      slope = true;
+      EXPECT_DOUBLE_EQ(o.points[3].second - o.points[2].second, 3 * 16);
+    }
+  EXPECT_TRUE(slope);
+  // The camera target refers to the player, and the checkpoint carries its number.
+  const MapObject* target = Find(level, "target");
+  ASSERT_NE(target, nullptr);
+  ASSERT_EQ(target->properties.size(), 1u);
+  EXPECT_EQ(target->properties[0].json, std::to_string(Find(level, "player")->id));
+  EXPECT_EQ(Find(level, "checkpoint")->properties[0].json, "2");
+  EXPECT_NE(Find(level, "slot1"), nullptr) << "checkpoint 2 needs start slot 1";
+}
+
+TEST(LevelgenLayout, FaultsNameTheLine) {
+  struct Case {
+    const char* body;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"height 1\nground 4\nstart\nstep up 0.8\nground 8\nexit\nground 7", "test.level:4:"},
+      {"height 1\nground 4\nstart\nground 1.1\nexit\nground 7", "whole number of tiles"},
+      {"height 1\nground 4\nstart\nground 8\n", "exactly one \"exit\""},
+      {"height 1\nground 4\nstart\nground 2\nexit\nground 2\ngap 1\nground 6", "after the exit"},
+      {"height 1\nground 4\nstart\ncheckpoint 1\nground 4\nexit\nground 7", "test.level:4:"},
+      {"height 1\nground 4\nstart\nground 40\nexit\nground 7", "vitality falls to"},
+      {"height 1\nground 4\nstart\nplatform 1 at 0\nground 4\nexit\nground 7", "inside the ground"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Build(c.body);
+      ADD_FAILURE() << "accepted:\n" << c.body;
+    } catch (const LayoutError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what() << "\nfor:\n"
+                                                                        << c.body;
+    }
+  }
+}
+
+}  // namespace
