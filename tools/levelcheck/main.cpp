@@ -2,6 +2,10 @@
 //   levelcheck [--templates DIR] [--food FILE] LEVEL.tmj...
 // Exit status: 0 when every level passes, 1 when any has a fault, 2 for bad usage or a file that
 // cannot be read.
+#include <filesystem>
+#include <optional>
+
+#include "engine/platform/Files.h"
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +24,21 @@ int usage() {
 }
 
 }  // namespace
+
+// Tilesets are made by the build: a file the source assets lack is read from the built assets,
+// as the game does.
+eng::TiledFileReader BuiltAssetsReader() {
+  return [](const std::string& path) -> std::optional<std::string> {
+    if (auto text = eng::ReadFileText(path)) return text;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string normal = fs::absolute(path, ec).lexically_normal().generic_string();
+    std::string source =
+        fs::absolute(TIDELARK_SOURCE_ASSETS, ec).lexically_normal().generic_string() + "/";
+    if (normal.compare(0, source.size(), source) != 0) return std::nullopt;
+    return eng::ReadFileText(std::string(TIDELARK_BUILT_ASSETS) + "/" + normal.substr(source.size()));
+  };
+}
 
 int main(int argc, char** argv) {
   std::string templates = TIDELARK_LEVELCHECK_TEMPLATES;
@@ -52,7 +71,7 @@ int main(int argc, char** argv) {
 
   int status = 0;
   for (const std::string& path : levels) {
-    auto map = eng::LoadTiledMap(path, &error);
+    auto map = eng::LoadTiledMap(path, &error, BuiltAssetsReader());
     if (!map) {
       std::printf("%s\n", error.c_str());
       status = 2;
