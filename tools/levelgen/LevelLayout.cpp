@@ -598,7 +598,28 @@ class Builder {
       else
         props.push_back(e);
     }
-    for (PropertySpec p : props) {
+    // A property whose name holds {slot} is written once per start slot of the level, with that
+    // slot's {slot} and {targetY}: the checkpoint manager's lists get exactly the slots in use.
+    std::vector<PropertySpec> expanded;
+    for (const PropertySpec& p : props) {
+      if (p.name.find("{slot}") == std::string::npos) {
+        expanded.push_back(p);
+        continue;
+      }
+      for (auto& [slot, targetY] : slotTargetY_) {
+        PropertySpec one = p;
+        const std::map<std::string, std::string> slotVars = {{"slot", std::to_string(slot)},
+                                                             {"targetY", Fmt(targetY)}};
+        for (std::string* text : {&one.name, &one.value})
+          for (auto& [key, value] : slotVars) {
+            const std::string token = "{" + key + "}";
+            for (auto at = text->find(token); at != std::string::npos; at = text->find(token))
+              text->replace(at, token.size(), value);
+          }
+        expanded.push_back(std::move(one));
+      }
+    }
+    for (PropertySpec p : expanded) {
       for (auto& [key, value] : vars) {
         const std::string token = "{" + key + "}";
         for (auto at = p.value.find(token); at != std::string::npos; at = p.value.find(token))
