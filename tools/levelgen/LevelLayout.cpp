@@ -172,6 +172,34 @@ Kit ParseKit(const std::string& text, const std::string& file) {
         f.vitality = -1;  // fills the meter
       }
       kit.fruits[role] = f;
+    } else if (head == "backdrop") {
+      // backdrop IMAGE parallax PX PY at X Y [at X Y ...] [repeat]: one image layer per "at".
+      const std::string image = word(1, "an image path relative to the map");
+      Backdrop b;
+      b.image = image;
+      std::vector<std::pair<double, double>> spots;
+      for (std::size_t i = 2; i < l.words.size(); ++i) {
+        const std::string& key = l.words[i];
+        if (key == "parallax") {
+          b.parallaxX = Number(file, l, i + 1, "two parallax factors");
+          b.parallaxY = Number(file, l, i + 2, "two parallax factors");
+          i += 2;
+        } else if (key == "at") {
+          spots.push_back({Number(file, l, i + 1, "a position X Y in world units"),
+                           Number(file, l, i + 2, "a position X Y in world units")});
+          i += 2;
+        } else if (key == "repeat") {
+          b.repeatX = true;
+        } else {
+          throw LayoutError(file, l.line, "unknown backdrop setting \"" + key + "\"");
+        }
+      }
+      if (spots.empty()) spots.push_back({0, 0});
+      for (auto [x, y] : spots) {
+        b.x = x;
+        b.y = y;
+        kit.backdrops.push_back(b);
+      }
     } else if (head == "global") {
       for (std::size_t i = 1; i < l.words.size(); ++i)
         kit.globals.push_back(l.words[i]);
@@ -309,6 +337,7 @@ class Builder {
     level_.name = src_.name;
     level_.rows = kit_.rows;
     level_.tilesetSource = kit_.tilesetSource;
+    level_.backdrops = kit_.backdrops;
     level_.objectLayers = {"Ground", "Zones", "Track", "Items", "Flow"};
     height_ = -1;
     for (const SourceLine& l : src_.lines)

@@ -40,6 +40,15 @@ struct FruitSpec {
   int vitality = 0;  // what one piece adds while the meter is at 15 or below
 };
 
+// A Tiled image layer behind the level: `x`, `y` is its top-left corner in world units as the
+// map places it; with a parallax factor of 0 it is relative to the view's centre.
+struct Backdrop {
+  std::string image;  // written into the map, relative to the map
+  double parallaxX = 1, parallaxY = 1;
+  double x = 0, y = 0;
+  bool repeatX = false;
+};
+
 struct Kit {
   std::string file;
   std::string tilesetSource;   // written into the map, relative to the map
@@ -53,6 +62,7 @@ struct Kit {
   std::map<std::string, TemplateSpec> templates;
   std::map<std::string, FruitSpec> fruits;
   std::vector<std::string> globals;  // roles placed once in every level
+  std::vector<Backdrop> backdrops;   // drawn first to last, behind the tiles
 };
 
 Kit ParseKit(const std::string& text, const std::string& file);
@@ -119,6 +129,7 @@ struct Level {
   int width = 0;
   int rows = 0;
   std::string tilesetSource;
+  std::vector<Backdrop> backdrops;
   std::vector<Column> columns;
   std::vector<std::uint32_t> tiles;  // rows * width global ids, row 0 at the top; 0 is empty
   std::vector<MapObject> objects;

@@ -57,11 +57,21 @@ std::string WriteTmj(const Level& level) {
       << " \"width\": " << level.width << ", \"height\": " << level.rows
       << ", \"tilewidth\": 16, \"tileheight\": 16,\n"
       << " \"nextobjectid\": " << level.objects.size() + 1
-      << ", \"nextlayerid\": " << level.objectLayers.size() + 2 << ",\n"
+      << ", \"nextlayerid\": " << level.objectLayers.size() + level.backdrops.size() + 2 << ",\n"
       << " \"properties\": [{\"name\": \"level\", \"type\": \"string\", \"value\": "
       << Quote(level.name) << "}],\n"
       << " \"tilesets\": [{\"firstgid\": 1, \"source\": " << Quote(level.tilesetSource) << "}],\n"
       << " \"layers\": [\n";
+  int backdropNo = 0;
+  for (const Backdrop& b : level.backdrops) {
+    out << "  {\"id\": " << ++layerId << ", \"name\": \"Backdrop " << ++backdropNo
+        << "\", \"type\": \"imagelayer\", \"image\": " << Quote(b.image)
+        << ", \"offsetx\": " << Num(b.x * 80)
+        << ", \"offsety\": " << Num(level.rows * 16 - b.y * 80)
+        << ", \"parallaxx\": " << Num(b.parallaxX) << ", \"parallaxy\": " << Num(b.parallaxY)
+        << ", \"repeatx\": " << (b.repeatX ? "true" : "false")
+        << ", \"repeaty\": false, \"opacity\": 1, \"visible\": true, \"x\": 0, \"y\": 0},\n";
+  }
   out << "  {\"id\": " << ++layerId << ", \"name\": \"Tiles\", \"type\": \"tilelayer\", \"x\": 0, "
       << "\"y\": 0, \"width\": " << level.width << ", \"height\": " << level.rows
       << ", \"opacity\": 1, \"visible\": true,\n   \"data\": [";
