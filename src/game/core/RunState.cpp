@@ -1,11 +1,16 @@
 #include "game/core/RunState.h"
 
+#include <cstddef>
+#include <optional>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/World.h"
 #include "game/core/Controls.h"
 #include "game/core/PlayerController.h"
 #include "game/enemies/BossHead.h"
+#include "game/flow/SaveData.h"
 #include "game/ui/DragButtonHover.h"
 #include "game/ui/PlayPause.h"
 #include "game/ui/SettingsManager.h"
@@ -75,6 +80,16 @@ void TraceRunState(const eng::World& world, nlohmann::json& line) {
       {"potCollected", Pot::potCollected},      {"ringCount", Ring::ringCount},
       {"bossHeadDead", BossHead::isDead},       {"paused", PlayPause::paused},
       {"settingsSaved", SettingsManager::saved}};
+
+  // The saved record as the game reads it (served from memory after the first read), so a
+  // replay can check what a play left in the save file.
+  if (const std::optional<GameData> saved = SaveData::LoadGame()) {
+    nlohmann::json& s = line["save"];
+    for (std::size_t i = 0; i < GameData::kMembers.size(); ++i)
+      s[std::string(GameData::kMemberNames[i])] = (*saved).*GameData::kMembers[i];
+  } else {
+    line["save"] = nullptr;
+  }
 
   // By tag: an index look-up, not a scene search.
   eng::GameObject* player = world.FindWithTag("Player");
