@@ -4,7 +4,14 @@
 
 #include <cmath>
 
+#include <filesystem>
+#include <string>
+
+#include "app/Registry.h"
+#include "engine/Runtime.h"
+#include "engine/data/TiledLevelLoader.h"
 #include "engine/physics/Physics2D.h"
+#include "game/core/PlayerController.h"
 
 long long BenchAllocationCount();
 
@@ -60,5 +67,37 @@ void BM_PhysicsStepOf500Objects(benchmark::State& state) {
     scene.physics.world().Step(eng::Time::kFixedStep);
 }
 BENCHMARK(BM_PhysicsStepOf500Objects);
+
+}  // namespace
+
+namespace {
+
+// A whole headless frame of the real game in level 1-1: input, UI, world, drawing (headless).
+void BM_GameFrameLevel1_1(benchmark::State& state) {
+  app::RegisterAllComponents();
+  eng::Runtime runtime;
+  runtime.builder().SetMapLoader(eng::BuildTiledLevel);
+  eng::RuntimeOptions options;
+  options.headless = true;
+  options.dataDir = (std::filesystem::temp_directory_path() / "tidelark-bench").string();
+  std::string error;
+  if (!runtime.Init(options, error) || !runtime.world().LoadSceneNow("1-1", error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  // The player stands fed at the start: a steady frame, no death and restart in the loop.
+  for (int i = 0; i < 180; ++i)
+    runtime.Step();  // past the first starts
+  long long before = BenchAllocationCount();
+  long long frames = 0;
+  for (auto _ : state) {
+    game::PlayerController::vitalityCount = 11;
+    runtime.Step();
+    ++frames;
+  }
+  state.counters["allocs/frame"] =
+      static_cast<double>(BenchAllocationCount() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_GameFrameLevel1_1);
 
 }  // namespace

@@ -35,6 +35,7 @@ class AudioSource : public Component {
   void setMute(bool m);
 
  protected:
+  void OnAttach() override { oneShots_.reserve(8); }
   void OnActiveChanged() override;
   void OnRemove() override { Stop(); }
   void OnFieldsLoaded() override;

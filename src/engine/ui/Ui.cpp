@@ -205,13 +205,18 @@ void UiSystem::Collect(GameObject* o, std::vector<GameObject*>& out) const {
     Collect(child, out);
 }
 
-GameObject* UiSystem::HitTest(Vec2 ui) const {
-  order_.clear();
-  std::vector<Canvas*> sorted = canvases_;
-  std::stable_sort(sorted.begin(), sorted.end(),
+void UiSystem::CollectAll() const {
+  // Reused buffers: drawing the UI allocates nothing once they have grown.
+  sortedCanvases_.assign(canvases_.begin(), canvases_.end());
+  std::stable_sort(sortedCanvases_.begin(), sortedCanvases_.end(),
                    [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  for (auto* c : sorted)
+  order_.clear();
+  for (auto* c : sortedCanvases_)
     Collect(&c->gameObject(), order_);
+}
+
+GameObject* UiSystem::HitTest(Vec2 ui) const {
+  CollectAll();
   for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
     GameObject* o = *it;
     auto* rt = o->Get<RectTransform>();
@@ -268,12 +273,7 @@ void UiSystem::ProcessInput(const InputState& input) {
 }
 
 void UiSystem::Draw(RenderDevice& device, const PixelFont* font) {
-  std::vector<Canvas*> sorted = canvases_;
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  order_.clear();
-  for (auto* c : sorted)
-    Collect(&c->gameObject(), order_);
+  CollectAll();
   for (GameObject* o : order_) {
     auto* rt = o->Get<RectTransform>();
     if (!rt) continue;

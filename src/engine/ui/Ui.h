@@ -146,7 +146,9 @@ class UiSystem : public WorldSystem {
   void Collect(GameObject* o, std::vector<GameObject*>& out) const;
   std::vector<Canvas*> canvases_;
   std::vector<Capture> captures_;
+  void CollectAll() const;
   mutable std::vector<GameObject*> order_;
+  mutable std::vector<Canvas*> sortedCanvases_;
 };
 
 template <>

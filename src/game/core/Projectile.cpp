@@ -64,6 +64,11 @@ void Projectile::OnTriggerEnter(eng::Collider& other) {
     if (!box) box = object.Get<eng::BoxCollider>();
     float height = box ? box->size.y * std::fabs(object.lossyScale().y) : 0;
     if (height > kThinGround) world.Destroy(&gameObject(), 0.05f);
+  } else if (tag.empty() && object.layer() == world.NameToLayer("Ground")) {
+    // Painted ground: the level loader makes one box per tile row, each only a tile (0.2) tall,
+    // so the height test above would let a throw sink through the floor. Painted planks are
+    // tagged "Platform" and never get here.
+    world.Destroy(&gameObject(), 0.05f);
   } else if (tag == "Obstacle") {
     if (!fireball) {
       StopAndBounce(object, true);

@@ -97,6 +97,11 @@ void TraceRunState(const eng::World& world, nlohmann::json& line) {
   nlohmann::json& p = line["player"];
   p["position"] = {player->position().x, player->position().y};
   p["facing"] = player->localScale().x < 0 ? -1 : 1;
+  if (auto* pc = player->Get<PlayerController>()) {
+    p["shooting"] = pc->isShooting();
+    p["tackled"] = pc->isTackled();
+  }
+  p["projectiles"] = world.CountWithTag("Projectile");
   if (auto* c = player->Get<Controller2D>()) {
     const CollisionInfo& k = c->collisions;
     p["collisions"] = {{"above", k.above},
