@@ -17,7 +17,7 @@ cmake --preset release
 cmake --build --preset release -j "$jobs" --target tidelark tidelark_bench
 
 cmake --preset asan
-cmake --build --preset asan -j "$jobs" --target tidelark_tests
+cmake --build --preset asan -j "$jobs" --target tidelark_tests assets
 ctest --preset asan -j "$jobs" -L sanitized
 
 if [[ -x tools/fuzz.sh ]]; then bash tools/fuzz.sh; fi
