@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
 
 #include <filesystem>
 
@@ -7,7 +10,8 @@
 namespace {
 
 std::string TempPath(const char* name) {
-  auto dir = std::filesystem::temp_directory_path() / "tidelark-tests";
+  auto dir =
+      std::filesystem::temp_directory_path() / ("tidelark-tests-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   return (dir / name).string();
 }

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
 
 #include <filesystem>
 #include <fstream>
@@ -15,7 +18,7 @@ namespace fs = std::filesystem;
 class RenderAtlas : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / "tidelark-tests" /
+    folder_ = fs::temp_directory_path() / ("tidelark-tests-" + std::to_string(::getpid())) /
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(folder_);
     fs::create_directories(folder_);
@@ -169,7 +172,8 @@ TEST(RenderTextures, MissingOrForeignImageNamesTheFile) {
   std::string error;
   EXPECT_EQ(device.LoadTexture("/no/such/art.png", &error), eng::kNoTexture);
   EXPECT_NE(error.find("/no/such/art.png"), std::string::npos) << error;
-  auto text = fs::temp_directory_path() / "tidelark-tests" / "not-a.png";
+  auto text =
+      fs::temp_directory_path() / ("tidelark-tests-" + std::to_string(::getpid())) / "not-a.png";
   fs::create_directories(text.parent_path());
   std::ofstream(text) << "this is text, not a picture, and long enough for a header";
   EXPECT_EQ(device.LoadTexture(text.string(), &error), eng::kNoTexture);

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
 
 #include <cstdlib>
 
@@ -7,8 +10,8 @@
 #include <string>
 
 #include "engine/render/HeadlessRenderDevice.h"
-#include "engine/render/PixelImage.h"
 #include "engine/render/PixelFont.h"
+#include "engine/render/PixelImage.h"
 #include "engine/render/SdlRenderDevice.h"
 
 namespace {
@@ -16,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string TempFile(const std::string& name) {
-  auto dir = fs::temp_directory_path() / "tidelark-tests";
+  auto dir = fs::temp_directory_path() / ("tidelark-tests-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   return (dir / name).string();
 }
