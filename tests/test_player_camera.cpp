@@ -107,10 +107,11 @@ TEST(PlayerCamera, WithoutATrackOnStartTheTargetRidesTheTrackSurface) {
 }
 
 TEST(PlayerCamera, CameraColliderSitsAtTheLeftEdgeOfTheView) {
-  Level level;
+  // The render system outlives the level's world, which calls it until it is gone.
   eng::HeadlessRenderDevice device;
   eng::SpriteCatalogue sprites;
   eng::RenderSystem render(device, sprites, nullptr);
+  Level level;
   level.world.AddSystem(&render);
   level.Ground(-10, 30);
   level.Track(-10, 30, kTrackTop);

@@ -14,9 +14,25 @@ World::World() {
 }
 
 World::~World() {
-  // Systems may be gone already; their owners clear the world while they still exist.
-  systems_.clear();
   Clear();
+  for (auto* s : systems_)
+    s->world_ = nullptr;
+}
+
+WorldSystem::~WorldSystem() {
+  if (world_) world_->RemoveSystem(this);
+}
+
+void World::AddSystem(WorldSystem* system) {
+  if (system->world_ == this) return;
+  if (system->world_) system->world_->RemoveSystem(system);
+  system->world_ = this;
+  systems_.push_back(system);
+}
+
+void World::RemoveSystem(WorldSystem* system) {
+  std::erase(systems_, system);
+  if (system->world_ == this) system->world_ = nullptr;
 }
 
 GameObject* World::CreateObject(std::string name, GameObject* parent) {

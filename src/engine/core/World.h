@@ -22,13 +22,18 @@ class World;
 // An engine subsystem that takes part in the frame (physics, audio, UI). Registered once.
 class WorldSystem {
  public:
-  virtual ~WorldSystem() = default;
+  // A system that goes before its world leaves it, so either may be destroyed first.
+  virtual ~WorldSystem();
   // One physics step of Time::fixedDeltaTime(), with its callbacks dispatched afterwards.
   virtual void FixedStep(World&) {}
   // After Update, timed sequences and LateUpdate, before destruction.
   virtual void AfterLateUpdate(World&) {}
   // Just before the objects of the old scene are removed.
   virtual void BeforeSceneUnload(World&) {}
+
+ private:
+  friend class World;
+  World* world_ = nullptr;
 };
 
 // Builds the objects of a scene or a template. Set by the data layer.
@@ -106,7 +111,8 @@ class World {
   std::function<void(const std::string& scene, const std::string& error)> onSceneLoadFailed;
 
   // --- frame ---
-  void AddSystem(WorldSystem* system) { systems_.push_back(system); }
+  void AddSystem(WorldSystem* system);
+  void RemoveSystem(WorldSystem* system);
   // One frame: physics steps, Start, Update, sequences, LateUpdate, systems, destruction, scene
   // switch. Input must already be polled; drawing comes after.
   void Frame();
