@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Plays tests/data/flow/new_game_to_1-2.txt headless from the launch: the main menu ("Entry"), a
+# Plays tests/data/flow/new_game_to_1-2.txt (recorded in the window) headless from the launch: the main menu ("Entry"), a
 # click on New Game, the intro, level 1-1 walked to its exit, the tally, the intro again and
 # level 1-2. Reads the trace: the scenes come in that order, and the saved record (as the game
 # reads it, traced each frame) holds the new game in 1-1 and level 1-2 after the exit, with the
