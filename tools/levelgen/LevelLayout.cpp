@@ -70,11 +70,11 @@ int Tiles(const std::string& file, int line, double units, const std::string& wh
   return int(whole);
 }
 
-PropertySpec ParseProperty(const std::string& file, int line, const std::string& word) {
+PropertyRule ParseProperty(const std::string& file, int line, const std::string& word) {
   const auto eq = word.find('=');
   if (eq == std::string::npos || eq == 0)
     throw LayoutError(file, line, "expected key=value, got \"" + word + "\"");
-  PropertySpec p;
+  PropertyRule p;
   p.name = word.substr(0, eq);
   p.value = word.substr(eq + 1);
   if (auto colon = p.name.find(':'); colon != std::string::npos) {
@@ -152,7 +152,7 @@ Kit ParseKit(const std::string& text, const std::string& file) {
       t.cls = word(2, "a template class, or - for a plain object");
       t.line = l.line;
       for (std::size_t i = 3; i < l.words.size(); ++i) {
-        PropertySpec p = ParseProperty(file, l.line, l.words[i]);
+        PropertyRule p = ParseProperty(file, l.line, l.words[i]);
         if (p.name == "lift") {
           if (!ParseNumber(p.value, t.lift))
             throw LayoutError(file, l.line, "lift needs a height in world units");
@@ -326,7 +326,7 @@ struct Placement {
   double at = std::numeric_limits<double>::quiet_NaN();  // units above the ground
   int width = 0;                                         // tiles, platforms
   int number = 0;                                        // checkpoints
-  std::vector<PropertySpec> extra;
+  std::vector<PropertyRule> extra;
 };
 
 class Builder {
@@ -468,7 +468,7 @@ class Builder {
         auto hidden = kit_.templates.find("hidden");
         if (hidden == kit_.templates.end())
           Fail(l.line, "the kit has no \"template hidden - key=value\" line saying what hides");
-        for (const PropertySpec& s : hidden->second.properties)
+        for (const PropertyRule& s : hidden->second.properties)
           p.extra.push_back(s);
       } else if (w.find('=') != std::string::npos) {
         p.extra.push_back(ParseProperty(src_.file, l.line, w));
@@ -612,16 +612,16 @@ class Builder {
   // An object made from a kit role: its class, and its properties with {variables} filled in.
   MapObject& TemplateObject(const std::string& layer, const std::string& role, int line,
                             const std::map<std::string, std::string>& vars,
-                            const std::vector<PropertySpec>& extra = {}) {
+                            const std::vector<PropertyRule>& extra = {}) {
     auto it = kit_.templates.find(role);
     if (it == kit_.templates.end())
       Fail(line, "the kit has no \"template " + role + " CLASS\" line");
     MapObject& o = NewObject(layer, role, "");
     if (it->second.cls != "-") o.cls = it->second.cls;
-    std::vector<PropertySpec> props = it->second.properties;
-    for (const PropertySpec& e : extra) {
+    std::vector<PropertyRule> props = it->second.properties;
+    for (const PropertyRule& e : extra) {
       auto same = std::find_if(props.begin(), props.end(),
-                               [&](const PropertySpec& p) { return p.name == e.name; });
+                               [&](const PropertyRule& p) { return p.name == e.name; });
       if (same != props.end())
         *same = e;
       else
@@ -629,14 +629,14 @@ class Builder {
     }
     // A property whose name holds {slot} is written once per start slot of the level, with that
     // slot's {slot} and {targetY}: the checkpoint manager's lists get exactly the slots in use.
-    std::vector<PropertySpec> expanded;
-    for (const PropertySpec& p : props) {
+    std::vector<PropertyRule> expanded;
+    for (const PropertyRule& p : props) {
       if (p.name.find("{slot}") == std::string::npos) {
         expanded.push_back(p);
         continue;
       }
       for (auto& [slot, targetY] : slotTargetY_) {
-        PropertySpec one = p;
+        PropertyRule one = p;
         const std::map<std::string, std::string> slotVars = {{"slot", std::to_string(slot)},
                                                              {"targetY", Fmt(targetY)}};
         for (std::string* text : {&one.name, &one.value})
@@ -648,7 +648,7 @@ class Builder {
         expanded.push_back(std::move(one));
       }
     }
-    for (PropertySpec p : expanded) {
+    for (PropertyRule p : expanded) {
       for (auto& [key, value] : vars) {
         const std::string token = "{" + key + "}";
         for (auto at = p.value.find(token); at != std::string::npos; at = p.value.find(token))
@@ -884,8 +884,8 @@ class Builder {
           break;
         }
         case PlacementKind::Template: {
-          const auto& spec = kit_.templates.at(p.role);
-          const double lift = std::isnan(p.at) ? spec.lift : p.at;
+          const auto& source = kit_.templates.at(p.role);
+          const double lift = std::isnan(p.at) ? source.lift : p.at;
           MapObject& o = TemplateObject("Items", p.role, p.line, globalVars, p.extra);
           Point(o, xu, ground + lift);
           if (auto f = kit_.fruits.find(p.role); f != kit_.fruits.end())
@@ -902,9 +902,9 @@ class Builder {
       for (MapObject& o : level_.objects)
         if (o.id == r.objectId) owner = &o;
       Property out;
-      out.name = r.spec.name;
-      const std::string& v = r.spec.value;
-      std::string type = r.spec.type;
+      out.name = r.source.name;
+      const std::string& v = r.source.value;
+      std::string type = r.source.type;
       if (!v.empty() && v[0] == '@') {
         const std::string role = v.substr(1);
         const MapObject* target = nullptr;
@@ -962,7 +962,7 @@ class Builder {
   struct PendingRef {
     int objectId;
     int line;
-    PropertySpec spec;
+    PropertyRule source;
   };
 
   const LayoutSource& src_;

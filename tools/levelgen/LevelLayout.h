@@ -22,7 +22,7 @@ class LayoutError : public std::runtime_error {
 
 // "key=value" or "key:type=value" from a kit line; the value may hold {variables} and @role
 // references, resolved when an object is placed.
-struct PropertySpec {
+struct PropertyRule {
   std::string name;
   std::string type;  // "" infers: true/false bool, whole number int, decimal float, else string
   std::string value;
@@ -30,7 +30,7 @@ struct PropertySpec {
 
 struct TemplateSpec {
   std::string cls;  // "-" is a plain object: the shape alone makes its collider
-  std::vector<PropertySpec> properties;
+  std::vector<PropertyRule> properties;
   double lift = 0;  // default height of the object's origin above the ground, world units
   int line = 0;
 };

@@ -43,8 +43,8 @@ bool TileRule::Matches(const std::string& frame) const {
   return frame == pattern;
 }
 
-TilesetSpec parseTilesetSpec(const std::string& text, const std::string& fileName) {
-  TilesetSpec spec;
+TilesetSource parseTilesetSource(const std::string& text, const std::string& fileName) {
+  TilesetSource source;
   std::istringstream in(text);
   std::string line;
   int lineNo = 0;
@@ -58,8 +58,8 @@ TilesetSpec parseTilesetSpec(const std::string& text, const std::string& fileNam
     if (head == "atlas" || head == "columns" || head == "tile") {
       if (!(words >> word)) throw SourceError(fileName, lineNo, "\"" + head + "\" needs a value");
       if (head == "atlas") {
-        spec.atlas = word;
-      } else if (!parsePositive(word, head == "columns" ? &spec.columns : &spec.tileSize)) {
+        source.atlas = word;
+      } else if (!parsePositive(word, head == "columns" ? &source.columns : &source.tileSize)) {
         throw SourceError(fileName, lineNo, "\"" + head + "\" needs a whole number above 0");
       }
       continue;
@@ -74,15 +74,15 @@ TilesetSpec parseTilesetSpec(const std::string& text, const std::string& fileNam
     }
     if (rule.properties.empty())
       throw SourceError(fileName, lineNo, "rule \"" + head + "\" sets no property");
-    spec.rules.push_back(std::move(rule));
+    source.rules.push_back(std::move(rule));
   }
-  if (spec.atlas.empty()) throw SourceError(fileName, 1, "no \"atlas NAME\" line");
-  return spec;
+  if (source.atlas.empty()) throw SourceError(fileName, 1, "no \"atlas NAME\" line");
+  return source;
 }
 
-Atlas buildTileset(const std::vector<Frame>& frames, const TilesetSpec& spec,
+Atlas buildTileset(const std::vector<Frame>& frames, const TilesetSource& source,
                    const std::string& name, const std::string& imageName) {
-  const int size = spec.tileSize;
+  const int size = source.tileSize;
   std::vector<Cell> cells;
   for (const Frame& f : frames) {
     // Tiles hang from their top-left corner, so a short frame (a plank) fills the top of its cell.
@@ -92,7 +92,7 @@ Atlas buildTileset(const std::vector<Frame>& frames, const TilesetSpec& spec,
       for (int x = 0; x < across; ++x)
         cells.push_back({&f, x, y, across * down > 1});
   }
-  const int columns = std::max(1, std::min<int>(spec.columns, int(cells.size())));
+  const int columns = std::max(1, std::min<int>(source.columns, int(cells.size())));
   const int rows = (int(cells.size()) + columns - 1) / columns;
   const int pitch = size + kSpacing;
 
@@ -130,7 +130,7 @@ Atlas buildTileset(const std::vector<Frame>& frames, const TilesetSpec& spec,
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const Cell& c = cells[i];
     std::vector<std::pair<std::string, std::string>> props;
-    for (const TileRule& rule : spec.rules) {
+    for (const TileRule& rule : source.rules) {
       if (!rule.Matches(c.frame->name)) continue;
       for (const auto& [key, value] : rule.properties) {
         auto same =

@@ -1,6 +1,6 @@
 #pragma once
 // Lays an atlas's frames out on a fixed grid for the Tiled editor: a tileset image and the
-// matching .tsj, with per-tile class and properties (collision) from a small spec file.
+// matching .tsj, with per-tile class and properties (collision) from a small source file.
 
 #include <string>
 #include <utility>
@@ -24,20 +24,20 @@ struct TileRule {
 //   tile 16            cell size in pixels (frames must be whole multiples of it)
 //   ground_* collider=box
 // Later rules add to (and override keys of) earlier ones. Throws SourceError on a bad line.
-struct TilesetSpec {
+struct TilesetSource {
   std::string atlas;
   int columns = 8;
   int tileSize = 16;
   std::vector<TileRule> rules;
 };
-TilesetSpec parseTilesetSpec(const std::string& text, const std::string& fileName);
+TilesetSource parseTilesetSource(const std::string& text, const std::string& fileName);
 
 // Frames go into cells in source order; a frame bigger than one cell takes several consecutive
 // cells, row by row, each with its frame's class and "cellX"/"cellY" properties. Cells have a 1 px
 // margin and 2 px spacing filled by repeating each tile's edge, so a filtered or offset draw never
 // samples a neighbour. A frame that is not a whole number of cells fills the top-left of its
 // cells, the rest transparent. `index` is the .tsj text.
-Atlas buildTileset(const std::vector<Frame>& frames, const TilesetSpec& spec,
+Atlas buildTileset(const std::vector<Frame>& frames, const TilesetSource& source,
                    const std::string& name, const std::string& imageName);
 
 }  // namespace pixelart

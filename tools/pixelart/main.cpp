@@ -1,6 +1,6 @@
 // pixelart: compiles palette and sprite text sources into one PNG atlas with a JSON index.
 //   pixelart --out DIR --name ATLAS --palette FILE [--palette FILE ...] SPRITE_FILE...
-//   pixelart --tileset SPEC --out DIR --name NAME --palette FILE ... SPRITE_FILE...
+//   pixelart --tileset SOURCE --out DIR --name NAME --palette FILE ... SPRITE_FILE...
 // The second form lays the frames out on a fixed grid for Tiled: DIR/NAME.png and DIR/NAME.tsj.
 #include <cstdio>
 #include <exception>
@@ -20,7 +20,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: pixelart --out DIR --name ATLAS --palette FILE [--palette FILE ...] "
                "SPRITE_FILE...\n"
-               "       pixelart --tileset SPEC --out DIR --name NAME --palette FILE ... "
+               "       pixelart --tileset SOURCE --out DIR --name NAME --palette FILE ... "
                "SPRITE_FILE...\n"
                "Writes DIR/ATLAS.png and DIR/ATLAS.json (with --tileset: a grid DIR/NAME.png and "
                "DIR/NAME.tsj for Tiled). Later palettes override earlier ones.\n");
@@ -30,7 +30,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string outDir, name, tilesetSpec;
+  std::string outDir, name, tilesetSource;
   std::vector<std::string> palettes, sprites;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--name" && hasValue) {
       name = argv[++i];
     } else if (arg == "--tileset" && hasValue) {
-      tilesetSpec = argv[++i];
+      tilesetSource = argv[++i];
     } else if (arg == "--palette" && hasValue) {
       palettes.push_back(argv[++i]);
     } else if (arg == "--help" || arg == "-h" || arg.rfind("--", 0) == 0) {
@@ -57,10 +57,10 @@ int main(int argc, char** argv) {
       palette.load(p);
     const auto frames = pixelart::loadSprites(sprites, palette);
     std::filesystem::create_directories(outDir);
-    if (!tilesetSpec.empty()) {
-      const auto spec =
-          pixelart::parseTilesetSpec(pixelart::readTextFile(tilesetSpec), tilesetSpec);
-      const auto tiles = pixelart::buildTileset(frames, spec, name, name + ".png");
+    if (!tilesetSource.empty()) {
+      const auto source =
+          pixelart::parseTilesetSource(pixelart::readTextFile(tilesetSource), tilesetSource);
+      const auto tiles = pixelart::buildTileset(frames, source, name, name + ".png");
       pixelart::saveAtlas(tiles, outDir + "/" + name + ".png", outDir + "/" + name + ".tsj");
       return 0;
     }
