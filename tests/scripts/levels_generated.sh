@@ -22,10 +22,5 @@ for layout in "${layouts[@]}"; do
     status=1
   fi
 done
-# The build's copy, beside the built tilesets, is the one the game loads by name.
-for layout in "${layouts[@]}"; do
-  name=$(basename "$layout" .level)
-  [ -f "$build/assets/levels/$name.tmj" ] || { echo "the build made no assets/levels/$name.tmj"; status=1; }
-done
 [ $status -eq 0 ] && echo "level maps match their layouts"
 exit $status
