@@ -80,7 +80,7 @@ bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
     return false;
   }
   SetPersistentDataPath(data);
-  ResetPrefsForTests(PersistentDataPath());
+  UsePrefsFolder(PersistentDataPath());
 
   if (wantWindow) {
     WindowSettings ws;

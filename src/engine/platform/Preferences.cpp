@@ -213,6 +213,11 @@ Preferences& Prefs() {
   return *instance;
 }
 
+void UsePrefsFolder(std::string folder) {
+  if (auto& instance = Instance()) instance->Save();
+  ResetPrefsForTests(std::move(folder));
+}
+
 void ResetPrefsForTests(std::string folder) {
   Instance().reset();
   TestFolder() = std::move(folder);

@@ -55,6 +55,9 @@ class Preferences {
 
 // The game's preferences, in PersistentDataPath(); created on first use.
 Preferences& Prefs();
+// Saves the current store and opens the one in `folder` (the app calls this once it knows the
+// data folder).
+void UsePrefsFolder(std::string folder);
 // For tests: drops the current instance, unsaved changes included; the next Prefs() reads from
 // `folder` (empty: PersistentDataPath() again).
 void ResetPrefsForTests(std::string folder = {});
