@@ -1,14 +1,43 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "synth/Render.h"
 #include "synth/Sound.h"
 #include "synth/SynthError.h"
+#include "synth/Vorbis.h"
 
 namespace {
+
+// Power at one frequency (Goertzel), as a fraction of a full-scale sine's.
+double powerAt(const std::vector<float>& x, double hz, int rate) {
+  const double w = 2 * std::numbers::pi * hz / rate;
+  double s1 = 0, s2 = 0;
+  for (float v : x) {
+    const double s0 = v + 2 * std::cos(w) * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  const double n = static_cast<double>(x.size());
+  return (s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2) * 4 / (n * n);
+}
+
+double mean(const std::vector<float>& x) {
+  return std::accumulate(x.begin(), x.end(), 0.0) / static_cast<double>(x.size());
+}
+
+double peak(const std::vector<float>& x) {
+  double p = 0;
+  for (float v : x)
+    p = std::max(p, static_cast<double>(std::abs(v)));
+  return p;
+}
 
 template <typename Fn>
 void expectError(Fn fn, int line, const std::string& text) {
@@ -116,11 +145,9 @@ TEST(ToolsSynth, EffectRendersWithinRangeAndEncodesPcmWav) {
       "t.sfx");
   const auto samples = synth::renderEffect(fx, 44100);
   EXPECT_EQ(samples.size(), static_cast<std::size_t>(std::ceil(0.2 * 44100)));
-  float peak = 0;
-  for (float s : samples)
-    peak = std::max(peak, std::abs(s));
-  EXPECT_LE(peak, 0.981f) << "two full-volume layers are scaled down instead of clipping";
-  EXPECT_GT(peak, 0.5f);
+  EXPECT_LE(peak(samples), synth::kPeakCeiling + 1e-6)
+      << "two full-volume layers are scaled down instead of clipping";
+  EXPECT_GT(peak(samples), 0.1);
 
   const auto wav = synth::encodeWav(samples, 44100);
   ASSERT_EQ(wav.size(), 44 + samples.size() * 2);
@@ -129,6 +156,93 @@ TEST(ToolsSynth, EffectRendersWithinRangeAndEncodesPcmWav) {
   EXPECT_EQ(wav[22], 1) << "mono";
   EXPECT_EQ(wav[24] | (wav[25] << 8), 44100 & 0xffff);
   EXPECT_EQ(wav[34], 16) << "16-bit";
+}
+
+TEST(ToolsSynth, PulsesAndSawsAreBandLimited) {
+  // A 3 kHz tone at 44.1 kHz: every harmonic past the 7th would fold back onto a frequency of
+  // the form 3000k +- 2100 Hz, between the true harmonics.
+  for (const char* wave : {"wave square\nduty 0.25\n", "wave square\nduty 0.5\n", "wave saw\n"}) {
+    const auto fx = synth::parseEffect(
+        std::string(wave) + "freq 3000\nlength 0.5\nattack 0.01\nsustain 1\nvolume 1\n", "t.sfx");
+    const auto x = synth::renderEffect(fx, 44100);
+    const std::vector<float> held(x.begin() + 2205, x.begin() + 2205 + 17640);
+    const double fundamental = powerAt(held, 3000, 44100);
+    for (double alias : {5100.0, 8100.0, 11100.0, 14100.0, 17100.0, 20100.0}) {
+      EXPECT_LT(10 * std::log10(powerAt(held, alias, 44100) / fundamental), -60)
+          << wave << "folds a harmonic back to " << alias << " Hz";
+    }
+    EXPECT_GT(powerAt(held, 9000, 44100) / fundamental, 0.005) << wave << "keeps its harmonics";
+  }
+}
+
+TEST(ToolsSynth, ClipsAreCentredAtOneLoudnessAndStartAndEndSilent) {
+  struct Case {
+    const char* what;
+    const char* text;
+  };
+  // A narrow pulse, a quiet tone and hard edges (no attack, no release) that would click.
+  const Case cases[] = {
+      {"narrow pulse", "wave square\nduty 0.125\nfreq 220\nlength 0.3\nvolume 1\n"},
+      {"quiet sine", "wave sine\nfreq 440\nlength 0.2\nvolume 0.02\n"},
+      {"hard edges", "wave square\nduty 0.25\nfreq 97\nattack 0\nrelease 0\nlength 0.12\n"},
+      {"noise", "wave noise\nfreq 6000\nlength 0.2\nrelease 0\nvolume 0.3\n"},
+  };
+  for (const Case& c : cases) {
+    const auto x = synth::renderEffect(synth::parseEffect(c.text, "t.sfx"), 44100);
+    EXPECT_LT(std::abs(mean(x)), 2e-3) << c.what << " is off centre";
+    EXPECT_LE(peak(x), synth::kPeakCeiling + 1e-6) << c.what;
+    EXPECT_NEAR(synth::loudnessDb(x, 44100), synth::kLoudnessTargetDb, 0.1) << c.what;
+    EXPECT_EQ(x.front(), 0.0f) << c.what << " starts with a click";
+    EXPECT_LT(std::abs(x.back()), 1e-3) << c.what << " stops with a click";
+  }
+  // A 3 ms blip in 50 ms of silence cannot reach the common loudness without passing the
+  // ceiling: the ceiling wins.
+  const auto spike = synth::renderEffect(
+      synth::parseEffect("wave sine\nfreq 1000\nlength 0.002\nattack 0.0005\nrelease 0.001\n"
+                         "tone\nvolume 0\nlength 0.05\n",
+                         "t.sfx"),
+      44100);
+  EXPECT_NEAR(peak(spike), synth::kPeakCeiling, 1e-6);
+}
+
+TEST(ToolsSynth, LoopSeamSoundsLikeTheLoopPlayedOnThrough) {
+  // A pulse held across the seam, with its tail wrapping: the seam of the one-bar loop must be
+  // what the middle of the same bar played twice is.
+  const char* once = "tempo 60\nloop on\nvoice a\nduty 0.125\nrelease 0.3\nplay r/4 C3/2. G2/4\n";
+  const char* twice =
+      "tempo 60\nloop on\nvoice a\nduty 0.125\nrelease 0.3\nplay r/4 C3/2. G2/4 r/4 C3/2. G2/4\n";
+  const auto a = synth::renderSong(synth::parseSong(once, "t.song"), 22050);
+  const auto b = synth::renderSong(synth::parseSong(twice, "t.song"), 22050);
+  ASSERT_EQ(b.size(), 2 * a.size());
+  double worst = 0;
+  for (std::size_t i = 0; i < 256; ++i) {
+    worst = std::max(worst, static_cast<double>(std::abs(a[i] - b[a.size() + i])));
+    worst =
+        std::max(worst, static_cast<double>(std::abs(a[a.size() - 1 - i] - b[a.size() - 1 - i])));
+  }
+  EXPECT_LT(worst, 2e-3) << "the seam differs from the loop played on through";
+  EXPECT_LT(std::abs(mean(a)), 1e-3);
+}
+
+TEST(ToolsSynth, VorbisKeepsTheExactLengthAndTheSound) {
+  const auto song = synth::parseSong(
+      "tempo 140\nloop on\nvoice a\nduty 0.25\nplay C4/8 E4 G4 C5 G4/4 E4\n", "t.song");
+  const auto samples = synth::renderSong(song, 44100);
+  const auto ogg = synth::encodeOggVorbis(samples, 44100);
+  EXPECT_EQ(std::memcmp(ogg.data(), "OggS", 4), 0);
+  EXPECT_LT(ogg.size(), samples.size() * 2 / 5) << "far smaller than 16-bit PCM";
+  EXPECT_EQ(synth::encodeOggVorbis(samples, 44100), ogg) << "a build gives the same bytes";
+  int rate = 0;
+  const auto decoded = synth::decodeOggVorbis(ogg, rate);
+  EXPECT_EQ(rate, 44100);
+  ASSERT_EQ(decoded.size(), samples.size()) << "no padding, so the loop keeps its length";
+  double error = 0, power = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    error += (decoded[i] - samples[i]) * (decoded[i] - samples[i]);
+    power += samples[i] * samples[i];
+  }
+  EXPECT_LT(10 * std::log10(error / power), -20) << "the decoded sound is the rendered one";
+  EXPECT_THROW(synth::decodeOggVorbis({'R', 'I', 'F', 'F'}, rate), std::runtime_error);
 }
 
 }  // namespace

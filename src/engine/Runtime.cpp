@@ -197,7 +197,10 @@ void Runtime::RegisterAssetKinds() {
   assets_.RegisterKind("clip", [this](const std::string& name, std::string& error) -> const void* {
     auto& slot = clips_[name];
     if (slot) return slot.get();
-    std::string path = assets_.Resolve("audio/" + name + ".wav");
+    // Music is built as Ogg Vorbis, effects as WAV.
+    std::string path = assets_.Resolve("audio/" + name + ".ogg");
+    if (std::error_code ec; !std::filesystem::exists(path, ec))
+      path = assets_.Resolve("audio/" + name + ".wav");
     ClipId id = audio_->LoadClip(path, &error);
     if (!id) {
       clips_.erase(name);

@@ -1,5 +1,6 @@
-// synth: renders a sound-effect (.sfx) or music (.song) parameter file to a 16-bit mono WAV.
-//   synth [--rate 44100|22050] INPUT OUTPUT.wav
+// synth: renders a sound-effect (.sfx) or music (.song) parameter file to a 16-bit mono WAV or an
+// Ogg Vorbis file, by the output's extension.
+//   synth [--rate 44100|22050] INPUT OUTPUT.wav|OUTPUT.ogg
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -8,13 +9,15 @@
 
 #include "synth/Render.h"
 #include "synth/Sound.h"
+#include "synth/Vorbis.h"
 
 namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: synth [--rate 44100|22050] INPUT.sfx|INPUT.song OUTPUT.wav\n"
-               "Renders a sound effect or a piece of music to a 16-bit mono WAV file.\n");
+               "usage: synth [--rate 44100|22050] INPUT.sfx|INPUT.song OUTPUT.wav|OUTPUT.ogg\n"
+               "Renders a sound effect or a piece of music to a 16-bit mono WAV file or\n"
+               "to mono Ogg Vorbis.\n");
   return 2;
 }
 
@@ -44,6 +47,11 @@ int main(int argc, char** argv) {
     }
   }
   if (input.empty() || output.empty()) return usage();
+  const bool ogg = endsWith(output, ".ogg");
+  if (!ogg && !endsWith(output, ".wav")) {
+    std::fprintf(stderr, "synth: %s: expected an output ending in .wav or .ogg\n", output.c_str());
+    return 2;
+  }
 
   try {
     std::ifstream in(input, std::ios::binary);
@@ -58,7 +66,8 @@ int main(int argc, char** argv) {
     } else {
       throw std::runtime_error(input + ": expected a .sfx or .song file");
     }
-    synth::writeFileAtomically(output, synth::encodeWav(samples, rate));
+    synth::writeFileAtomically(
+        output, ogg ? synth::encodeOggVorbis(samples, rate) : synth::encodeWav(samples, rate));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "synth: %s\n", e.what());
     return 1;

@@ -30,8 +30,8 @@ class AudioDevice {
 
   virtual ~AudioDevice() = default;
 
-  // Loads a WAV file. Loading the same path again returns the same clip. On failure returns the
-  // empty id and puts "<path>: <what is wrong>" into `error` if given.
+  // Loads a WAV or Ogg Vorbis file. Loading the same path again returns the same clip. On failure
+  // returns the empty id and puts "<path>: <what is wrong>" into `error` if given.
   virtual ClipId LoadClip(const std::string& path, std::string* error = nullptr) = 0;
   // Length in seconds; 0 for the empty id or an unknown one.
   virtual double ClipDuration(ClipId clip) const = 0;

@@ -16,9 +16,15 @@ std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(std::string* error) {
     if (error) *error = std::string("audio subsystem: ") + SDL_GetError();
     return nullptr;
   }
+  // Music is Ogg Vorbis: without its decoder loaded a chunk of it would not load.
+  if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
+    SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "No Ogg Vorbis decoder (%s); the music stays silent.",
+                Mix_GetError());
+  }
   // 1024 frames at 44.1 kHz is about 23 ms: short enough for jump sounds to feel immediate.
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     if (error) *error = std::string("sound device: ") + Mix_GetError();
+    Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
@@ -39,6 +45,7 @@ MixerAudioDevice::~MixerAudioDevice() {
   Mix_HaltChannel(-1);
   clips_.clear();  // chunks go before the device closes
   Mix_CloseAudio();
+  Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

@@ -2,9 +2,35 @@
 
 #include <utility>
 
+#include <SDL.h>
+
+#include <cstring>
+#include <optional>
+
+#include "engine/audio/OggVorbisHeader.h"
 #include "engine/audio/WavHeader.h"
 
 namespace eng {
+namespace {
+
+// Music ships as Ogg Vorbis and effects as WAV; the file's first bytes say which it is.
+std::optional<double> ReadClipSeconds(const std::string& path, std::string* error) {
+  char magic[4] = {};
+  if (SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb")) {
+    SDL_RWread(file, magic, 1, sizeof magic);
+    SDL_RWclose(file);
+  }
+  if (std::memcmp(magic, "OggS", 4) == 0) {
+    auto header = ReadOggVorbisHeader(path, error);
+    if (header) return header->DurationSeconds();
+    return std::nullopt;
+  }
+  auto header = ReadWavHeader(path, error);  // also names a missing file
+  if (header) return header->DurationSeconds();
+  return std::nullopt;
+}
+
+}  // namespace
 
 SilentAudioDevice::SilentAudioDevice() {
   durations_.reserve(64);
@@ -12,9 +38,9 @@ SilentAudioDevice::SilentAudioDevice() {
 
 ClipId SilentAudioDevice::LoadClip(const std::string& path, std::string* error) {
   if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
-  auto header = ReadWavHeader(path, error);
-  if (!header) return {};
-  ClipId id = AddClip(header->DurationSeconds());
+  auto seconds = ReadClipSeconds(path, error);
+  if (!seconds) return {};
+  ClipId id = AddClip(*seconds);
   byPath_.emplace(path, id);
   return id;
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace synth {
+
+// Mono Ogg Vorbis bytes at a variable bit rate; `quality` is libvorbis's -0.1..1 (0.4 is about
+// 80 kbit/s for mono music). The stream holds exactly samples.size() samples, so a loop decodes
+// to its written length. Deterministic: the same samples give the same bytes.
+std::vector<std::uint8_t> encodeOggVorbis(const std::vector<float>& samples, int sampleRate,
+                                          float quality = 0.4f);
+
+// Decodes an Ogg Vorbis stream to mono samples (the first channel); throws std::runtime_error.
+std::vector<float> decodeOggVorbis(const std::vector<std::uint8_t>& bytes, int& sampleRate);
+
+}  // namespace synth
