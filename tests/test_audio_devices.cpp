@@ -1,18 +1,22 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/MixerAudioDevice.h"
+#include "engine/audio/OggVorbisHeader.h"
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/audio/WavHeader.h"
 #include "engine/platform/Files.h"
+#include "synth/Vorbis.h"
 
 namespace {
 
@@ -139,6 +143,59 @@ TEST(AudioSilent, LoadsDurationsAndReusesClipForSamePath) {
   EXPECT_FALSE(audio.Play(missing, false, 1)) << "the empty clip must not take a voice";
 }
 
+// Mono Ogg Vorbis of `frames` samples of a quiet chord, as the build encodes music.
+std::vector<std::uint8_t> MakeOgg(int rate, std::size_t frames) {
+  std::vector<float> samples(frames);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    samples[i] = static_cast<float>(0.2 * std::sin(2 * std::numbers::pi * 220 * t) +
+                                    0.1 * std::sin(2 * std::numbers::pi * 1375 * t));
+  }
+  return synth::encodeOggVorbis(samples, rate);
+}
+
+TEST(AudioOgg, SilentDeviceReadsTheExactLengthOfMusic) {
+  struct Case {
+    int rate;
+    std::size_t frames;
+  };
+  // The longest stream ends in pages far past the first 64 KiB the reader looks at.
+  for (Case c : {Case{22050, 33075}, Case{44100, 44100 * 3 + 17}, Case{44100, 44100 * 20}}) {
+    const auto bytes = MakeOgg(c.rate, c.frames);
+    std::string path = WriteWav("music-" + std::to_string(c.frames) + ".ogg", bytes);
+    eng::SilentAudioDevice audio;
+    std::string error;
+    eng::ClipId clip = audio.LoadClip(path, &error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_DOUBLE_EQ(audio.ClipDuration(clip), static_cast<double>(c.frames) / c.rate)
+        << bytes.size() << " bytes";
+  }
+}
+
+TEST(AudioOgg, BrokenFilesNameFileAndReason) {
+  const auto good = MakeOgg(22050, 22050);
+  auto opus = good;
+  std::copy_n("OpusHead", 8, opus.begin() + 28);
+  auto zeroRate = good;
+  std::fill_n(zeroRate.begin() + 28 + 12, 4, 0);
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"opus.ogg", opus, "not a Vorbis stream"},
+                        Case{"rate.ogg", zeroRate, "sample rate of 0"},
+                        Case{"cut.ogg", {good.begin(), good.begin() + 40}, "cut off"},
+                        Case{"headers.ogg", {good.begin(), good.begin() + 58}, "no sound"}}) {
+    std::string path = WriteWav(c.name, c.bytes);
+    std::string error;
+    eng::SilentAudioDevice audio;
+    EXPECT_FALSE(audio.LoadClip(path, &error)) << c.name;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
 TEST(AudioSilent, VoiceEndsWhenItsClipWouldHave) {
   eng::SilentAudioDevice audio;
   eng::ClipId clip = audio.AddClip(0.5);
@@ -222,6 +279,10 @@ TEST(AudioMixer, OpensLoadsAndPlaysOnDummyDriver) {
   eng::ClipId clip = mixer->LoadClip(path, &error);
   ASSERT_TRUE(clip) << error;
   EXPECT_NEAR(mixer->ClipDuration(clip), 2.0, 0.01);
+  eng::ClipId music = mixer->LoadClip(WriteWav("mixer.ogg", MakeOgg(44100, 44100 + 441)), &error);
+  ASSERT_TRUE(music) << "the mixer plays Ogg Vorbis music: " << error;
+  EXPECT_NEAR(mixer->ClipDuration(music), 1.01, 0.5 / 44100)
+      << "to the sample, so loops are seamless";
 
   eng::VoiceId voice = mixer->Play(clip, false, 0.8f);
   ASSERT_TRUE(voice);

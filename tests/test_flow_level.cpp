@@ -186,6 +186,7 @@ TEST_F(FlowLevelPlay, TheMusicPlaysTheIntroOnceThenTheTheme) {
   auto* intro = Find("SoundManager/Intro")->Get<eng::AudioSource>();
   auto* theme = Find("SoundManager/Theme")->Get<eng::AudioSource>();
   ASSERT_TRUE(intro && intro->clip && theme);
+  EXPECT_NEAR(intro->clip->length, 5.457, 0.01) << "the length of the intro's Ogg file";
   EXPECT_TRUE(intro->isPlaying());
   EXPECT_FALSE(theme->enabled());
   int frames = 0;

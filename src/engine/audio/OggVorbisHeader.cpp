@@ -53,10 +53,12 @@ std::optional<OggVorbisHeader> ParseOggVorbisHeader(std::span<const std::uint8_t
     if (!IsPageAt(tail, at) || U32(tail.data() + at + 14) != serial) continue;
     const std::uint64_t granule = U64(tail.data() + at + 6);
     if (granule == ~std::uint64_t{0}) continue;  // no packet ends on this page
+    // Only the header pages (position 0) left: the sound itself is missing.
+    if (granule == 0) break;
     header.frames = granule;
     return header;
   }
-  return fail("no Ogg page with a length at the end (file cut off?)");
+  return fail("no sound after the Vorbis headers (file cut off?)");
 }
 
 std::optional<OggVorbisHeader> ReadOggVorbisHeader(const std::string& path, std::string* error) {
