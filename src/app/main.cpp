@@ -4,6 +4,10 @@
 #include <string>
 #include <string_view>
 
+#ifdef __ANDROID__
+#include <SDL_main.h>  // SDL's activity starts the game through SDL_main()
+#endif
+
 #include "app/Registry.h"
 #include "engine/Runtime.h"
 #include "engine/data/TiledLevelLoader.h"

@@ -10,7 +10,7 @@
 namespace eng {
 
 const AppInfo& GetAppInfo() {
-  static const AppInfo info{"com.morvane.tidelark", "Tidelark", TIDELARK_VERSION};
+  static const AppInfo info{TIDELARK_APP_ID, TIDELARK_APP_NAME, TIDELARK_VERSION};
   return info;
 }
 

@@ -95,6 +95,10 @@ void Run(std::shared_ptr<HttpRequest::State> state) {
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Tidelark/" TIDELARK_VERSION);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, state.get());
+#ifdef __ANDROID__
+    // curl's TLS on Android has no CA bundle of its own: trust the system's certificates.
+    curl_easy_setopt(easy, CURLOPT_CAPATH, "/system/etc/security/cacerts");
+#endif
     {
       std::lock_guard lock(state->wakeMutex);
       state->multi = multi;
