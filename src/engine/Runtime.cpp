@@ -274,6 +274,7 @@ void Runtime::Step() {
   MainQueue().RunPending();
   audio_->Update(Time::unscaledDeltaTime());
   if (trace_) WriteTrace();
+  Audio::ClearStarts();
   ++frame_;
 }
 
