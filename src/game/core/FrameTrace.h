@@ -31,6 +31,8 @@ struct TraceGroup {
 // Every group, in the order lines are written.
 std::span<const TraceGroup> TraceGroups();
 
+// The groups one trace writes. Choosing (or not choosing) "audio" switches the engine's log of
+// clip starts for the whole program, so the program keeps one FrameTrace.
 class FrameTrace {
  public:
   // The default groups: what `--trace` alone writes.
