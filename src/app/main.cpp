@@ -12,7 +12,7 @@
 #include "engine/Runtime.h"
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/platform/NumberText.h"
-#include "game/core/RunState.h"
+#include "game/core/FrameTrace.h"
 
 namespace {
 
@@ -25,6 +25,9 @@ constexpr const char* kUsage = R"(Usage: tidelark [options]
   --input FILE        replay input recorded with --record (or written by hand)
   --record FILE       record every frame's input to FILE
   --trace FILE        write one JSON line per frame: frame, time, scene, run state
+  --trace-fields LIST the groups each trace line holds, comma-separated (default:
+                      run,save,player; also camera, animator, audio, ui, projectiles,
+                      or all); docs/trace.md describes every field
   --data-dir DIR      keep the save file and preferences in DIR
   --screenshot FILE   save the last frame as a PNG (works with --headless too)
   --assets DIR        read scenes, levels and templates from DIR
@@ -40,6 +43,7 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   eng::RuntimeOptions options;
+  game::FrameTrace trace;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     auto value = [&](std::string& out) {
@@ -69,6 +73,10 @@ int main(int argc, char** argv) {
       if (!value(options.recordFile)) return Fail("--record needs a file");
     } else if (arg == "--trace") {
       if (!value(options.traceFile)) return Fail("--trace needs a file");
+    } else if (arg == "--trace-fields") {
+      if (!value(text)) return Fail("--trace-fields needs a list of groups, e.g. run,camera");
+      std::string error;
+      if (!trace.Select(text, error)) return Fail(error);
     } else if (arg == "--data-dir") {
       if (!value(options.dataDir)) return Fail("--data-dir needs a folder");
     } else if (arg == "--screenshot") {
@@ -89,8 +97,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tidelark: %s\n", error.c_str());
     return 1;
   }
-  runtime.traceHook = [&runtime](nlohmann::json& line) {
-    game::TraceRunState(runtime.world(), line);
+  runtime.traceHook = [&runtime, &trace](nlohmann::json& line) {
+    trace.Write(runtime.world(), line);
   };
   runtime.fallbackScene = runtime.world().SceneExists("Entry") ? "Entry" : "Sandbox";
   return runtime.Run();

@@ -40,6 +40,7 @@ Runtime::~Runtime() {
   Prefs().Save();
   WaitForHttpWorkers(std::chrono::milliseconds(500));
   if (trace_) std::fclose(trace_);
+  Audio::ClearStarts();  // the log points at this runtime's clips
   Audio::SetDevice(nullptr);
   Input::SetState(nullptr);
   render_.reset();
@@ -277,6 +278,7 @@ void Runtime::Step() {
   MainQueue().RunPending();
   audio_->Update(Time::unscaledDeltaTime());
   if (trace_) WriteTrace();
+  Audio::ClearStarts();
   ++frame_;
 }
 

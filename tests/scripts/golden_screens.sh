@@ -14,9 +14,10 @@ status=0
 # Each line: <golden file> <frames> <tidelark arguments...>
 while read -r golden frames args; do
   [[ -z "$golden" || "$golden" == \#* ]] && continue
+  # From the repository root, so the arguments can name levels and input files by their paths.
   # shellcheck disable=SC2086
-  "$game" --headless --frames "$frames" --data-dir "$work/data-$golden" \
-    --screenshot "$work/$golden" $args
+  (cd "$here/.." && "$game" --headless --frames "$frames" --data-dir "$work/data-$golden" \
+    --screenshot "$work/$golden" $args)
   if [[ ! -f "$here/golden/$golden" && -n "${CI:-}" ]]; then
     echo "golden/$golden is missing: run UPDATE_GOLDEN=1 ctest -R golden and commit it"
     status=1

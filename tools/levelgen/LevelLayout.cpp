@@ -848,6 +848,12 @@ class Builder {
           MapObject& e = TemplateObject("Flow", "exit", p.line, {}, p.extra);
           if (e.name.empty()) e.name = "Exit";
           Point(e, xu, ground);
+          if (kit_.templates.count("exitsign")) {
+            // The sign the player sees coming; the exit itself is an invisible point.
+            MapObject& sign = TemplateObject("Flow", "exitsign", p.line, {});
+            if (sign.name.empty()) sign.name = "Exit sign";
+            Point(sign, xu, ground);
+          }
           break;
         }
         case PlacementKind::Wall: {

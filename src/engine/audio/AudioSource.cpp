@@ -35,7 +35,9 @@ void AudioSource::Play() {
   d->Stop(voice_);
   voice_ = {};
   if (!clip || !isActiveAndEnabled()) return;
-  voice_ = d->Play(clip->id, loop, mute ? 0 : SanitizeVolume(volume));
+  const float v = mute ? 0 : SanitizeVolume(volume);
+  voice_ = d->Play(clip->id, loop, v);
+  if (voice_) Audio::NoteStart(*this, *clip, false, v);
 }
 
 void AudioSource::Stop() {
@@ -52,8 +54,11 @@ void AudioSource::PlayOneShot(const AudioClip* oneShot, float volumeScale) {
   if (!d || !oneShot || !isActiveAndEnabled()) return;
   // Keep the list short: forget one-shots that have ended.
   std::erase_if(oneShots_, [d](VoiceId v) { return !d->IsPlaying(v); });
-  VoiceId v = d->Play(oneShot->id, false, mute ? 0 : SanitizeVolume(volume * volumeScale));
-  if (v) oneShots_.push_back(v);
+  const float level = mute ? 0 : SanitizeVolume(volume * volumeScale);
+  VoiceId v = d->Play(oneShot->id, false, level);
+  if (!v) return;
+  oneShots_.push_back(v);
+  Audio::NoteStart(*this, *oneShot, true, level);
 }
 
 bool AudioSource::isPlaying() const {
@@ -85,6 +90,13 @@ void AudioSource::OnActiveChanged() {
     Play();
   else if (!live)
     Stop();
+}
+
+void Audio::NoteStart(const AudioSource& source, const AudioClip& clip, bool oneShot,
+                      float volume) {
+  if (!logStarts_) return;
+  starts_.push_back(
+      {&clip, source.gameObject().name(), oneShot ? false : source.loop, oneShot, volume});
 }
 
 void RegisterAudioComponents() { ComponentRegistry::Get().Register<AudioSource>("AudioSource"); }

@@ -46,6 +46,15 @@ class AudioSource : public Component {
   bool wasLive_ = false;
 };
 
+// A clip that began to sound, as the log of clip starts keeps it.
+struct ClipStart {
+  const AudioClip* clip = nullptr;
+  std::string source;  // the name of the object whose audio source played it
+  bool loop = false;
+  bool oneShot = false;
+  float volume = 0;  // the source's volume for it, 0..1 (0 when muted), before the master volume
+};
+
 // The audio subsystem: the device and the clip catalogue.
 class Audio {
  public:
@@ -65,8 +74,25 @@ class Audio {
   }
   static bool paused() { return device_ && device_->IsPaused(); }
 
+  // The log of clip starts, for tools that watch the game from outside (the frame trace). Off
+  // unless asked for, so a normal run keeps nothing. The runtime empties it at the end of each
+  // frame, after the trace line, so it holds the clips that got a voice during the frame (the
+  // first frame: since the first scene began loading), in the order they started.
+  static void SetLogStarts(bool on) {
+    logStarts_ = on;
+    if (on) starts_.reserve(AudioDevice::kVoiceCount);
+  }
+  static bool logStarts() { return logStarts_; }
+  static void ClearStarts() { starts_.clear(); }
+  static const std::vector<ClipStart>& StartedThisFrame() { return starts_; }
+  // Audio sources report each start here.
+  static void NoteStart(const AudioSource& source, const AudioClip& clip, bool oneShot,
+                        float volume);
+
  private:
   static inline AudioDevice* device_ = nullptr;
+  static inline bool logStarts_ = false;
+  static inline std::vector<ClipStart> starts_;
 };
 
 template <>

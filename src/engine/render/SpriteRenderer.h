@@ -50,6 +50,8 @@ class Animator : public Component {
   bool IsInState(std::string_view state) const;
   // The parameter names, as level data declared them.
   std::vector<std::string> parameterNames() const;
+  // The running state machine (current state, parameter values), or null without a controller.
+  const AnimatorState* state() const { return state_ ? &*state_ : nullptr; }
 
   // Engine: advance by scaled time and show the current frame.
   void Tick(float dt);

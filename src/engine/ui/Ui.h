@@ -137,6 +137,12 @@ class UiSystem : public WorldSystem {
   static Vec2 CanvasToUi(Vec2 canvas) { return {canvas.x, 480.0f - canvas.y}; }
   // The top-most live object under a UI point that takes pointers, or null.
   GameObject* HitTest(Vec2 ui) const;
+  // The live UI objects in drawing order, back to front, as Draw would draw them now. The list
+  // is reused: it holds until the next call, Draw or HitTest.
+  const std::vector<GameObject*>& LiveObjects() const {
+    CollectAll();
+    return order_;
+  }
 
  private:
   struct Capture {

@@ -56,7 +56,7 @@ void ResetRunState() {
   DragButtonHover::position = {};
 }
 
-void TraceRunState(const eng::World& world, nlohmann::json& line) {
+void TraceRun(const eng::World&, nlohmann::json& line) {
   using P = PlayerController;
   nlohmann::json& run = line["run"];
   run["input"] = {P::input.x, P::input.y};
@@ -80,7 +80,9 @@ void TraceRunState(const eng::World& world, nlohmann::json& line) {
       {"potCollected", Pot::potCollected},      {"ringCount", Ring::ringCount},
       {"bossHeadDead", BossHead::isDead},       {"paused", PlayPause::paused},
       {"settingsSaved", SettingsManager::saved}};
+}
 
+void TraceSave(const eng::World&, nlohmann::json& line) {
   // The saved record as the game reads it (served from memory after the first read), so a
   // replay can check what a play left in the save file.
   if (const std::optional<GameData> saved = SaveData::LoadGame()) {
@@ -90,7 +92,9 @@ void TraceRunState(const eng::World& world, nlohmann::json& line) {
   } else {
     line["save"] = nullptr;
   }
+}
 
+void TracePlayer(const eng::World& world, nlohmann::json& line) {
   // By tag: an index look-up, not a scene search.
   eng::GameObject* player = world.FindWithTag("Player");
   if (!player) return;

@@ -13,8 +13,11 @@ namespace game {
 // Every run-state value back to its value at program start (tests).
 void ResetRunState();
 
-// Adds the run state, and the player's position and collision flags when there is a player, to
-// one trace line.
-void TraceRunState(const eng::World& world, nlohmann::json& line);
+// The run state's groups of the frame trace (FrameTrace.h): "run" (the shared values and flags),
+// "save" (the saved record, null without one) and "player" (position, facing and collision
+// flags; left out when there is no player).
+void TraceRun(const eng::World& world, nlohmann::json& line);
+void TraceSave(const eng::World& world, nlohmann::json& line);
+void TracePlayer(const eng::World& world, nlohmann::json& line);
 
 }  // namespace game
