@@ -205,6 +205,9 @@ TEST_F(TracedLevel, TheAnimatorAndTheSoundsFollowAJump) {
   const std::vector<std::string> first = clips(0);
   EXPECT_NE(std::find(first.begin(), first.end(), "stage1_intro"), first.end())
       << lines[0]["audio"].dump();
+  // The theme waits for the intro to end: it must not sound over the intro's first frame.
+  EXPECT_EQ(std::find(first.begin(), first.end(), "stage1_theme"), first.end())
+      << lines[0]["audio"].dump();
 
   const json& walking = lines[50]["animator"];
   EXPECT_EQ(walking["state"], "Walk") << walking.dump();

@@ -294,6 +294,18 @@ bool SceneBuilder::ApplyFields(Component& component, const Json& values, BuildCo
   std::string savedWhere = ctx.where;
   for (auto& [key, value] : values.items()) {
     if (key == "type") continue;
+    if (key == "enabled") {
+      // A component that starts switched off (a music source its manager turns on later).
+      if (!value.is_boolean()) {
+        error = info->name + ".enabled must be true or false";
+        return false;
+      }
+      if (component.attached())
+        component.setEnabled(value.get<bool>());
+      else
+        component.enabled_ = value.get<bool>();
+      continue;
+    }
     const FieldInfo* field = info->FindField(key);
     if (!field) {
       error = info->name + " has no field \"" + key + "\"";
