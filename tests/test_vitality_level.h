@@ -15,6 +15,7 @@
 #include "game/core/Controller2D.h"
 #include "game/core/PlayerController.h"
 #include "game/core/RunState.h"
+#include "game/enemies/EnemyRegistry.h"
 #include "game/flow/SaveData.h"
 
 namespace vitality_test {
@@ -26,8 +27,8 @@ constexpr float kFrame = eng::Time::kFrameStep;
 class Level {
  public:
   Level() {
-    static const bool registered =
-        (eng::RegisterEngineComponents(), game::RegisterGameComponents(), true);
+    static const bool registered = (eng::RegisterEngineComponents(), game::RegisterGameComponents(),
+                                    game::RegisterEnemyComponents(), true);
     (void)registered;
     game::ResetRunState();
     std::string pattern =

@@ -10,6 +10,7 @@
 #include "game/core/Controls.h"
 #include "game/core/PlayerController.h"
 #include "game/enemies/BossHead.h"
+#include "game/enemies/EnemyTrace.h"
 #include "game/flow/SaveData.h"
 #include "game/ui/DragButtonHover.h"
 #include "game/ui/PlayPause.h"
@@ -90,6 +91,8 @@ void TraceRunState(const eng::World& world, nlohmann::json& line) {
   } else {
     line["save"] = nullptr;
   }
+
+  TraceEnemies(world, line);
 
   // By tag: an index look-up, not a scene search.
   eng::GameObject* player = world.FindWithTag("Player");
