@@ -38,6 +38,8 @@ void Frog::Update() {
 void Frog::OnCollisionEnter(const eng::Collision& collision) {
   if (!collision.gameObject || !IsGround(*collision.gameObject)) return;
   if (anim) anim->SetBool("grounded", true);
+  // The level's ground does not grip (no friction), so the landing itself ends the leap.
+  if (rb) rb->setVelocity({0, rb->velocity().y});
   Landed();
   if (!jumped || !player) return;
   const float px = player->position().x;

@@ -27,8 +27,11 @@ void Swordfish::Update() {
 }
 
 void Swordfish::OnCollisionEnter(const eng::Collision& collision) {
-  if (collision.gameObject && collision.gameObject->tag() == tags::kSwordfish && rb)
-    rb->AddForce(kLeap);
+  if (!collision.gameObject || collision.gameObject->tag() != tags::kSwordfish || !rb) return;
+  // The pad does not grip (no friction): the fall's sideways speed ends here, so every leap is
+  // the same.
+  rb->setVelocity({0, rb->velocity().y});
+  rb->AddForce(kLeap);
 }
 
 }  // namespace game
