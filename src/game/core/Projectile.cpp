@@ -60,6 +60,10 @@ void Projectile::OnTriggerEnter(eng::Collider& other) {
   eng::World& world = gameObject().world();
   const std::string& tag = object.tag();
 
+  if ((tag == tags::kGround || tag.empty()) && LeavingFloor(other)) {
+    // Thrown from the hero's feet height, it starts overlapping the floor under the hero.
+    return;
+  }
   if (tag == tags::kGround) {
     auto* box = dynamic_cast<eng::BoxCollider*>(&other);
     if (!box) box = object.Get<eng::BoxCollider>();
@@ -101,6 +105,14 @@ void Projectile::OnTriggerEnter(eng::Collider& other) {
         break;
     }
   }
+}
+
+bool Projectile::LeavingFloor(const eng::Collider& ground) const {
+  // Its centre above the floor's top, and not yet thrown (the push comes on start, after the
+  // first physics step) or still rising: it is leaving that floor, not landing on it. A wall
+  // (centre below its top) or a landing (falling) still stops it.
+  const bool rising = !started() || (rb && rb->velocity().y >= 0);
+  return rising && gameObject().position().y > ground.bounds().max.y;
 }
 
 void Projectile::StopAndBounce(const eng::GameObject& other, bool withSound) {
