@@ -8,12 +8,21 @@
 
 namespace game {
 
-void EnemyController::Start() {
+void EnemyController::Awake() {
+  FetchComponents();
+}
+
+void EnemyController::FetchComponents() {
   eng::GameObject& self = gameObject();
   anim = self.Get<eng::Animator>();
   rb = self.Get<eng::Rigidbody>();
   collider = self.Get<eng::BoxCollider>();
   source = self.Get<eng::AudioSource>();
+}
+
+void EnemyController::Start() {
+  eng::GameObject& self = gameObject();
+  FetchComponents();
   allowMovement = false;
   auto missing = [&](const char* what) {
     eng::LogLevelDataError("enemy \"" + self.name() + "\" (" + typeName() + "): needs " + what +

@@ -52,6 +52,8 @@ class EnemyController : public Touchable {
   }
   static void Fields(eng::FieldTable<EnemyController>& t) { EnemyFields(t); }
 
+  // The components are taken at creation too, so a hit before the first frame finds them.
+  void Awake() override;
   // Every kind runs this first in its own start handler.
   void Start() override;
   // Thrown weapons kill.
@@ -72,6 +74,8 @@ class EnemyController : public Touchable {
   eng::GameObject* Player();
 
  private:
+  void FetchComponents();
+
   bool dead_ = false;
   bool warnedNoPlayer_ = false;
 };
