@@ -214,6 +214,18 @@ TEST(EnemiesSnake, TheSpitWavesLeftThroughWallsAndIsGoneAfterEightSeconds) {
   EXPECT_FALSE(ref) << "gone after 8 s";
 }
 
+TEST(EnemiesContactRules, AMisspeltProjectileHitIsRefusedByName) {
+  EnemyLevel level;
+  level.runtime.assets().AddTemplate("BadSnail", nlohmann::json::parse(R"({"name": "Snail",
+      "components": [{"type": "Snail", "projectileHit": "explodes"}]})"));
+  std::string error;
+  EXPECT_FALSE(level.world().builder()->BuildTemplate(level.world(), "BadSnail", error));
+  EXPECT_NE(error.find("Snail.projectileHit: expected \"kills\", \"passes\" or \"bounces\", "
+                       "got \"explodes\""),
+            std::string::npos)
+      << error;
+}
+
 // --- trace ---
 
 TEST(EnemiesTrace, TheTraceShowsKindPositionAliveAndActivated) {

@@ -7,7 +7,7 @@ namespace game {
 FireNameCheck::FireNameCheck() {
   touchPoints = 200;
   deathTrigger = "redDeath";
-  projectileHit = "passes";
+  projectileHit = ProjectileHit::PassesThrough;
 }
 
 void FireNameCheck::Start() {

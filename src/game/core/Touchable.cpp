@@ -23,36 +23,7 @@ constexpr std::array<NamedRules, 5> kNamedRules{{
     {names::kSnakeProjectile, {50, "death", ProjectileHit::PassesThrough, 0}},
 }};
 
-bool ParseHit(std::string_view text, ProjectileHit& out) {
-  if (text == "kills") {
-    out = ProjectileHit::Kills;
-  } else if (text == "passes") {
-    out = ProjectileHit::PassesThrough;
-  } else if (text == "bounces") {
-    out = ProjectileHit::Bounces;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
-
-ContactRules Touchable::rules() const {
-  ContactRules r;
-  r.touchPoints = touchPoints;
-  r.deathTrigger = deathTrigger;
-  r.hitPoints = hitPoints;
-  if (!ParseHit(projectileHit, r.projectileHit)) r.projectileHit = ProjectileHit::Kills;
-  return r;
-}
-
-void Touchable::OnFieldsLoaded() {
-  ProjectileHit unused;
-  if (!ParseHit(projectileHit, unused))
-    eng::LogLevelDataError("object \"" + gameObject().name() + "\": projectileHit \"" +
-                           projectileHit + "\" is not \"kills\", \"passes\" or \"bounces\"");
-}
 
 ContactRules ContactRulesOf(const eng::GameObject& object) {
   if (const auto* own = object.Get<Touchable>()) return own->rules();
@@ -62,3 +33,21 @@ ContactRules ContactRulesOf(const eng::GameObject& object) {
 }
 
 }  // namespace game
+
+bool eng::FieldCodec<game::ProjectileHit>::Read(const Json& v, game::ProjectileHit& out,
+                                                LoadContext&, std::string& err) {
+  using game::ProjectileHit;
+  const std::string text = v.is_string() ? v.get<std::string>() : std::string();
+  if (text == "kills") {
+    out = ProjectileHit::Kills;
+  } else if (text == "passes") {
+    out = ProjectileHit::PassesThrough;
+  } else if (text == "bounces") {
+    out = ProjectileHit::Bounces;
+  } else {
+    err = "expected \"kills\", \"passes\" or \"bounces\", got " +
+          (v.is_string() ? "\"" + text + "\"" : std::string(JsonTypeName(v)));
+    return false;
+  }
+  return true;
+}

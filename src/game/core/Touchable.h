@@ -31,8 +31,8 @@ class Touchable : public eng::Behaviour {
  public:
   // --- level data ---
   int touchPoints = 50;
-  std::string deathTrigger = "death";   // "death", "redDeath" or "blueDeath"
-  std::string projectileHit = "kills";  // "kills", "passes" or "bounces"
+  std::string deathTrigger = "death";                  // "death", "redDeath" or "blueDeath"
+  ProjectileHit projectileHit = ProjectileHit::Kills;  // level data: "kills", "passes", "bounces"
   int hitPoints = 50;
 
   static void Fields(eng::FieldTable<Touchable>& t) { ContactFields(t); }
@@ -45,9 +45,7 @@ class Touchable : public eng::Behaviour {
     t.Field("hitPoints", &Touchable::hitPoints);
   }
 
-  ContactRules rules() const;
-  // A misspelt projectileHit is a level-data error; the object then counts as killable.
-  void OnFieldsLoaded() override;
+  ContactRules rules() const { return {touchPoints, deathTrigger, projectileHit, hitPoints}; }
 };
 
 // The rules of the object's Touchable; for an object without one, those of its name (objects that
@@ -55,3 +53,9 @@ class Touchable : public eng::Behaviour {
 ContactRules ContactRulesOf(const eng::GameObject& object);
 
 }  // namespace game
+
+// "kills", "passes" or "bounces"; anything else is refused with the loader's message.
+template <>
+struct eng::FieldCodec<game::ProjectileHit> {
+  static bool Read(const Json& v, game::ProjectileHit& out, LoadContext&, std::string& err);
+};

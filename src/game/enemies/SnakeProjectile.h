@@ -13,7 +13,7 @@ class SnakeProjectile : public Touchable {
   static constexpr float kHalfPeriod = 0.3f;
   static constexpr float kLifetime = 8;
 
-  SnakeProjectile() { projectileHit = "passes"; }
+  SnakeProjectile() { projectileHit = ProjectileHit::PassesThrough; }
   static void Fields(eng::FieldTable<SnakeProjectile>& t) { ContactFields(t); }
   void Start() override;
   void Update() override;
