@@ -42,6 +42,28 @@ TEST(ItemsThrow, AThrowStopsOnPaintedGround) {
   }
 }
 
+TEST(ItemsThrow, AThrowFromTheFeetSkimsTheFloorItStartsIn) {
+  // The hero's origin is at its feet, so a throw starts 0.05 above the floor, its circle already
+  // dipping into the top row of tiles: that floor must not stop it at once.
+  for (const char* weapon : {"items/ThrownHammer", "items/ThrownFireball"}) {
+    SCOPED_TRACE(weapon);
+    Level level;
+    PaintedGround(level, -5, 20);
+    level.Player({0, 0});
+    level.Frames(2);
+    auto ref = eng::MakeRef(level.Spawn(weapon, {0, 0.05f}));
+    ASSERT_TRUE(ref);
+    float farthest = 0;
+    for (int i = 0; i < 90 && ref; ++i) {
+      farthest = ref->position().x;
+      EXPECT_GT(ref->position().y, -0.1f) << "sank into the ground";
+      level.Frame();
+    }
+    EXPECT_GT(farthest, 0.8f) << "it flew on over the floor";
+    EXPECT_FALSE(ref) << "and stopped where it came down";
+  }
+}
+
 TEST(ItemsFruit, TheScoreLabelDrawsOverTheHero) {
   Level level;
   auto* hero = level.Spawn("player/Player", {50, 5});

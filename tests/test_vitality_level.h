@@ -15,6 +15,7 @@
 #include "game/core/Controller2D.h"
 #include "game/core/PlayerController.h"
 #include "game/core/RunState.h"
+#include "game/enemies/EnemyRegistry.h"
 #include "game/flow/SaveData.h"
 
 namespace vitality_test {
@@ -26,8 +27,8 @@ constexpr float kFrame = eng::Time::kFrameStep;
 class Level {
  public:
   Level() {
-    static const bool registered =
-        (eng::RegisterEngineComponents(), game::RegisterGameComponents(), true);
+    static const bool registered = (eng::RegisterEngineComponents(), game::RegisterGameComponents(),
+                                    game::RegisterEnemyComponents(), true);
     (void)registered;
     game::ResetRunState();
     std::string pattern =
@@ -112,6 +113,12 @@ class Level {
   }
   eng::GameObject& playerObject() const { return player->gameObject(); }
   eng::Animator& playerAnimator() const { return *playerObject().Get<eng::Animator>(); }
+
+  // An "Enemy"-tagged box with no contact rules of its own, known only by its name (as the objects
+  // that other behaviours name are: a falling icicle, the boss's body).
+  eng::GameObject* NamedEnemy(const char* name, Vec2 at) {
+    return Box(name, "Enemy", "Enemy", at, {0.24f, 0.24f}, true);
+  }
 
   eng::GameObject* Spawn(const char* templ, Vec2 at) {
     auto* o = world().Instantiate(eng::TemplateRef{templ}, at);

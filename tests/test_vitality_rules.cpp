@@ -123,9 +123,11 @@ TEST_P(VitalityContacts, TouchingATaggedObject) {
   PlayerController::projectileNo = c.startWeapon;
   game::Fairy::protectPlayer = c.fairy;
   eng::Vec2 at = level.playerObject().position();
-  auto* object = level.Spawn(c.templ, {at.x + 0.05f, at.y});
+  // Without a template: an object known only by its name.
+  auto* object = c.templ ? level.Spawn(c.templ, {at.x + 0.05f, at.y})
+                         : level.NamedEnemy(c.rename, {at.x + 0.05f, at.y});
   ASSERT_TRUE(object);
-  if (c.rename) object->setName(c.rename);
+  if (c.templ && c.rename) object->setName(c.rename);
   auto ref = eng::MakeRef(object);
   int vitality = PlayerController::vitalityCount;
   level.Frame();
@@ -197,9 +199,9 @@ INSTANTIATE_TEST_SUITE_P(
                     false, true, "Death", 1, 0, 0, false, nullptr, false, 0, false},
         ContactCase{"red_flame_walking", "items/RedFlame", nullptr, false, false, 0,  //
                     false, true, "RedDeath", 1, 0, 0, false, nullptr, false, 0, false},
-        ContactCase{"skull_walking", "items/Enemy", "Skull", false, false, 0,  //
+        ContactCase{"skull_walking", "enemies/Skull", nullptr, false, false, 0,  //
                     false, true, "RedDeath", 1, 0, 0, false, nullptr, false, 0, false},
-        ContactCase{"icicle_walking", "items/Enemy", "Icicle", false, false, 0,  //
+        ContactCase{"icicle_walking", nullptr, "Icicle", false, false, 0,  //
                     false, true, "BlueDeath", 1, 0, 0, false, nullptr, false, 0, false}),
     [](const auto& p) { return std::string(p.param.name); });
 

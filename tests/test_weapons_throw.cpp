@@ -196,9 +196,11 @@ TEST_P(WeaponsHits, WhatAThrowDoesToWhatItMeets) {
   level.Ground(-5, 20);
   level.Player({0, 0});
   level.Frame();
-  auto* target = level.Spawn(c.templ, {0.6f, 0.25f});
+  // Without a template: an object known only by its name.
+  auto* target =
+      c.templ ? level.Spawn(c.templ, {0.6f, 0.25f}) : level.NamedEnemy(c.rename, {0.6f, 0.25f});
   ASSERT_TRUE(target);
-  if (c.rename) target->setName(c.rename);
+  if (c.templ && c.rename) target->setName(c.rename);
   auto targetRef = eng::MakeRef(target);
   PlayerController::projectileNo = c.weapon;
   PlayerController::score = 0;
@@ -216,7 +218,6 @@ TEST_P(WeaponsHits, WhatAThrowDoesToWhatItMeets) {
     if (v.x < 0 && v.y > 0.5f) rose = true;
   }
   EXPECT_EQ(PlayerController::score, c.points) << "points";
-  EXPECT_EQ(!targetRef, c.targetGone) << "target destroyed";
   if (c.bounced) {
     EXPECT_TRUE(rose) << "bounced back and up";
     level.Seconds(0.3f);
@@ -226,6 +227,9 @@ TEST_P(WeaponsHits, WhatAThrowDoesToWhatItMeets) {
     EXPECT_EQ(!ref, c.projectileGone) << "projectile destroyed";
   }
   EXPECT_EQ(level.Count("Value100") + level.Count("Break"), c.popupAndBreak ? 2 : 0);
+  // A killed enemy is removed 3 s after the hit.
+  level.Seconds(3.1f);
+  EXPECT_EQ(!targetRef, c.targetGone) << "target destroyed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -236,13 +240,14 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"hammer_flame_obstacle", 1, "items/Rock", "RedFlame", 0, false, false, true, false},
         HitCase{"fireball_flame_obstacle", 2, "items/Rock", "RedFlame", 0, false, false, false,
                 false},
-        HitCase{"hammer_enemy", 1, "items/Enemy", nullptr, 50, false, true, false, false},
-        HitCase{"fireball_enemy", 2, "items/Enemy", nullptr, 50, false, true, false, false},
-        HitCase{"hammer_boss_body", 1, "items/Enemy", "BossBody", 0, false, false, true, false},
-        HitCase{"fireball_boss_body", 2, "items/Enemy", "BossBody", 0, false, true, false, false},
+        HitCase{"hammer_enemy", 1, "items/Enemy", nullptr, 50, true, true, false, false},
+        HitCase{"fireball_enemy", 2, "items/Enemy", nullptr, 50, true, true, false, false},
+        HitCase{"hammer_snail", 1, "enemies/Snail", nullptr, 50, true, true, false, false},
+        HitCase{"hammer_boss_body", 1, nullptr, "BossBody", 0, false, false, true, false},
+        HitCase{"fireball_boss_body", 2, nullptr, "BossBody", 0, false, true, false, false},
         HitCase{"hammer_red_flame", 1, "items/RedFlame", nullptr, 0, false, false, false, false},
-        HitCase{"fireball_snake_spit", 2, "items/Enemy", "SnakeProjectile", 0, false, false, false,
-                false}),
+        HitCase{"fireball_snake_spit", 2, "enemies/SnakeProjectile", nullptr, 0, false, false,
+                false, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(WeaponsView, AThrowToTheLeftGoesAtTheViewsLeftEdge) {

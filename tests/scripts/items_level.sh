@@ -19,7 +19,8 @@ if [ -s "$work/err" ]; then echo "the level logged errors:"; cat "$work/err"; ex
 awk '
   function num(key,   m) { if (match($0, "\"" key "\":-?[0-9.e+-]+")) { m = substr($0, RSTART, RLENGTH); sub(/^[^:]*:/, "", m); return m } return "?" }
   function flag(key) { return index($0, "\"" key "\":true") ? 1 : 0 }
-  { match($0, /"position":\[[^]]*\]/); pos = substr($0, RSTART + 12, RLENGTH - 13); split(pos, xy, ",")
+  { pl = substr($0, index($0, "\"player\":"))  # the player position, not that of an enemy
+    match(pl, /"position":\[[^]]*\]/); pos = substr(pl, RSTART + 12, RLENGTH - 13); split(pos, xy, ",")
     print num("frame"), num("score"), num("lifeCount"), flag("isDead"), flag("shooting"), num("projectiles"), xy[1], xy[2] }
 ' "$work/trace.jsonl" >"$work/frames.txt"
 

@@ -47,7 +47,8 @@ fail() { echo "window_touch: $*"; [ -f "$work/err" ] && cat "$work/err"; exit 1;
 # Per frame: dirRight, x, y, below.
 awk '{
   r = index($0, "\"dirRight\":true") ? 1 : 0
-  match($0, /"position":\[[^]]*\]/); split(substr($0, RSTART + 12, RLENGTH - 13), xy, ",")
+  pl = substr($0, index($0, "\"player\":"))  # the player position, not that of an enemy
+  match(pl, /"position":\[[^]]*\]/); split(substr(pl, RSTART + 12, RLENGTH - 13), xy, ",")
   b = index($0, "\"below\":true") ? 1 : 0
   print r, xy[1], xy[2], b }' "$work/trace.jsonl" >"$work/frames.txt"
 held=$(awk '$1 == 1 { n++ } END { print n + 0 }' "$work/frames.txt")

@@ -5,13 +5,14 @@
 #include <cmath>
 
 #include "engine/core/World.h"
+#include "game/core/Tags.h"
 
 namespace game {
 
 namespace {
 constexpr eng::Vec2 kUp{0, 1};
 bool IsOneWay(const eng::RaycastHit2D& hit) {
-  return hit.gameObject()->tag() == "Platform";
+  return hit.gameObject()->tag() == tags::kPlatform;
 }
 }  // namespace
 

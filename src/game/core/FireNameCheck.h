@@ -1,14 +1,15 @@
 #pragma once
-// Flame hazards answer to the name "RedFlame".
-#include "engine/core/Behaviour.h"
+// A flame hazard: worth 200 to a skater or a protected player, a fiery death to anyone else, and
+// untouched by thrown weapons. It answers to the name "RedFlame".
 #include "engine/core/Fields.h"
+#include "game/core/Touchable.h"
 
 namespace game {
 
-// Names a flame "RedFlame", the name by which contacts and projectiles know it.
-class FireNameCheck : public eng::Behaviour {
+class FireNameCheck : public Touchable {
  public:
-  static void Fields(eng::FieldTable<FireNameCheck>&) {}
+  FireNameCheck();
+  static void Fields(eng::FieldTable<FireNameCheck>& t) { ContactFields(t); }
   void Start() override;
 };
 

@@ -11,6 +11,7 @@
 #include "engine/ui/Ui.h"
 #include "game/core/Projectile.h"
 #include "game/core/RunState.h"
+#include "game/enemies/EnemyTrace.h"
 
 namespace game {
 
@@ -26,6 +27,7 @@ constexpr TraceGroup kGroups[] = {
     {"audio", TraceAudio, false, [](bool chosen) { eng::Audio::SetLogStarts(chosen); }},
     {"ui", TraceUi, false},
     {"projectiles", TraceProjectiles, false},
+    {"enemies", TraceEnemies, false},
 };
 
 nlohmann::json Pair(eng::Vec2 v) {

@@ -5,6 +5,8 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/input/Input.h"
 #include "game/core/Controls.h"
+#include "game/core/Tags.h"
+#include "game/core/Touchable.h"
 #include "game/flow/SaveData.h"
 #include "game/world/Fairy.h"
 #include "game/world/Flower.h"
@@ -238,7 +240,7 @@ void PlayerController::ShootSettings() {
     Controls::shoot = false;
   }
   // A tag index, not a scene scan; includes a projectile thrown just now.
-  projectileCount = gameObject().world().CountWithTag("Projectile");
+  projectileCount = gameObject().world().CountWithTag(tags::kProjectile);
 }
 
 void PlayerController::VitalitySettings() {
@@ -280,8 +282,8 @@ void PlayerController::OnTriggerEnter(eng::Collider& other) {
   const bool protectedByFairy = Fairy::protectPlayer;
   const bool wasSkating = skating;
 
-  if (tag == "Obstacle") {
-    if (name != "Boulder") {
+  if (tag == tags::kObstacle) {
+    if (name != names::kBoulder) {
       if (!protectedByFairy) Tackle();
     } else if (skating) {
       Tackle();
@@ -294,19 +296,20 @@ void PlayerController::OnTriggerEnter(eng::Collider& other) {
       Popup(value100, object.position());
       BreakObject(object);
     }
-  } else if (tag == "Hammer") {
+  } else if (tag == tags::kHammer) {
     projectileNo = 1;
     PlayOnce(collectClip);
     gameObject().world().Destroy(&object);
-  } else if (tag == "Fireball") {
+  } else if (tag == tags::kFireball) {
     projectileNo = 2;
     PlayOnce(collectClip);
     gameObject().world().Destroy(&object);
-  } else if (tag == "Skateboard") {
+  } else if (tag == tags::kSkateboard) {
     skating = true;
     gameObject().world().Destroy(&object);
-  } else if (tag == "Enemy") {
-    const bool redFlame = name == "RedFlame";
+  } else if (tag == tags::kEnemy) {
+    // The enemy says what it is worth and how it kills.
+    const ContactRules rules = ContactRulesOf(object);
     if (skating || protectedByFairy) {
       if (skating) {
         // Riding over an enemy is a hop without harm: no sound, no vitality lost.
@@ -315,20 +318,16 @@ void PlayerController::OnTriggerEnter(eng::Collider& other) {
         velocity = {facing(), 3, 0};
         StartSequence("TackleDelay", TackleDelay());
       }
-      score += redFlame ? 200 : 50;
-      Popup(redFlame ? value200 : value50, object.position());
+      score += rules.touchPoints;
+      Popup(PopupFor(rules.touchPoints), object.position());
       BreakObject(object);
-    } else if (redFlame || name == "Skull") {
-      Die("redDeath", true);
-    } else if (name == "Icicle") {
-      Die("blueDeath", true);
     } else {
-      Die("death", true);
+      Die(rules.deathTrigger, true);
     }
-  } else if (tag == "Fruit") {
+  } else if (tag == tags::kFruit) {
     // The fruit plays its own sound.
     if (source) source->Stop();
-  } else if (tag == "Borders") {
+  } else if (tag == tags::kBorders) {
     // Falling out of the level: no animation, the player keeps falling under gravity.
     isDead = true;
     lifeCount -= 1;
@@ -337,11 +336,11 @@ void PlayerController::OnTriggerEnter(eng::Collider& other) {
 }
 
 void PlayerController::OnTriggerStay(eng::Collider& other) {
-  if (other.gameObject().tag() == "IceZone") inIceZone = true;
+  if (other.gameObject().tag() == tags::kIceZone) inIceZone = true;
 }
 
 void PlayerController::OnTriggerExit(eng::Collider& other) {
-  if (other.gameObject().tag() == "IceZone") inIceZone = false;
+  if (other.gameObject().tag() == tags::kIceZone) inIceZone = false;
 }
 
 eng::Sequence PlayerController::TackleDelay() {
@@ -388,7 +387,7 @@ void PlayerController::Tackle() {
   StartSequence("TackleDelay", TackleDelay());
 }
 
-void PlayerController::Die(const char* trigger, bool costsLife) {
+void PlayerController::Die(std::string_view trigger, bool costsLife) {
   isDead = true;
   if (costsLife) lifeCount -= 1;
   PlayOnce(deathClip);
@@ -407,6 +406,12 @@ void PlayerController::BreakObject(eng::GameObject& object) {
     if (auto* effect = world.Instantiate(destroyEffect, object.position()))
       world.Destroy(effect, 0.5f);
   world.Destroy(&object);
+}
+
+const eng::TemplateRef& PlayerController::PopupFor(int points) const {
+  if (points >= 200) return value200;
+  if (points >= 100) return value100;
+  return value50;
 }
 
 void PlayerController::Popup(const eng::TemplateRef& popup, eng::Vec2 at) {

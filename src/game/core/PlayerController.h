@@ -7,6 +7,8 @@
 //
 // The static fields are the run state the level's behaviours share: one copy for the whole
 // program, surviving scene loads.
+#include <string_view>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Fields.h"
@@ -98,9 +100,11 @@ class PlayerController : public eng::Behaviour {
   void PlayOnce(const eng::AudioClip* clip);
   // The contact rules' shared steps.
   void Tackle();
-  void Die(const char* trigger, bool costsLife);
+  void Die(std::string_view trigger, bool costsLife);
   void BreakObject(eng::GameObject& object);
   void Popup(const eng::TemplateRef& popup, eng::Vec2 at);
+  // The score popup that shows so many points (50, 100 or 200).
+  const eng::TemplateRef& PopupFor(int points) const;
 
   // Jump apex height and time for the next jump; they also set gravity.
   float maxJumpHeight = 0.35f;

@@ -4,6 +4,8 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "game/core/PlayerController.h"
+#include "game/core/Tags.h"
+#include "game/core/Touchable.h"
 
 namespace game {
 
@@ -26,7 +28,7 @@ void Projectile::Start() {
   eng::GameObject& self = gameObject();
   eng::World& world = self.world();
   mainCamera = eng::Camera::main();
-  player = world.FindWithTag("Player");
+  player = world.FindWithTag(tags::kPlayer);
   if (!rb)
     eng::LogLevelDataError("projectile \"" + self.name() +
                            "\": needs a Rigidbody; it will not fly");
@@ -57,22 +59,26 @@ void Projectile::OnTriggerEnter(eng::Collider& other) {
   eng::GameObject& object = other.gameObject();
   eng::World& world = gameObject().world();
   const std::string& tag = object.tag();
-  const std::string& name = object.name();
 
-  if (tag == "Ground") {
+  if ((tag == tags::kGround || tag.empty()) && LeavingFloor(other)) {
+    // Thrown from the hero's feet height, it starts overlapping the floor under the hero.
+    return;
+  }
+  if (tag == tags::kGround) {
     auto* box = dynamic_cast<eng::BoxCollider*>(&other);
     if (!box) box = object.Get<eng::BoxCollider>();
     float height = box ? box->size.y * std::fabs(object.lossyScale().y) : 0;
     if (height > kThinGround) world.Destroy(&gameObject(), 0.05f);
-  } else if (tag.empty() && object.layer() == world.NameToLayer("Ground")) {
+  } else if (tag.empty() && object.layer() == world.NameToLayer(layers::kGround)) {
     // Painted ground: the level loader makes one box per tile row, each only a tile (0.2) tall,
     // so the height test above would let a throw sink through the floor. Painted planks are
     // tagged "Platform" and never get here.
     world.Destroy(&gameObject(), 0.05f);
-  } else if (tag == "Obstacle") {
+  } else if (tag == tags::kObstacle) {
     if (!fireball) {
       StopAndBounce(object, true);
-    } else if (name != "RedFlame") {
+    } else if (ContactRulesOf(object).projectileHit != ProjectileHit::PassesThrough) {
+      // A flame-named obstacle does not burn.
       PlayerController::score += 100;
       if (!valueText.empty()) world.Instantiate(valueText, object.position());
       if (!destroyEffect.empty())
@@ -81,19 +87,32 @@ void Projectile::OnTriggerEnter(eng::Collider& other) {
       world.Destroy(&object);
       Spend();
     }
-  } else if (tag == "Enemy") {
-    if (name == "RedFlame" || name == "SnakeProjectile") return;
-    if (name == "BossBody") {
-      if (fireball)
-        Spend();
-      else
-        StopAndBounce(object, false);
-      return;
-    }
+  } else if (tag == tags::kEnemy) {
     // The enemy runs its own death on the tag "Projectile"; the points are awarded here.
-    PlayerController::score += 50;
-    Spend();
+    const ContactRules rules = ContactRulesOf(object);
+    switch (rules.projectileHit) {
+      case ProjectileHit::PassesThrough:
+        break;
+      case ProjectileHit::Bounces:
+        if (fireball)
+          Spend();
+        else
+          StopAndBounce(object, false);
+        break;
+      case ProjectileHit::Kills:
+        PlayerController::score += rules.hitPoints;
+        Spend();
+        break;
+    }
   }
+}
+
+bool Projectile::LeavingFloor(const eng::Collider& ground) const {
+  // Its centre above the floor's top, and not yet thrown (the push comes on start, after the
+  // first physics step) or still rising: it is leaving that floor, not landing on it. A wall
+  // (centre below its top) or a landing (falling) still stops it.
+  const bool rising = !started() || (rb && rb->velocity().y >= 0);
+  return rising && gameObject().position().y > ground.bounds().max.y;
 }
 
 void Projectile::StopAndBounce(const eng::GameObject& other, bool withSound) {

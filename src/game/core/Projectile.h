@@ -36,6 +36,7 @@ class Projectile : public eng::Behaviour {
 
  private:
   void StopAndBounce(const eng::GameObject& other, bool withSound);
+  bool LeavingFloor(const eng::Collider& ground) const;
   void Spend(float delay = 0);
 
   eng::Rigidbody* rb = nullptr;

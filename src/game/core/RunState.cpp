@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "game/core/Controls.h"
 #include "game/core/PlayerController.h"
+#include "game/core/Tags.h"
 #include "game/enemies/BossHead.h"
 #include "game/flow/SaveData.h"
 #include "game/ui/DragButtonHover.h"
@@ -96,7 +97,7 @@ void TraceSave(const eng::World&, nlohmann::json& line) {
 
 void TracePlayer(const eng::World& world, nlohmann::json& line) {
   // By tag: an index look-up, not a scene search.
-  eng::GameObject* player = world.FindWithTag("Player");
+  eng::GameObject* player = world.FindWithTag(tags::kPlayer);
   if (!player) return;
   nlohmann::json& p = line["player"];
   p["position"] = {player->position().x, player->position().y};
@@ -105,7 +106,7 @@ void TracePlayer(const eng::World& world, nlohmann::json& line) {
     p["shooting"] = pc->isShooting();
     p["tackled"] = pc->isTackled();
   }
-  p["projectiles"] = world.CountWithTag("Projectile");
+  p["projectiles"] = world.CountWithTag(tags::kProjectile);
   if (auto* c = player->Get<Controller2D>()) {
     const CollisionInfo& k = c->collisions;
     p["collisions"] = {{"above", k.above},

@@ -1,0 +1,56 @@
+#pragma once
+// The tags, layers and object names the game's code tests or sets, in one place. Level data spells
+// them the same way (templates, maps); the code uses these names, never the literal text.
+#include <string_view>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
+namespace game {
+
+namespace tags {
+inline constexpr std::string_view kPlayer = "Player";
+inline constexpr std::string_view kGround = "Ground";
+inline constexpr std::string_view kPlatform = "Platform";  // one-way platforms
+inline constexpr std::string_view kObstacle = "Obstacle";
+inline constexpr std::string_view kEnemy = "Enemy";
+inline constexpr std::string_view kProjectile = "Projectile";  // thrown weapons
+inline constexpr std::string_view kHammer = "Hammer";          // pick-ups
+inline constexpr std::string_view kFireball = "Fireball";
+inline constexpr std::string_view kSkateboard = "Skateboard";
+inline constexpr std::string_view kFruit = "Fruit";
+inline constexpr std::string_view kBorders = "Borders";
+inline constexpr std::string_view kIceZone = "IceZone";
+inline constexpr std::string_view kSwordfish = "Swordfish";  // the swordfish's bounce pad
+inline constexpr std::string_view kMainCamera = "MainCamera";
+}  // namespace tags
+
+namespace layers {
+inline constexpr std::string_view kPlayer = "Player";
+inline constexpr std::string_view kGround = "Ground";
+inline constexpr std::string_view kEnemy = "Enemy";
+inline constexpr std::string_view kPlayerOnly = "PlayerOnly";
+inline constexpr std::string_view kSelfCollision = "SelfCollision";
+}  // namespace layers
+
+// Names that behaviours give their objects, or look up.
+namespace names {
+inline constexpr std::string_view kCanvas = "Canvas";
+inline constexpr std::string_view kSoundManager = "SoundManager";
+inline constexpr std::string_view kEggplant = "Eggplant";
+inline constexpr std::string_view kIcicle = "Icicle";
+inline constexpr std::string_view kBoulder = "Boulder";
+inline constexpr std::string_view kSkull = "Skull";
+inline constexpr std::string_view kRedFlame = "RedFlame";
+inline constexpr std::string_view kBossBody = "BossBody";
+inline constexpr std::string_view kSnakeProjectile = "SnakeProjectile";
+}  // namespace names
+
+// Ground as the enemies and weapons meet it: objects tagged "Ground", and the untagged boxes that
+// the level loader makes of painted ground tiles on the layer "Ground".
+inline bool IsGround(const eng::GameObject& object) {
+  if (object.tag() == tags::kGround) return true;
+  return object.tag().empty() && object.layer() == object.world().NameToLayer(layers::kGround);
+}
+
+}  // namespace game

@@ -1,0 +1,21 @@
+#pragma once
+// Flies left in a slow wave once awake, its first swing downwards.
+#include "game/enemies/EnemyController.h"
+#include "game/enemies/WaveFlight.h"
+
+namespace game {
+
+class Crow : public EnemyController {
+ public:
+  static constexpr float kHalfPeriod = 0.5f;
+  static void Fields(eng::FieldTable<Crow>& t) { EnemyFields(t); }
+  void Start() override;
+  void Update() override;
+
+  const WaveFlight& flight() const { return flight_; }
+
+ private:
+  WaveFlight flight_;
+};
+
+}  // namespace game

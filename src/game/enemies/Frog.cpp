@@ -1,0 +1,84 @@
+#include "game/enemies/Frog.h"
+
+#include "engine/core/FieldCodecs.h"
+#include "game/core/Tags.h"
+#include "game/enemies/LandingListener.h"
+
+namespace game {
+
+void Frog::Fields(eng::FieldTable<Frog>& t) {
+  EnemyFields(t);
+  t.Field("canJump", &Frog::canJump);
+  t.Field("reverseFrog", &Frog::reverseFrog);
+}
+
+void Frog::Start() {
+  EnemyController::Start();
+  player = Player();
+  playerMask = gameObject().world().GetMask({layers::kPlayer});
+  if (!hasShell && anim) anim->SetTrigger("damage");
+  jumped = false;
+}
+
+void Frog::Update() {
+  if (!canJump || !player || !rb) return;
+  const eng::Vec2 p = gameObject().position();
+  if (!eng::Physics2D::OverlapCircle(p, kReach, playerMask)) return;
+  if (anim && anim->IsInState("FrogDeath")) return;
+  if (jumped) return;
+  if (reverseFrog) {
+    if (player->position().x <= p.x + kReverseMargin) return;
+    rb->AddForce(kReverseLeap);
+  } else {
+    rb->AddForce(kLeap);
+  }
+  jumped = true;
+}
+
+void Frog::OnCollisionEnter(const eng::Collision& collision) {
+  if (!collision.gameObject || !IsGround(*collision.gameObject)) return;
+  if (anim) anim->SetBool("grounded", true);
+  // The level's ground does not grip (no friction), so the landing itself ends the leap.
+  if (rb) rb->setVelocity({0, rb->velocity().y});
+  Landed();
+  if (!jumped || !player) return;
+  const float px = player->position().x;
+  const float x = gameObject().position().x;
+  if (reverseFrog && px > x)
+    StartSequence("JumpReverse", JumpReverse());
+  else if (!reverseFrog && px < x)
+    StartSequence("Jump", Jump());
+}
+
+void Frog::OnCollisionExit(const eng::Collision& collision) {
+  if (!collision.gameObject || !IsGround(*collision.gameObject)) return;
+  if (canJump && anim) anim->SetBool("grounded", false);
+}
+
+void Frog::Landed() {
+  ++landings_;
+  for (eng::GameObject* child : gameObject().children())
+    for (const auto& component : child->components())
+      if (auto* listener = dynamic_cast<LandingListener*>(component.get()))
+        listener->OnCarrierLanded(gameObject(), landings_);
+}
+
+void Frog::OnTriggerEnter(eng::Collider& other) {
+  if (!IsProjectile(other)) return;
+  if (hasShell && anim) anim->SetTrigger("damage");  // the shell comes off
+  StopSequence("Jump");
+  StopSequence("JumpReverse");
+  Death(other);
+}
+
+eng::Sequence Frog::Jump() {
+  co_await eng::WaitSeconds(0.5f);
+  if (rb) rb->AddForce(kLeap);
+}
+
+eng::Sequence Frog::JumpReverse() {
+  co_await eng::WaitSeconds(0.2f);
+  if (rb) rb->AddForce(kReverseLeap);
+}
+
+}  // namespace game

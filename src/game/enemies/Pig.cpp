@@ -1,0 +1,30 @@
+#include "game/enemies/Pig.h"
+
+#include "engine/core/FieldCodecs.h"
+#include "game/core/Tags.h"
+
+namespace game {
+
+void Pig::Fields(eng::FieldTable<Pig>& t) {
+  EnemyFields(t);
+  t.Field("moveDiagonallyUp", &Pig::moveDiagonallyUp);
+}
+
+void Pig::Start() {
+  EnemyController::Start();
+  groundMask = gameObject().world().GetMask({layers::kGround});
+}
+
+void Pig::Update() {
+  CheckPlayer();
+  if (!allowMovement) return;
+  eng::Vec2 direction{-1, 0};
+  if (moveDiagonallyUp) {
+    grounded = static_cast<bool>(
+        eng::Physics2D::Raycast(gameObject().position(), {0, -1}, kFeetRay, groundMask));
+    direction.y = grounded ? kClimb : -kClimb;
+  }
+  gameObject().Translate(direction * (moveSpeed * eng::Time::deltaTime()));
+}
+
+}  // namespace game
