@@ -102,6 +102,12 @@ void Egg::Start() {
   StartSequence("EnableCollider", EnableCollider());
 }
 
+void Egg::OnEnable() {
+  if (!started() || collidedPlayer || !col) return;
+  col->setEnabled(false);
+  StartSequence("EnableCollider", EnableCollider());
+}
+
 eng::Sequence Egg::EnableCollider() {
   co_await eng::WaitSeconds(kColliderDelay);
   // A kick in the meantime keeps it off.
@@ -120,7 +126,8 @@ void Egg::OnTriggerEnter(eng::Collider& other) {
   eng::GameObject& object = other.gameObject();
   // The child's solid collider hears the player too; only the kick box kicks.
   if (object.tag() == "Player" && col && col->enabled()) Kick(object);
-  if (object.tag() == "Projectile") Shot(object);
+  // Its box and its shell both hear a shot; a shot counts once.
+  if (object.tag() == "Projectile" && !object.destroyed()) Shot(object);
 }
 
 void Egg::Kick(eng::GameObject& player) {

@@ -86,6 +86,8 @@ class Egg : public eng::Behaviour {
 
   static void Fields(eng::FieldTable<Egg>& t);
   void Start() override;
+  // An egg shown again (a hidden egg revealed) waits its 0.2 s again before it can be kicked.
+  void OnEnable() override;
   void Update() override;
   void OnTriggerEnter(eng::Collider& other) override;
   void OnCollisionEnter(const eng::Collision& collision) override;

@@ -11,10 +11,7 @@ void EggSpawn::Fields(eng::FieldTable<EggSpawn>& t) {
 }
 
 void EggSpawn::Awake() {
-  if (egg)
-    egg->SetActive(false);
-  else
-    eng::LogLevelDataError("egg zone \"" + gameObject().name() + "\": EggSpawn.egg is not set");
+  if (egg) egg->SetActive(false);
 }
 
 void EggSpawn::Start() {
@@ -23,6 +20,10 @@ void EggSpawn::Start() {
     eng::LogLevelDataError("egg zone \"" + gameObject().name() +
                            "\": EggSpawn needs a trigger BoxCollider");
   canSpawnEgg = false;
+  if (egg)
+    egg->SetActive(false);
+  else
+    eng::LogLevelDataError("egg zone \"" + gameObject().name() + "\": EggSpawn.egg is not set");
 }
 
 void EggSpawn::OnTriggerEnter(eng::Collider& other) {
