@@ -12,7 +12,7 @@ void ExtraLife::Fields(eng::FieldTable<ExtraLife>& t) {
   t.Field("clip", &ExtraLife::clip);
 }
 
-void ExtraLife::Start() {
+void ExtraLife::Awake() {
   source = gameObject().Get<eng::AudioSource>();
 }
 

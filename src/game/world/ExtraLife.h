@@ -11,7 +11,8 @@ class ExtraLife : public eng::Behaviour {
   const eng::AudioClip* clip = nullptr;  // level data
 
   static void Fields(eng::FieldTable<ExtraLife>& t);
-  void Start() override;
+  // Its parts are taken at creation: the player may touch it before its first frame.
+  void Awake() override;
   void OnTriggerEnter(eng::Collider& other) override;
 
  private:

@@ -17,9 +17,12 @@ void Pot::Fields(eng::FieldTable<Pot>& t) {
   t.Field("value", &Pot::value);
 }
 
-void Pot::Start() {
+void Pot::Awake() {
   collider = gameObject().Get<eng::BoxCollider>();
   renderer = gameObject().Get<eng::SpriteRenderer>();
+}
+
+void Pot::Start() {
   const auto saved = SaveData::LoadGame();
   if (saved && saved->potCollected != 0) {
     // Taken before a restart of this level.

@@ -24,6 +24,8 @@ class Pot : public eng::Behaviour {
   static void TakeSavedFlag();
 
   static void Fields(eng::FieldTable<Pot>& t);
+  // Its parts are taken at creation: the player may touch it before its first frame.
+  void Awake() override;
   void Start() override;
   void Update() override;
   void OnTriggerEnter(eng::Collider& other) override;

@@ -12,8 +12,7 @@ void Ring::Fields(eng::FieldTable<Ring>& t) {
   t.Field("clip", &Ring::clip);
 }
 
-void Ring::Start() {
-  moveValue = false;
+void Ring::Awake() {
   collider = gameObject().Get<eng::BoxCollider>();
   renderer = gameObject().Get<eng::SpriteRenderer>();
 }

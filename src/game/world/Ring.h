@@ -19,7 +19,8 @@ class Ring : public eng::Behaviour {
   const eng::AudioClip* clip = nullptr;    // level data
 
   static void Fields(eng::FieldTable<Ring>& t);
-  void Start() override;
+  // Its parts are taken at creation: the player may touch it before its first frame.
+  void Awake() override;
   void Update() override;
   void OnTriggerEnter(eng::Collider& other) override;
 
