@@ -18,8 +18,8 @@ using vitality_test::Level;
 
 // The objects an egg can release, by the name their templates give them.
 const std::vector<std::string> kReleased = {
-    "HammerPickup", "FireballPickup", "SkateboardPickup", "Fairy", "Milk",    "Ring",
-    "Flower",       "Key",            "ExtraLife",        "Eggplant"};
+    "HammerPickup", "FireballPickup", "SkateboardPickup", "Fairy", "Milk", "Ring", "Flower",
+    "Key",          "ExtraLife",      "Eggplant"};
 
 // What came out of the egg: one of kReleased, "nothing", or a list when more than one came out.
 std::string Released(Level& level) {

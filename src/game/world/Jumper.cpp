@@ -2,6 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
+#include "game/core/Controller2D.h"
 #include "game/core/PlayerController.h"
 
 namespace game {
@@ -41,7 +42,8 @@ void Jumper::Update() {
     canDisable = false;
   }
   // The top line: one reaction per touch.
-  if (!eng::Physics2D::Raycast({bounds.min.x, bounds.max.y}, {1, 0}, width, playerMask)) {
+  auto touch = eng::Physics2D::Raycast({bounds.min.x, bounds.max.y}, {1, 0}, width, playerMask);
+  if (!touch) {
     canHit = true;
     canDisable = true;
     return;
@@ -50,6 +52,9 @@ void Jumper::Update() {
   if (renderer->sprite == squeeze) {
     if (source && clip) source->PlayOneShot(clip);
     PlayerController::velocity.y = kLaunchSpeed;
+    // A player who came down fast enough to land on the top before it went still counts as
+    // standing; its next step would take the launch back.
+    if (auto* mover = touch.gameObject()->Get<Controller2D>()) mover->collisions.below = false;
     renderer->sprite = release;
   } else if (renderer->sprite == release) {
     if (childCollider) childCollider->setEnabled(true);
