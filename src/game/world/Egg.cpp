@@ -115,6 +115,9 @@ eng::Sequence Egg::EnableCollider() {
 }
 
 void Egg::Update() {
+  // The ground does not grip: an egg bumped by another would slide off for good. Until it is
+  // kicked it stays where it lies.
+  if (!collidedPlayer && rb) rb->setVelocity({0, rb->velocity().y});
   if (!body) return;
   gameObject().world().FindAllWithTag("Platform", platforms);
   for (eng::GameObject* platform : platforms)
