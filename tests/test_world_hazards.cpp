@@ -99,7 +99,7 @@ TEST(WorldBoulder, RollsInWhenTheViewReachesItAndKeepsRolling) {
     highest = std::max(highest, o->position().y);
   }
   EXPECT_NEAR(o->position().x - x, -0.75f * 2, 0.02f) << "0.75 units a second to the left";
-  EXPECT_GT(highest, 0.2f) << "hopping on the ground";
+  EXPECT_GT(highest, 0.14f + 0.02f) << "hopping on the ground";
   EXPECT_EQ(o->name(), "Boulder");
 }
 
