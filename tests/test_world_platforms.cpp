@@ -19,7 +19,8 @@ using game::Vec3;
 using vitality_test::kFrame;
 using vitality_test::Level;
 
-// A platform 0.6 wide whose top is 0.1 above its position, set up before its first frame.
+// A platform 0.6 wide and 0.075 thick centred on its position, set up before its first frame.
+constexpr float kTop = 0.0375f;  // its top above its position
 MovingPlatform* Platform(Level& level, Vec2 at, std::vector<Vec3> waypoints, float speed) {
   auto* o = level.Spawn("world/MovingPlatform", at);
   auto* p = o->Get<MovingPlatform>();
@@ -167,7 +168,7 @@ TEST(WorldPlatformRider, CarriedUpDownAndSideways) {
     level.Ground(-5, 20, -3);
     auto* p = Platform(level, {2, 0}, {{0, 0}, c.to}, 0.5f);
     level.Player({2, 0.1f});
-    level.Frames(3);
+    level.Frames(10);
     ASSERT_TRUE(level.playerObject().Get<game::Controller2D>()->collisions.below);
     for (int i = 0; i < 90; ++i) {
       const Vec2 platform = At(p);
@@ -179,7 +180,7 @@ TEST(WorldPlatformRider, CarriedUpDownAndSideways) {
       EXPECT_NEAR(carried.x, moved.x, 1e-4) << "frame " << i;
       EXPECT_NEAR(carried.y, moved.y, 1e-4) << "frame " << i;
     }
-    EXPECT_NEAR(level.playerObject().position().y - At(p).y, 0.1f + 0.2f, 0.01f)
+    EXPECT_NEAR(level.playerObject().position().y - At(p).y, kTop + 0.2f, 0.01f)
         << "standing on the top all the way";
   }
 }
@@ -194,7 +195,7 @@ TEST(WorldPlatformOneWay, LiftsOnlyARiderWhoseFeetAreAboveItsTop) {
     SCOPED_TRACE(c.name);
     Level level;
     level.Ground(-5, 20);
-    // Rising through the standing player's legs: its top starts 0.1 above the feet.
+    // Rising through the standing player's legs: its top starts just above the feet.
     auto* p = Platform(level, {2, 0}, {{0, 0}, {0, 1.5f}}, 0.5f);
     p->oneWayPlatform = c.oneWay;
     p->gameObject().setTag("Platform");
@@ -218,8 +219,8 @@ TEST(WorldPlatformOneWay, LiftsOnlyARiderWhoseFeetAreAboveItsTop) {
        ++i)
     level.Frame();
   level.Seconds(1);
-  EXPECT_NEAR(Feet(level), At(p).y + 0.1f, 0.02f) << "jumped up through it, now riding on it";
-  EXPECT_GT(Feet(level), 0.3f);
+  EXPECT_NEAR(Feet(level), At(p).y + kTop, 0.02f) << "jumped up through it, now riding on it";
+  EXPECT_GT(Feet(level), 0.25f) << "higher than it started";
 }
 
 TEST(WorldPlatformTouch, StartsWhenThePlayerCrossesItsTopEdge) {
@@ -227,7 +228,7 @@ TEST(WorldPlatformTouch, StartsWhenThePlayerCrossesItsTopEdge) {
   level.Ground(-5, 20);
   auto* p = Platform(level, {2, 0.3f}, {{0, 0}, {2, 0}}, 1);
   p->onTouchMovement = true;
-  // Standing right beside it, below its top line (0.42): nothing.
+  // Standing right beside it, outside its top line: nothing.
   level.Player({1.55f, 0});
   level.Seconds(1);
   EXPECT_FALSE(p->canMove);

@@ -154,9 +154,9 @@ rock_pot = add("world/Pot", "Pot", 13.0, G)
 add("world/PotRock", "PotRock", 13.0, G + 0.08, [ref("pot", rock_pot)])
 
 # Platforms: a shuttle over the first pit, one that rises when touched.
-add("world/MovingPlatform", "Shuttle", 15.6, G - 0.1,
+add("world/MovingPlatform", "Shuttle", 15.6, G - 0.0375,
     waypoints([(0, 0), (3.6, 0)]) + [prop("MovingPlatform.speed", 0.8)])
-add("world/MovingPlatform", "Lift", 21.0, G + 0.1,
+add("world/MovingPlatform", "Lift", 21.0, G + 0.1625,
     waypoints([(0, 0), (0, 1.2)]) + [prop("MovingPlatform.onTouchMovement", True),
                                      prop("MovingPlatform.waitTime", 1.0)])
 
@@ -165,7 +165,7 @@ add("world/Jumper", "Jumper", 23.6, G)
 add("world/Icicle", "Icicle", 25.4, 2.3)
 
 # A one-way platform on a loop, tagged "Platform": jump up through it.
-add("world/MovingPlatform", "Loop", 27.4, G + 0.5,
+add("world/MovingPlatform", "Loop", 27.4, G + 0.5625,
     waypoints([(0, 0), (1.2, 0), (1.2, 0.8), (0, 0.8)]) +
     [prop("tag", "Platform"), prop("MovingPlatform.cyclic", True),
      prop("MovingPlatform.oneWayPlatform", True), prop("MovingPlatform.speed", 0.5),
@@ -175,7 +175,7 @@ add("world/MovingPlatform", "Loop", 27.4, G + 0.5,
 add("world/PlatformCreator", "PlatformCreator", 32.0, 0.0)
 
 # The bonus platform, a step up in the air that goes once the key is taken.
-add("world/MovingPlatform", "Bonus", 35.0, G + 0.45,
+add("world/MovingPlatform", "Bonus", 35.0, G + 0.5125,
     waypoints([(0, 0), (0.8, 0)]) + [prop("MovingPlatform.bonusPlatform", True),
                                       prop("MovingPlatform.speed", 0.4),
                                       prop("SpriteRenderer.sprite", "world/platform_bonus")])
