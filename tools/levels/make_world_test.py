@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes assets/levels/WorldTest.tmj, the test level of the world objects: from the start
-rightwards three eggs (a key, a weapon and a fairy), a hidden egg zone, a flower, a ring, an extra
-life, a key, a rock that hides the level's pot, a platform that shuttles over a pit, one that
+rightwards two eggs (a ring and a weapon), a hidden egg zone, a flower, a ring, an extra life, a
+key, a rock that hides the level's pot, a fairy's egg, a platform that shuttles over a pit, one that
 starts when touched, a spring under an icicle, a one-way platform on a loop, a creator sending
 platforms up a shaft, a bonus platform that goes when the key is taken, water, and a boulder that
 rolls in. Also the player, the camera rig, the guide track and the HUD canvas ("Canvas").
@@ -138,9 +138,8 @@ add("player/MainCamera", "Main Camera", view_x, 1.5,
 add("flow/LevelCanvas", "Canvas", 0, 0)
 
 # Eggs: kick them or shoot them twice.
-add("world/Egg", "Egg key", 2.6, G, [prop("theKey", True)])
+add("world/Egg", "Egg ring", 2.6, G, [prop("theRing", True)])
 add("world/Egg", "Egg weapon", 3.6, G, [prop("projectile", True)])
-add("world/Egg", "Egg fairy", 4.6, G, [prop("theFairy", True)])
 hidden = add("world/Egg", "Egg hidden", 6.6, G, [prop("theFlower", True)])
 add("world/EggSpawn", "EggSpawn", 6.3, G + 0.6, [ref("egg", hidden)], 0.6, 0.6)
 
@@ -152,6 +151,8 @@ add("world/Key", "Key", 10.6, G + 0.12)
 # The level's pot, hidden in a rock: run into the rock.
 rock_pot = add("world/Pot", "Pot", 13.0, G)
 add("world/PotRock", "PotRock", 13.0, G + 0.08, [ref("pot", rock_pot)])
+# After the rock: a protected player would smash it without finding the pot.
+add("world/Egg", "Egg fairy", 14.4, G, [prop("theFairy", True)])
 
 # Platforms: a shuttle over the first pit, one that rises when touched.
 add("world/MovingPlatform", "Shuttle", 15.6, G - 0.0375,
