@@ -362,7 +362,10 @@ eng::Sequence PlayerController::DeathJump() {
 eng::Sequence PlayerController::Shoot() {
   if (projectileNo == 1 || projectileNo == 2) {
     const eng::TemplateRef& weapon = projectileNo == 1 ? projectile1 : projectile2;
+    // From the middle of the body: the hero's origin is at its feet, and a throw from there
+    // would start inside the floor and be spent on it at once.
     eng::Vec2 at = gameObject().position();
+    if (auto* body = gameObject().Get<eng::BoxCollider>()) at.y = body->bounds().Center().y;
     if (!weapon.empty()) gameObject().world().Instantiate(weapon, {at.x, at.y + 0.05f});
   }
   shooting = true;
