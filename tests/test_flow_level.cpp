@@ -86,10 +86,9 @@ TEST_F(FlowLevelPlay, TheExitValuesTheVitalityAndLoadsTheTallyAfterFourSeconds) 
     EXPECT_EQ(SavedOnDisk(), (GameData{2, 4, 1, c.expected, 0, 0, 1, 0})) << what;
     EXPECT_EQ(eng::Prefs().GetInt("vitalityCount", -1), 7);
     EXPECT_FALSE(Find("SoundManager")) << "the level music gives way to the level-clear sound";
-    Frames(1);
-    EXPECT_FALSE(Shown("Canvas/Jump")) << "no touch buttons once the level is cleared";
+    EXPECT_FALSE(Shown("Canvas/Jump")) << "the touch buttons hide in the frame of the clear";
     double t = SecondsUntilScene("EndScene", 6);
-    EXPECT_NEAR(t + 1 / 60.0, 4.0, kFrameTolerance) << what;
+    EXPECT_NEAR(t, 4.0, kFrameTolerance) << what;
     game::ResetRunState();
   }
 }

@@ -26,6 +26,8 @@ class ControllerManager : public eng::Behaviour {
   static void Fields(eng::FieldTable<ControllerManager>& t);
   void Start() override;
   void Update() override;
+  // After every Update: a clear or a death set this frame hides the buttons in this frame.
+  void LateUpdate() override;
 
  private:
   void ShowButtons(bool show);
