@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/platform/Log.h"
+
 namespace eng {
 
 void LogLevelDataError(const std::string& message) {
-  std::fprintf(stderr, "[error] %s\n", message.c_str());
+  LogError(message);
 }
 
 World::World() {
