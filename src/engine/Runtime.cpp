@@ -59,6 +59,22 @@ bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
   options_ = options;
   current_ = this;
   Time::Reset();
+  // Paths from the command line are checked before a window opens.
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options_.sourceAssets, ec)) {
+    error = "--assets: no such folder " + options_.sourceAssets;
+    return false;
+  }
+  if (!options_.levelFile.empty()) {
+    if (std::filesystem::is_directory(options_.levelFile, ec)) {
+      error = "--level: " + options_.levelFile + " is a folder, not a level file";
+      return false;
+    }
+    if (!FileExists(options_.levelFile)) {
+      error = "--level: no such file " + options_.levelFile;
+      return false;
+    }
+  }
   bool wantWindow = !options_.headless || !options_.screenshotFile.empty();
   // A headless screenshot still needs SDL's renderer: draw it offscreen.
   if (options_.headless && wantWindow && !SDL_getenv("SDL_VIDEODRIVER"))
@@ -73,7 +89,6 @@ bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
   sdlStarted_ = true;
 
   std::string data = options_.dataDir.empty() ? DefaultDataFolder() : options_.dataDir;
-  std::error_code ec;
   std::filesystem::create_directories(data, ec);
   if (!std::filesystem::is_directory(data, ec)) {
     error = "cannot use the data folder " + data;
@@ -129,10 +144,6 @@ bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
   };
 
   if (!options_.levelFile.empty()) {
-    if (!std::filesystem::exists(options_.levelFile, ec)) {
-      error = "--level: no such file " + options_.levelFile;
-      return false;
-    }
     std::string name = std::filesystem::path(options_.levelFile).stem().string();
     assets_.AddScene(name, options_.levelFile);
     options_.scene = name;
