@@ -255,16 +255,9 @@ void PlayerController::VitalitySettings() {
 }
 
 void PlayerController::LifeSettings() {
-  if (score >= 10000 && score <= 999999999) levelScore = score / 10000;
-  // One life on entering each block of 50,000; leaving the block re-arms the rule.
-  if (score >= 50000 && levelScore % 5 == 0) {
-    if (!addLife) {
-      lifeCount += 1;
-      PlayOnce(lifeUpClip);
-      addLife = true;
-    }
-  } else {
-    addLife = false;
+  if (extraLife.Check(score)) {
+    lifeCount = eng::AddClamped(lifeCount, 1);
+    PlayOnce(lifeUpClip);
   }
 }
 
@@ -290,7 +283,7 @@ void PlayerController::OnTriggerEnter(eng::Collider& other) {
     }
     // A skateboard or the fairy smashes the obstacle, even through a tackle.
     if (wasSkating || protectedByFairy) {
-      score += 100;
+      score = eng::AddClamped(score, 100);
       Popup(value100, object.position());
       BreakObject(object);
     }
@@ -315,7 +308,7 @@ void PlayerController::OnTriggerEnter(eng::Collider& other) {
         velocity = {facing(), 3, 0};
         StartSequence("TackleDelay", TackleDelay());
       }
-      score += redFlame ? 200 : 50;
+      score = eng::AddClamped(score, redFlame ? 200 : 50);
       Popup(redFlame ? value200 : value50, object.position());
       BreakObject(object);
     } else if (redFlame || name == "Skull") {

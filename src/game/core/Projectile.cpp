@@ -73,7 +73,7 @@ void Projectile::OnTriggerEnter(eng::Collider& other) {
     if (!fireball) {
       StopAndBounce(object, true);
     } else if (name != "RedFlame") {
-      PlayerController::score += 100;
+      PlayerController::score = eng::AddClamped(PlayerController::score, 100);
       if (!valueText.empty()) world.Instantiate(valueText, object.position());
       if (!destroyEffect.empty())
         if (auto* effect = world.Instantiate(destroyEffect, object.position()))
@@ -91,7 +91,7 @@ void Projectile::OnTriggerEnter(eng::Collider& other) {
       return;
     }
     // The enemy runs its own death on the tag "Projectile"; the points are awarded here.
-    PlayerController::score += 50;
+    PlayerController::score = eng::AddClamped(PlayerController::score, 50);
     Spend();
   }
 }

@@ -69,9 +69,9 @@ void Checkpoint::EndLevel() {
   }
   // The tally counts this bonus up again from the preferences.
   eng::Prefs().SetInt("vitalityCount", P::vitalityCount);
-  if (world.FindByName("Eggplant")) P::score += kEggplantBonus;
+  if (world.FindByName("Eggplant")) P::score = eng::AddClamped(P::score, kEggplantBonus);
   int perUnit = Pot::potCollected ? kVitalityBonusWithPot : kVitalityBonus;
-  if (save) save->score = P::score + P::vitalityCount * perUnit;
+  if (save) save->score = eng::AddClamped(P::score, 1LL * P::vitalityCount * perUnit);
   if (eng::GameObject* music = world.FindByName("SoundManager")) {
     if (source && levelClearedClip) source->PlayOneShot(levelClearedClip);
     world.Destroy(music);

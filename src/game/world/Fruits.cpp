@@ -94,13 +94,13 @@ void Fruits::OnTriggerEnter(eng::Collider& other) {
   }
   const eng::Sprite* shown = valueText;
   if (Flower::doublePoints) {
-    PlayerController::score += 2 * points;
+    PlayerController::score = eng::AddClamped(PlayerController::score, 2LL * points);
     shown = label == "50"    ? valueText100
             : label == "100" ? valueText200
             : label == "200" ? valueText400
                              : nullptr;
   } else {
-    PlayerController::score += points;
+    PlayerController::score = eng::AddClamped(PlayerController::score, points);
   }
   if (renderer && shown) renderer->sprite = shown;
 }
