@@ -26,6 +26,9 @@
 namespace eng {
 
 void RegisterEngineComponents() {
+  static bool registered = false;  // once per program, however many runtimes ask for it
+  if (registered) return;
+  registered = true;
   RegisterPhysicsComponents();
   RegisterRenderComponents();
   RegisterAudioComponents();

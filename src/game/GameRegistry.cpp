@@ -32,6 +32,9 @@
 namespace game {
 
 void RegisterGameComponents() {
+  static bool registered = false;  // once per program, however many tests ask for it
+  if (registered) return;
+  registered = true;
   auto& r = eng::ComponentRegistry::Get();
   r.Register<Controller2D>("Controller2D");
   r.Register<PlayerController>("PlayerController");
