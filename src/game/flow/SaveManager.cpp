@@ -41,4 +41,14 @@ void SaveManager::CopyFrom(const GameData& record) {
   ringCount = record.ringCount;
 }
 
+void SaveManager::StartStage(int stage) {
+  stageNo = stage;
+  levelNo = 1;
+  lifeCount = kNewGameLives;
+  checkPoint = 0;
+  potCollected = 0;
+  projectileNo = 0;
+  ringCount = 0;
+}
+
 }  // namespace game

@@ -88,14 +88,8 @@ void Entry::NoNewGame() {
 
 void Entry::NewGameReset() {
   if (!save) return;
-  save->stageNo = 1;
-  save->levelNo = 1;
-  save->lifeCount = 2;
+  save->StartStage(1);
   save->score = 0;
-  save->checkPoint = 0;
-  save->potCollected = 0;
-  save->projectileNo = 0;
-  save->ringCount = 0;
   SaveData::SaveGame(*save);
   gameObject().world().LoadSceneAsync("SceneLoader");
 }
@@ -117,7 +111,7 @@ void Entry::LoadFixedLevel(int stageNo, int levelNo, int checkPoint) {
   if (!save) return;
   save->stageNo = stageNo;
   save->levelNo = levelNo;
-  save->lifeCount = 2;
+  save->lifeCount = SaveManager::kNewGameLives;
   save->checkPoint = checkPoint;
   SaveData::SaveGame(*save);
   gameObject().world().LoadSceneAsync("SceneLoader");
