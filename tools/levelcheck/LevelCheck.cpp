@@ -351,7 +351,7 @@ class Checker {
  public:
   Checker(const TiledMap& map, const Options& options)
       : map_(map), options_(options), templates_(options.templateDir) {
-    float ppu = 80;
+    float ppu = eng::kArtPixelsPerUnit;
     if (const TiledProperty* p = eng::FindTiledProperty(map.properties, "pixelsPerUnit")) {
       auto v = PropNumber(p);
       if (v && *v > 0) ppu = float(*v);
@@ -672,7 +672,7 @@ class Checker {
   const Options& options_;
   Templates templates_;
   std::vector<Thing> things_;
-  double pixel_ = 1.0 / 80;
+  double pixel_ = 1.0 / eng::kArtPixelsPerUnit;
   Report report_;
 };
 

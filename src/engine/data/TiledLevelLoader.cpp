@@ -326,7 +326,7 @@ bool BuildTiledLevel(World& world, const std::string& path, SceneBuilder& builde
     return ReadFileText(BuiltFallback(assets, file));
   });
   if (!map) return false;
-  float ppu = 80;
+  float ppu = kArtPixelsPerUnit;
   if (const TiledProperty* p = FindTiledProperty(map->properties, "pixelsPerUnit");
       p && (p->type == TiledPropertyType::Float || p->type == TiledPropertyType::Int))
     ppu = float(p->type == TiledPropertyType::Int ? double(p->intValue) : p->floatValue);

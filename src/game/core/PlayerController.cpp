@@ -349,7 +349,7 @@ eng::Sequence PlayerController::DeathJump() {
   co_await eng::WaitSeconds(0.2f);
   velocity.y = 0;
   co_await eng::WaitSeconds(0.5f);
-  maxJumpHeight = 0.7f;
+  maxJumpHeight = kMovingJumpHeight;
 }
 
 eng::Sequence PlayerController::Shoot() {
