@@ -20,10 +20,8 @@ for src in fuzz/*_fuzz.cpp; do
     -artifact_prefix="build/fuzz/${name}-" "$work" "$corpus" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
-    added=$(sed -n 's/^stat::new_units_added: *//p' "$log")
     files=$(find "$work" -type f | wc -l)
-    echo "$name: ${runs:-?} runs in ${seconds} s (${speed:-?}/s), no crash; corpus $files inputs" \
-      "(${added:-0} new)"
+    echo "$name: ${runs:-?} runs in ${seconds} s (${speed:-?}/s), no crash; corpus of $files inputs"
   else
     echo "$name: FAILED; libFuzzer's report ($log):"
     # The report without the dictionary libFuzzer recommends at the end.
