@@ -68,7 +68,7 @@ class CoreScene : public ::testing::Test {
         "children": [{"name": "Label"}]})"));
   }
   bool Build(const char* text, std::string& error) {
-    return builder.BuildJsonScene(world, Json::parse(text), "test.json", error);
+    return builder.BuildJsonScene(world, Json::parse(text), "test.json", &error);
   }
   eng::Assets assets;
   eng::SceneBuilder builder{assets};

@@ -23,8 +23,8 @@ TEST(SandboxScene, TheHeroAndTheGrassMeetTheGroundItStandsOn) {
   options.dataDir = ::testing::TempDir() + "tidelark-sandbox";
   eng::Runtime runtime;
   std::string error;
-  ASSERT_TRUE(runtime.Init(options, error)) << error;
-  ASSERT_TRUE(runtime.world().LoadSceneNow("Sandbox", error)) << error;
+  ASSERT_TRUE(runtime.Init(options, &error)) << error;
+  ASSERT_TRUE(runtime.world().LoadSceneNow("Sandbox", &error)) << error;
   eng::GameObject* ground = runtime.world().FindByName("Ground");
   ASSERT_TRUE(ground);
   eng::Rect box = ground->Get<eng::BoxCollider>()->bounds();

@@ -49,7 +49,7 @@ class SaveManagerTest : public ::testing::Test {
     auto doc = nlohmann::json::parse(std::string(R"({"objects": [{"name": "Canvas",
         "components": [{"type": "SaveManager", )") +
                                      fields + "}]}]}");
-    EXPECT_TRUE(builder.BuildJsonScene(world, doc, "Entry.json", error)) << error;
+    EXPECT_TRUE(builder.BuildJsonScene(world, doc, "Entry.json", &error)) << error;
     auto* canvas = world.FindByName("Canvas");
     return canvas ? canvas->Get<SaveManager>() : nullptr;
   }

@@ -37,7 +37,7 @@ class Level {
     options.headless = true;
     options.dataDir = folder;
     std::string error;
-    ready = runtime.Init(options, error);
+    ready = runtime.Init(options, &error);
     EXPECT_TRUE(ready) << error;
     game::SaveData::ResetForTests();
     auto* camera = world().CreateObject("Main Camera");
@@ -121,7 +121,7 @@ class Level {
   template <class T>
   const T* Find(const char* kind, const char* name) {
     std::string error;
-    auto* found = static_cast<const T*>(runtime.assets().Find(kind, name, error));
+    auto* found = static_cast<const T*>(runtime.assets().Find(kind, name, &error));
     EXPECT_TRUE(found) << kind << " " << name << ": " << error;
     return found;
   }

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   eng::Runtime runtime;
   runtime.builder().SetMapLoader(eng::BuildTiledLevel);
   std::string error;
-  if (!runtime.Init(options, error)) {
+  if (!runtime.Init(options, &error)) {
     std::fprintf(stderr, "tidelark: %s\n", error.c_str());
     return 1;
   }

@@ -78,7 +78,7 @@ GameObject* World::Instantiate(const TemplateRef& templ, Vec2 position, GameObje
   }
   std::string error;
   ++buildDepth_;
-  GameObject* o = builder_->BuildTemplate(*this, templ.name, error);
+  GameObject* o = builder_->BuildTemplate(*this, templ.name, &error);
   --buildDepth_;
   if (!o) {
     LogLevelDataError("Instantiate " + templ.name + ": " + error);
@@ -210,9 +210,9 @@ bool World::LoadScene(const std::string& name) {
   return true;
 }
 
-bool World::LoadSceneNow(const std::string& name, std::string& error) {
+bool World::LoadSceneNow(const std::string& name, std::string* error) {
   if (!builder_) {
-    error = "no object builder";
+    if (error) *error = "no object builder";
     return false;
   }
   for (auto* s : systems_)
@@ -372,7 +372,7 @@ void World::SwitchScene() {
   std::string name = std::move(pendingScene_);
   pendingScene_.clear();
   std::string error;
-  if (!LoadSceneNow(name, error)) {
+  if (!LoadSceneNow(name, &error)) {
     LogLevelDataError("Scene \"" + name + "\": " + error);
     if (onSceneLoadFailed) onSceneLoadFailed(name, error);
   }
