@@ -81,7 +81,7 @@ void BM_GameFrameLevel1_1(benchmark::State& state) {
   options.headless = true;
   options.dataDir = (std::filesystem::temp_directory_path() / "tidelark-bench").string();
   std::string error;
-  if (!runtime.Init(options, error) || !runtime.world().LoadSceneNow("1-1", error)) {
+  if (!runtime.Init(options, &error) || !runtime.world().LoadSceneNow("1-1", &error)) {
     state.SkipWithError(error.c_str());
     return;
   }

@@ -8,17 +8,27 @@ export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 jobs=$(nproc)
 
+phase() { printf '\n==== %s ====\n' "$1"; }
+# ctest pads every line with dots to the longest test name; one space is enough to read them.
+run_ctest() { ctest "$@" | sed -E '/^ +Start +[0-9]+: /d; s/ \.{2,} / /'; }
+
+phase "Debug build and every test"
 cmake --preset debug
 cmake --build --preset debug -j "$jobs"
-ctest --preset debug -j "$jobs"
+run_ctest --preset debug -j "$jobs"
 
 # The release build is what players run (scripts/play.sh) and what the benchmarks measure.
+phase "Release build"
 cmake --preset release
 cmake --build --preset release -j "$jobs" --target tidelark tidelark_bench
 
+phase "Unit tests under AddressSanitizer and UBSan"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs" --target tidelark_tests assets
-ctest --preset asan -j "$jobs" -L sanitized
+run_ctest --preset asan -j "$jobs" -L sanitized
 
-if [[ -x tools/fuzz.sh ]]; then bash tools/fuzz.sh; fi
+if [[ -x tools/fuzz.sh ]]; then
+  phase "Fuzzing"
+  bash tools/fuzz.sh
+fi
 echo "All tests passed."

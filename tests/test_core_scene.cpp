@@ -4,6 +4,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/data/SceneBuilder.h"
+#include "engine/platform/Log.h"
 
 namespace {
 
@@ -38,10 +39,28 @@ class Mover : public eng::Behaviour {
   }
 };
 
+class Other : public eng::Behaviour {
+ public:
+  static void Fields(eng::FieldTable<Other>&) {}
+};
+
+TEST(ComponentRegistry, ASecondRegistrationOfANameIsRefusedAndTheFirstStays) {
+  auto& registry = eng::ComponentRegistry::Get();
+  eng::LogCapture log;
+  EXPECT_TRUE(registry.Register<Other>("RegisteredTwice"));
+  EXPECT_FALSE(registry.Register<Mover>("RegisteredTwice"));
+  EXPECT_FALSE(registry.Register<Other>("RegisteredTwice")) << "the same class twice as well";
+  const eng::ComponentType* type = registry.Find("RegisteredTwice");
+  ASSERT_TRUE(type);
+  EXPECT_TRUE(std::dynamic_pointer_cast<Other>(type->create())) << "the first registration stays";
+  EXPECT_TRUE(log.Contains("\"RegisteredTwice\" is registered twice")) << "and says so";
+}
+
 class CoreScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::ComponentRegistry::Get().Register<Mover>("Mover");
+    static const bool registered = eng::ComponentRegistry::Get().Register<Mover>("Mover");
+    (void)registered;
     eng::Time::Reset();
     world.SetBuilder(&builder);
     assets.AddTemplate("Popup", Json::parse(R"({"name": "Popup", "tag": "Fruit",
@@ -49,7 +68,7 @@ class CoreScene : public ::testing::Test {
         "children": [{"name": "Label"}]})"));
   }
   bool Build(const char* text, std::string& error) {
-    return builder.BuildJsonScene(world, Json::parse(text), "test.json", error);
+    return builder.BuildJsonScene(world, Json::parse(text), "test.json", &error);
   }
   eng::Assets assets;
   eng::SceneBuilder builder{assets};

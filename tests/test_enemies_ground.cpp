@@ -219,7 +219,7 @@ TEST(EnemiesContactRules, AMisspeltProjectileHitIsRefusedByName) {
   level.runtime.assets().AddTemplate("BadSnail", nlohmann::json::parse(R"({"name": "Snail",
       "components": [{"type": "Snail", "projectileHit": "explodes"}]})"));
   std::string error;
-  EXPECT_FALSE(level.world().builder()->BuildTemplate(level.world(), "BadSnail", error));
+  EXPECT_FALSE(level.world().builder()->BuildTemplate(level.world(), "BadSnail", &error));
   EXPECT_NE(error.find("Snail.projectileHit: expected \"kills\", \"passes\" or \"bounces\", "
                        "got \"explodes\""),
             std::string::npos)

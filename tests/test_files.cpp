@@ -40,4 +40,11 @@ TEST(Files, WriteIntoMissingFolderFailsWithReason) {
   EXPECT_NE(error.find("/nonexistent-folder/x/save.ovk"), std::string::npos) << error;
 }
 
+TEST(Files, AFolderOrAMissingFileReadsAsNothing) {
+  std::string folder = TempPath("a-folder");
+  std::filesystem::create_directories(folder);
+  EXPECT_FALSE(eng::ReadFileText(folder)) << "a folder is not a file to read";
+  EXPECT_FALSE(eng::ReadFileBytes(TempPath("missing.txt")));
+}
+
 }  // namespace

@@ -46,7 +46,7 @@ class Game : public ::testing::Test {
     options.headless = true;
     options.dataDir = folder.string();
     std::string error;
-    ASSERT_TRUE(runtime.Init(options, error)) << error;
+    ASSERT_TRUE(runtime.Init(options, &error)) << error;
     runtime.fallbackScene = "Entry";
     runtime.assets().AddScene("1-1", kStandInLevel);
     runtime.assets().AddScene("1-2", kStandInLevel);
@@ -61,7 +61,7 @@ class Game : public ::testing::Test {
 
   void Start(const std::string& scene) {
     std::string error;
-    ASSERT_TRUE(runtime.world().LoadSceneNow(scene, error)) << error;
+    ASSERT_TRUE(runtime.world().LoadSceneNow(scene, &error)) << error;
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i)

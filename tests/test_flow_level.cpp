@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/Preferences.h"
 #include "game/ui/SoundButton.h"
 #include "game/world/Pot.h"
@@ -86,12 +87,27 @@ TEST_F(FlowLevelPlay, TheExitValuesTheVitalityAndLoadsTheTallyAfterFourSeconds) 
     EXPECT_EQ(SavedOnDisk(), (GameData{2, 4, 1, c.expected, 0, 0, 1, 0})) << what;
     EXPECT_EQ(eng::Prefs().GetInt("vitalityCount", -1), 7);
     EXPECT_FALSE(Find("SoundManager")) << "the level music gives way to the level-clear sound";
-    Frames(1);
-    EXPECT_FALSE(Shown("Canvas/Jump")) << "no touch buttons once the level is cleared";
+    EXPECT_FALSE(Shown("Canvas/Jump")) << "the touch buttons hide in the frame of the clear";
     double t = SecondsUntilScene("EndScene", 6);
-    EXPECT_NEAR(t + 1 / 60.0, 4.0, kFrameTolerance) << what;
+    EXPECT_NEAR(t, 4.0, kFrameTolerance) << what;
     game::ResetRunState();
   }
+}
+
+TEST_F(FlowLevelPlay, WithoutACanvasTheExitStillEndsTheLevelAndSavesNothing) {
+  Save({1, 1, 2, 1000, 0, 0, 0, 0});
+  Start("1-1");
+  Find("Canvas")->SetActive(false);  // as if the level had none
+  eng::LogCapture log;
+  Frames(1);
+  StandOver("Exit");
+  EXPECT_TRUE(PlayerController::levelCleared);
+  EXPECT_GT(SecondsUntilScene("EndScene", 6), 0) << "the tally follows";
+  EXPECT_EQ(SavedOnDisk(), (GameData{1, 1, 2, 1000, 0, 0, 0, 0})) << "nothing saved";
+  int lines = 0;
+  for (const auto& line : log.Lines())
+    lines += line.find("Canvas") != std::string::npos;
+  EXPECT_EQ(lines, 1) << "one line says why nothing was saved";
 }
 
 TEST_F(FlowLevelPlay, DeathSavesTheLivesAndRestartsAfterFourSeconds) {

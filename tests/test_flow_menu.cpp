@@ -1,5 +1,6 @@
 // The main menu, the level intro, the game-over screen and the scene flow between them, played
 // headless through the real scenes.
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,27 @@ TEST_F(FlowMenu, TheIntroNamesTheLevelByStageAndLevel) {
   EXPECT_EQ(TextOf("Canvas/Lives/Spare"), "0");
   EXPECT_EQ(TextOf("Canvas/Lives/Tries"), "1");
   EXPECT_NEAR(SecondsUntilScene("12-3"), 2.0, 2.5 / 60);
+}
+
+TEST_F(FlowMenu, TheIntroShowsTheSaveFromItsFirstFrame) {
+  struct Case {
+    GameData saved;
+    const char *stage, *level, *spare, *tries, *score;
+  };
+  const Case cases[] = {
+      {{2, 3, 4, 1200, 0, 0, 0, 0}, "2", "3", "4", "5", "1200"},
+      {{1, 1, INT_MAX, INT_MAX, 0, 0, 0, 0}, "1", "1", "2147483647", "2147483648", "2147483647"},
+  };
+  for (const Case& c : cases) {
+    Save(c.saved);
+    Start("SceneLoader");  // loaded and not yet stepped: what its first drawn frame shows
+    EXPECT_EQ(TextOf("Canvas/Stage/Number"), c.stage);
+    EXPECT_EQ(TextOf("Canvas/Stage/Level"), c.level);
+    EXPECT_EQ(TextOf("Canvas/Lives/Spare"), c.spare);
+    EXPECT_EQ(TextOf("Canvas/Lives/Tries"), c.tries) << "one more than the spare lives";
+    EXPECT_EQ(TextOf("Canvas/Score/Value"), c.score);
+    game::SaveData::ResetForTests();
+  }
 }
 
 TEST_F(FlowMenu, AMissingLevelReturnsToTheMenuWithALogLine) {

@@ -1,6 +1,7 @@
 // The level-end tally, from the outside: what its labels show over time, the lives it grants,
 // what it saves and when it hands over to the intro.
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "engine/platform/NumberText.h"
@@ -89,6 +90,22 @@ TEST_F(FlowTallyPlay, EnteringAFiftyThousandBandGivesOneLife) {
     EXPECT_EQ(SavedOnDisk().lifeCount, c.livesSaved) << "saved score " << c.savedScore;
     game::SaveData::ResetForTests();
   }
+}
+
+TEST_F(FlowTallyPlay, TheFirstFrameShowsTheTallyNotThePlaceholders) {
+  Save({1, 2, 4, 21050, 0, 0, 0, 0});
+  eng::Prefs().SetInt("vitalityCount", 7);
+  Start("EndScene");  // loaded and not yet stepped: what its first drawn frame shows
+  EXPECT_EQ(TextOf("Canvas/ScoreRow/Value"), "20000");
+  EXPECT_EQ(TextOf("Canvas/BonusRow/Value"), "00");
+  EXPECT_EQ(TextOf("Canvas/LifeRow/Value"), "4");
+}
+
+TEST_F(FlowTallyPlay, TheMostLivesStayTheMostThroughAnExtraLife) {
+  TallyRun run = Run(50500, INT_MAX, 7, false);  // crosses 50,000
+  EXPECT_EQ(run.lastTotal, "50500");
+  EXPECT_EQ(TextOf("Canvas/Lives/Spare"), "2147483647") << "the intro after it";
+  EXPECT_EQ(SavedOnDisk().lifeCount, INT_MAX);
 }
 
 TEST_F(FlowTallyPlay, NothingToCount) {

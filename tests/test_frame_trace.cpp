@@ -120,12 +120,12 @@ class TracedLevel : public ::testing::Test {
     options.traceFile = (folder / "trace.jsonl").string();
     runtime = std::make_unique<eng::Runtime>();
     runtime->builder().SetMapLoader(eng::BuildTiledLevel);
-    ASSERT_TRUE(runtime->Init(options, error)) << error;
+    ASSERT_TRUE(runtime->Init(options, &error)) << error;
     runtime->traceHook = [this](json& line) {
       trace.Write(runtime->world(), line);
       lines.push_back(line);
     };
-    ASSERT_TRUE(runtime->world().LoadSceneNow("1-1", error)) << error;
+    ASSERT_TRUE(runtime->world().LoadSceneNow("1-1", &error)) << error;
     Frames(frames);
   }
   void Frames(int n) {

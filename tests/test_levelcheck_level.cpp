@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,8 @@ const std::string kDir = std::string(TIDELARK_TEST_DIR) + "/data/levelcheck/";
 
 levelcheck::Options DefaultOptions() {
   std::string error;
-  auto food = levelcheck::LoadFoodTable(
-      std::string(TIDELARK_TEST_DIR) + "/../tools/levelcheck/food.json", &error);
+  auto food =
+      levelcheck::FoodFromTemplates(std::string(TIDELARK_SOURCE_ASSETS) + "/templates", &error);
   EXPECT_TRUE(food) << error;
   levelcheck::Options options;
   if (food) options.food = *food;
@@ -112,10 +113,6 @@ TEST(LevelCheck, FoodCarriesTheWalkAndMilkFillsTheMeter) {
 
 TEST(LevelCheck, FruitAddsNothingOnANearlyFullMeter) {
   std::string error;
-  auto parsed = levelcheck::ParseFoodTable(
-      R"({"addLimit": 15, "food": {"items/Apple": {"add": 1}, "items/Milk": {"set": 16}}})",
-      "food.json", &error);
-  ASSERT_TRUE(parsed) << error;
   auto map = eng::LoadTiledMap(kDir + "good.tmj", &error);
   ASSERT_TRUE(map) << error;
   // Milk, then apples before the first drain step: 16 stays 16, so the walk ends at 16 - 5
@@ -129,24 +126,34 @@ TEST(LevelCheck, FruitAddsNothingOnANearlyFullMeter) {
     o.y = 180;
     map->layers[0].objects.push_back(o);
   }
-  levelcheck::Options options;
-  options.food = *parsed;
+  levelcheck::Options options = DefaultOptions();
+  options.templateDir.clear();
   auto report = levelcheck::CheckLevel(*map, options);
   ASSERT_TRUE(report.budget);
   EXPECT_EQ(report.budget->lowest, 11);
 }
 
-TEST(LevelCheck, BrokenFoodTableNamesFileAndEntry) {
+TEST(LevelCheck, TheFoodIsWhatTheGamesTemplatesMakeIt) {
   std::string error;
-  EXPECT_FALSE(levelcheck::ParseFoodTable("{", "food.json", &error));
-  EXPECT_NE(error.find("food.json: not valid JSON"), std::string::npos) << error;
-  EXPECT_FALSE(levelcheck::ParseFoodTable(R"({"food": {"items/Apple": {"add": "one"}}})",
-                                          "food.json", &error));
-  EXPECT_NE(error.find("\"items/Apple\": \"add\" should be a whole number"), std::string::npos)
-      << error;
-  EXPECT_FALSE(
-      levelcheck::ParseFoodTable(R"({"food": {"items/Apple": {"gain": 1}}})", "food.json", &error));
-  EXPECT_NE(error.find("unknown key \"gain\""), std::string::npos) << error;
+  auto food =
+      levelcheck::FoodFromTemplates(std::string(TIDELARK_SOURCE_ASSETS) + "/templates", &error);
+  ASSERT_TRUE(food) << error;
+  // Each fruit by the points label its template shows; milk fills the meter.
+  struct Case {
+    const char* templ;
+    int add;
+    std::optional<int> set;
+  };
+  for (Case c : {Case{"items/Apple", 1, {}}, Case{"items/Orange", 2, {}},
+                 Case{"items/Grapes", 3, {}}, Case{"items/Milk", 0, 16}}) {
+    auto it = food->byClass.find(c.templ);
+    ASSERT_NE(it, food->byClass.end()) << c.templ << " is food";
+    EXPECT_EQ(it->second.add, c.add) << c.templ;
+    EXPECT_EQ(it->second.set, c.set) << c.templ;
+  }
+  EXPECT_FALSE(food->byClass.count("items/Rock")) << "only food is food";
+  EXPECT_FALSE(levelcheck::FoodFromTemplates(kDir + "no-such-folder", &error));
+  EXPECT_NE(error.find("no-such-folder"), std::string::npos) << error;
 }
 
 TEST(LevelCheck, ManagerListsReadInEveryWrittenForm) {

@@ -10,6 +10,7 @@
 #include "engine/data/SceneBuilder.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Files.h"
+#include "game/GameRegistry.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 
@@ -25,7 +26,7 @@ constexpr GameData kSaved{3, 2, 1, 48250, 2, 1, 2, 17};
 class SaveManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::ComponentRegistry::Get().Register<SaveManager>("SaveManager");
+    game::RegisterGameComponents();
     eng::Time::Reset();
     world.SetBuilder(&builder);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -48,7 +49,7 @@ class SaveManagerTest : public ::testing::Test {
     auto doc = nlohmann::json::parse(std::string(R"({"objects": [{"name": "Canvas",
         "components": [{"type": "SaveManager", )") +
                                      fields + "}]}]}");
-    EXPECT_TRUE(builder.BuildJsonScene(world, doc, "Entry.json", error)) << error;
+    EXPECT_TRUE(builder.BuildJsonScene(world, doc, "Entry.json", &error)) << error;
     auto* canvas = world.FindByName("Canvas");
     return canvas ? canvas->Get<SaveManager>() : nullptr;
   }

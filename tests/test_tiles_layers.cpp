@@ -36,7 +36,7 @@ class TilesLevel : public ::testing::Test {
   void TearDown() override { world.Clear(); }
 
   bool Load(const std::string& path, std::string& error) {
-    return eng::BuildTiledLevel(world, path, builder, error);
+    return eng::BuildTiledLevel(world, path, builder, &error);
   }
   // A camera showing the whole map: its centre (0.8, 0.4) on the canvas centre, 160 px a unit.
   eng::GameObject* AddCamera(Vec2 at = {0.8f, 0.4f}) {

@@ -15,7 +15,6 @@
 #include "game/core/Controller2D.h"
 #include "game/core/PlayerController.h"
 #include "game/core/RunState.h"
-#include "game/enemies/EnemyRegistry.h"
 #include "game/flow/SaveData.h"
 
 namespace vitality_test {
@@ -27,8 +26,8 @@ constexpr float kFrame = eng::Time::kFrameStep;
 class Level {
  public:
   Level() {
-    static const bool registered = (eng::RegisterEngineComponents(), game::RegisterGameComponents(),
-                                    game::RegisterEnemyComponents(), true);
+    static const bool registered =
+        (eng::RegisterEngineComponents(), game::RegisterGameComponents(), true);
     (void)registered;
     game::ResetRunState();
     std::string pattern =
@@ -38,7 +37,7 @@ class Level {
     options.headless = true;
     options.dataDir = folder;
     std::string error;
-    ready = runtime.Init(options, error);
+    ready = runtime.Init(options, &error);
     EXPECT_TRUE(ready) << error;
     game::SaveData::ResetForTests();
     auto* camera = world().CreateObject("Main Camera");
@@ -128,7 +127,7 @@ class Level {
   template <class T>
   const T* Find(const char* kind, const char* name) {
     std::string error;
-    auto* found = static_cast<const T*>(runtime.assets().Find(kind, name, error));
+    auto* found = static_cast<const T*>(runtime.assets().Find(kind, name, &error));
     EXPECT_TRUE(found) << kind << " " << name << ": " << error;
     return found;
   }

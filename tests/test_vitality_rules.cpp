@@ -1,5 +1,6 @@
 // The vitality meter, extra lives and every contact rule of the player, from the outside: a
 // player in a small level, the run state read back.
+#include <climits>
 #include <string>
 
 #include "engine/ui/Ui.h"
@@ -85,6 +86,24 @@ INSTANTIATE_TEST_SUITE_P(
                       LifeCase{"below_50000_never", 0, {10000, 40000, 49999}, 0},
                       LifeCase{"jump_past_a_block", 40000, {65000, 150000}, 1}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST(VitalityLivesAtTheLimit, TheLargestCountsNeverWrapRound) {
+  Level level;
+  level.Ground(-5, 20);
+  PlayerController::score = 49999;
+  PlayerController::lifeCount = INT_MAX;
+  level.Player({0, 0});
+  level.Frame();
+  PlayerController::score = 50000;
+  level.Frame();
+  EXPECT_EQ(PlayerController::lifeCount, INT_MAX) << "an extra life at the most lives";
+  // Points on a score at the limit stay at the limit: a skate ride over an enemy gives 50.
+  PlayerController::score = INT_MAX;
+  PlayerController::skating = true;
+  level.Spawn("items/Enemy", level.playerObject().position());
+  level.Frames(2);
+  EXPECT_EQ(PlayerController::score, INT_MAX);
+}
 
 // --- contacts ---
 

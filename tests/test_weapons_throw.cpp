@@ -1,5 +1,7 @@
 // Throwing from the outside: the weapon at the start of a level, the throw limit and spacing,
 // mirrored throws, what a hammer and a fireball do to what they meet, and the view edge.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "game/core/Controls.h"
@@ -174,6 +176,59 @@ INSTANTIATE_TEST_SUITE_P(Strips, WeaponsGround,
                                            GroundCase{"ground_0_25", "Ground", 0.25f, false},
                                            GroundCase{"thick_ground", "Ground", 1.0f, false}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+struct FlightCase {
+  const char* name;
+  int weapon;
+  float pushX;         // sideways speed after the push, mass 1
+  float gravityScale;  // of the thrown template
+  bool painted;        // tile rows as the level loader makes them, else one tagged box
+};
+
+class WeaponsFlight : public ::testing::TestWithParam<FlightCase> {};
+
+// The hero as levels build it, origin at its feet, standing on the floor: the throw flies its
+// arc and is spent where it comes down, neither on the floor it starts over nor below it.
+TEST_P(WeaponsFlight, AThrowFromTheGroundFliesItsArcAndStopsOnTheFloor) {
+  const FlightCase& c = GetParam();
+  Level level;
+  level.world().FindWithTag("MainCamera")->setPosition({2.5f, 0.8f});  // the whole arc in view
+  if (c.painted) {
+    level.Box("Tiles", "", "Ground", {5, -0.1f}, {20, 0.2f});
+    level.Box("Tiles", "", "Ground", {5, -0.3f}, {20, 0.2f});
+  } else {
+    level.Ground(-5, 20);
+  }
+  auto* hero = level.Spawn("player/Player", {0, 0});
+  ASSERT_TRUE(hero);
+  level.Frames(2);
+  PlayerController::projectileNo = c.weapon;
+  Controls::shoot = true;
+  level.Frame();
+  auto ref = eng::MakeRef(FirstProjectile(level));
+  ASSERT_TRUE(ref);
+  float farthest = 0, lowest = 10;
+  for (int i = 0; i < 180 && ref; ++i) {
+    farthest = std::max(farthest, ref->position().x);
+    lowest = std::min(lowest, ref->position().y);
+    level.Frame();
+  }
+  EXPECT_FALSE(ref) << "spent on the floor within 3 s";
+  // Where the arc meets the floor: from half the hero's height + 0.05 up, 0.7 units/s upward,
+  // until the circle (radius 0.08) touches the floor.
+  float g = 9.81f * c.gravityScale, rise = 0.7f, drop = 0.2f + 0.05f - 0.08f;
+  float landing = (rise + std::sqrt(rise * rise + 2 * g * drop)) / g;
+  EXPECT_NEAR(farthest, c.pushX * landing, 0.15f) << "how far it flew";
+  EXPECT_GT(lowest, 0.0f) << "it stayed above the floor";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FromTheGround, WeaponsFlight,
+    ::testing::Values(FlightCase{"hammer_painted_floor", 1, 2.4f, 0.3f, true},
+                      FlightCase{"hammer_ground_box", 1, 2.4f, 0.3f, false},
+                      FlightCase{"fireball_painted_floor", 2, 3.2f, 0.15f, true},
+                      FlightCase{"fireball_ground_box", 2, 3.2f, 0.15f, false}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct HitCase {
   const char* name;

@@ -3,16 +3,15 @@
 #include "app/SandboxDemo.h"
 #include "engine/Runtime.h"
 #include "game/GameRegistry.h"
-#include "game/enemies/EnemyRegistry.h"
-#include "game/flow/SaveManager.h"
 
 namespace app {
 
 void RegisterAllComponents() {
   eng::RegisterEngineComponents();
   game::RegisterGameComponents();
-  game::RegisterEnemyComponents();
-  eng::ComponentRegistry::Get().Register<game::SaveManager>("SaveManager");
+  static bool registered = false;  // once per program, however many tests ask for it
+  if (registered) return;
+  registered = true;
   eng::ComponentRegistry::Get().Register<SandboxDemo>("SandboxDemo");
 }
 

@@ -20,7 +20,8 @@ constexpr const char* kUsage = R"(Usage: tidelark [options]
 
   --scene NAME        start in the scene NAME (default: the main menu)
   --level FILE        play a Tiled map (.tmj) straight from its path
-  --headless          run without window or sound, as fast as possible
+  --headless          run without window or sound, as fast as possible; stops after
+                      600 frames unless --frames is given
   --frames N          quit after N frames (in the window too)
   --input FILE        replay input recorded with --record (or written by hand)
   --record FILE       record every frame's input to FILE
@@ -46,8 +47,11 @@ int main(int argc, char** argv) {
   game::FrameTrace trace;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
+    // An option's value is the next word; an empty word or another option is no value.
     auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
+      if (i + 1 >= argc || argv[i + 1][0] == '\0' ||
+          std::string_view(argv[i + 1]).starts_with("--"))
+        return false;
       out = argv[++i];
       return true;
     };
@@ -93,7 +97,7 @@ int main(int argc, char** argv) {
   eng::Runtime runtime;
   runtime.builder().SetMapLoader(eng::BuildTiledLevel);
   std::string error;
-  if (!runtime.Init(options, error)) {
+  if (!runtime.Init(options, &error)) {
     std::fprintf(stderr, "tidelark: %s\n", error.c_str());
     return 1;
   }
@@ -101,5 +105,12 @@ int main(int argc, char** argv) {
     trace.Write(runtime.world(), line);
   };
   runtime.fallbackScene = runtime.world().SceneExists("Entry") ? "Entry" : "Sandbox";
+  if (options.scene.empty() && options.levelFile.empty() &&
+      !runtime.world().SceneExists(runtime.fallbackScene)) {
+    std::fprintf(stderr,
+                 "tidelark: %s holds no game: neither an \"Entry\" nor a \"Sandbox\" scene\n",
+                 options.sourceAssets.c_str());
+    return 1;
+  }
   return runtime.Run();
 }

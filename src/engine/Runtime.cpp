@@ -26,6 +26,9 @@
 namespace eng {
 
 void RegisterEngineComponents() {
+  static bool registered = false;  // once per program, however many runtimes ask for it
+  if (registered) return;
+  registered = true;
   RegisterPhysicsComponents();
   RegisterRenderComponents();
   RegisterAudioComponents();
@@ -56,10 +59,28 @@ void Runtime::RequestAppQuit() {
   if (current_) current_->RequestQuit();
 }
 
-bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
+bool Runtime::Init(const RuntimeOptions& options, std::string* error) {
+  std::string scratch;
+  std::string& message = error ? *error : scratch;
   options_ = options;
   current_ = this;
   Time::Reset();
+  // Paths from the command line are checked before a window opens.
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options_.sourceAssets, ec)) {
+    message = "--assets: no such folder " + options_.sourceAssets;
+    return false;
+  }
+  if (!options_.levelFile.empty()) {
+    if (std::filesystem::is_directory(options_.levelFile, ec)) {
+      message = "--level: " + options_.levelFile + " is a folder, not a level file";
+      return false;
+    }
+    if (!FileExists(options_.levelFile)) {
+      message = "--level: no such file " + options_.levelFile;
+      return false;
+    }
+  }
   bool wantWindow = !options_.headless || !options_.screenshotFile.empty();
   // A headless screenshot still needs SDL's renderer: draw it offscreen.
   if (options_.headless && wantWindow && !SDL_getenv("SDL_VIDEODRIVER"))
@@ -68,16 +89,15 @@ bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
   if (wantWindow) flags |= SDL_INIT_VIDEO;
   if (!options_.headless) flags |= SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER;
   if (SDL_Init(flags) != 0) {
-    error = std::string("cannot start SDL: ") + SDL_GetError();
+    message = std::string("cannot start SDL: ") + SDL_GetError();
     return false;
   }
   sdlStarted_ = true;
 
   std::string data = options_.dataDir.empty() ? DefaultDataFolder() : options_.dataDir;
-  std::error_code ec;
   std::filesystem::create_directories(data, ec);
   if (!std::filesystem::is_directory(data, ec)) {
-    error = "cannot use the data folder " + data;
+    message = "cannot use the data folder " + data;
     return false;
   }
   SetPersistentDataPath(data);
@@ -95,7 +115,7 @@ bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
       ws.height = kCanvasHeight * scale;
     }
     ws.vsync = !options_.headless;
-    auto sdl = SdlRenderDevice::Create(ws, &error);
+    auto sdl = SdlRenderDevice::Create(ws, &message);
     if (!sdl) return false;
     device_ = std::move(sdl);
   } else {
@@ -109,9 +129,9 @@ bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
   assets_.SetRoots(options_.sourceAssets, options_.builtAssets);
   std::string spritesDir = options_.builtAssets + "/sprites";
   if (std::filesystem::is_directory(spritesDir, ec) &&
-      !sprites_.LoadFolder(*device_, spritesDir, &error))
+      !sprites_.LoadFolder(*device_, spritesDir, &message))
     return false;
-  if (!LoadProjectSettings(error)) return false;
+  if (!LoadProjectSettings(&message)) return false;
 
   physics_ = std::make_unique<PhysicsSystem>();
   render_ = std::make_unique<RenderSystem>(*device_, sprites_, font_.get());
@@ -130,26 +150,22 @@ bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
   };
 
   if (!options_.levelFile.empty()) {
-    if (!std::filesystem::exists(options_.levelFile, ec)) {
-      error = "--level: no such file " + options_.levelFile;
-      return false;
-    }
     std::string name = std::filesystem::path(options_.levelFile).stem().string();
     assets_.AddScene(name, options_.levelFile);
     options_.scene = name;
   }
   if (!options_.inputFile.empty()) {
     replay_ = std::make_unique<InputReplay>();
-    if (!replay_->LoadFile(options_.inputFile, &error)) return false;
+    if (!replay_->LoadFile(options_.inputFile, &message)) return false;
   }
   if (!options_.recordFile.empty()) {
     recorder_ = std::make_unique<InputRecorder>();
-    if (!recorder_->Open(options_.recordFile, &error)) return false;
+    if (!recorder_->Open(options_.recordFile, &message)) return false;
   }
   if (!options_.traceFile.empty()) {
     trace_ = std::fopen(options_.traceFile.c_str(), "w");
     if (!trace_) {
-      error = "cannot write the trace file " + options_.traceFile;
+      message = "cannot write the trace file " + options_.traceFile;
       return false;
     }
   }
@@ -164,18 +180,18 @@ bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
   return true;
 }
 
-bool Runtime::LoadProjectSettings(std::string& error) {
+bool Runtime::LoadProjectSettings(std::string* error) {
   std::string path = options_.sourceAssets + "/project.json";
   auto text = ReadFileText(path);
   if (!text) return true;  // no named layers: everything on "Default"
   auto doc = nlohmann::json::parse(*text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
-    error = path + ": not valid JSON";
+    if (error) *error = path + ": not valid JSON";
     return false;
   }
   for (auto& name : doc.value("layers", nlohmann::json::array())) {
     if (!name.is_string() || world_.AddLayer(name.get<std::string>()) < 0) {
-      error = path + ": \"layers\" lists at most 31 layer names";
+      if (error) *error = path + ": \"layers\" lists at most 31 layer names";
       return false;
     }
   }
@@ -192,17 +208,17 @@ void Runtime::RegisterAssetKinds() {
     int b = world_.NameToLayer(pair[1].get<std::string>());
     if (a >= 0 && b >= 0) physics_->SetLayersCollide(a, b, false);
   }
-  assets_.RegisterKind("sprite", [this](const std::string& name, std::string& error) {
-    return static_cast<const void*>(sprites_.Find(name, &error));
+  assets_.RegisterKind("sprite", [this](const std::string& name, std::string* error) {
+    return static_cast<const void*>(sprites_.Find(name, error));
   });
-  assets_.RegisterKind("clip", [this](const std::string& name, std::string& error) -> const void* {
+  assets_.RegisterKind("clip", [this](const std::string& name, std::string* error) -> const void* {
     auto& slot = clips_[name];
     if (slot) return slot.get();
     // Music is built as Ogg Vorbis, effects as WAV.
     std::string path = assets_.Resolve("audio/" + name + ".ogg");
     if (std::error_code ec; !std::filesystem::exists(path, ec))
       path = assets_.Resolve("audio/" + name + ".wav");
-    ClipId id = audio_->LoadClip(path, &error);
+    ClipId id = audio_->LoadClip(path, error);
     if (!id) {
       clips_.erase(name);
       return nullptr;
@@ -211,12 +227,12 @@ void Runtime::RegisterAssetKinds() {
     return slot.get();
   });
   assets_.RegisterKind("animator",
-                       [this](const std::string& name, std::string& error) -> const void* {
+                       [this](const std::string& name, std::string* error) -> const void* {
                          auto& slot = animators_[name];
                          if (slot) return slot.get();
                          std::string path = assets_.Resolve("animators/" + name + ".json");
-                         auto controller = AnimatorController::Load(path, &error);
-                         if (!controller || !controller->ResolveSprites(sprites_, &error)) {
+                         auto controller = AnimatorController::Load(path, error);
+                         if (!controller || !controller->ResolveSprites(sprites_, error)) {
                            animators_.erase(name);
                            return nullptr;
                          }
@@ -228,7 +244,7 @@ void Runtime::RegisterAssetKinds() {
 int Runtime::Run() {
   std::string error;
   std::string first = options_.scene.empty() ? fallbackScene : options_.scene;
-  if (!world_.LoadSceneNow(first, error)) {
+  if (!world_.LoadSceneNow(first, &error)) {
     LogError("Cannot start in scene \"" + first + "\": " + error);
     return 1;
   }

@@ -46,8 +46,9 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // Opens devices, loads project settings and atlases. False with a message naming what failed.
-  bool Init(const RuntimeOptions& options, std::string& error);
+  // Opens devices, loads project settings and atlases. False on failure, with a message naming
+  // what failed in `error` when given.
+  bool Init(const RuntimeOptions& options, std::string* error = nullptr);
   // Loads the first scene and runs frames until the window closes or the frame count is reached.
   // Returns the process exit code.
   int Run();
@@ -71,7 +72,7 @@ class Runtime {
   static void RequestAppQuit();
 
  private:
-  bool LoadProjectSettings(std::string& error);
+  bool LoadProjectSettings(std::string* error);
   void RegisterAssetKinds();
   void WriteTrace();
   void Draw();

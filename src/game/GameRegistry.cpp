@@ -44,10 +44,14 @@
 #include "game/ui/SoundButton.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/UiSlide.h"
+#include "game/enemies/EnemyRegistry.h"
 
 namespace game {
 
 void RegisterGameComponents() {
+  static bool registered = false;  // once per program, however many tests ask for it
+  if (registered) return;
+  registered = true;
   auto& r = eng::ComponentRegistry::Get();
   r.Register<Controller2D>("Controller2D");
   r.Register<PlayerController>("PlayerController");
@@ -94,6 +98,7 @@ void RegisterGameComponents() {
   r.Register<SoundButton>("SoundButton");
   r.Register<UiSlide>("UiSlide");
   r.Register<SceneLink>("SceneLink");
+  RegisterEnemyComponents();
 }
 
 }  // namespace game

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/flow/CheckpointManager.h"
+
 namespace levelcheck {
 namespace {
 
@@ -307,20 +309,12 @@ std::optional<std::vector<std::optional<double>>> ReadList(const TiledObject& o,
   return list;
 }
 
-// The start slot a saved checkpoint number restarts at; none for numbers the manager ignores.
+// The start slot a saved checkpoint number restarts at, as the game's manager reads it; none for
+// numbers the manager ignores.
 std::optional<int> SlotOf(int checkPointNo) {
-  switch (checkPointNo) {
-    case 0:
-      return 0;
-    case 2:
-      return 1;
-    case 3:
-      return 2;
-    case 4:
-      return 3;
-    default:
-      return std::nullopt;
-  }
+  int slot = game::CheckpointManager::SlotOf(checkPointNo);
+  if (slot < 0) return std::nullopt;
+  return slot;
 }
 
 bool EndsWith(const std::string& s, std::string_view tail) {
@@ -357,7 +351,7 @@ class Checker {
  public:
   Checker(const TiledMap& map, const Options& options)
       : map_(map), options_(options), templates_(options.templateDir) {
-    float ppu = 80;
+    float ppu = eng::kArtPixelsPerUnit;
     if (const TiledProperty* p = eng::FindTiledProperty(map.properties, "pixelsPerUnit")) {
       auto v = PropNumber(p);
       if (v && *v > 0) ppu = float(*v);
@@ -678,57 +672,46 @@ class Checker {
   const Options& options_;
   Templates templates_;
   std::vector<Thing> things_;
-  double pixel_ = 1.0 / 80;
+  double pixel_ = 1.0 / eng::kArtPixelsPerUnit;
   Report report_;
 };
 
 }  // namespace
 
-std::optional<FoodTable> ParseFoodTable(std::string_view text, const std::string& path,
-                                        std::string* error) {
-  auto fail = [&](const std::string& what) -> std::optional<FoodTable> {
-    if (error) *error = path + ": " + what;
+std::optional<FoodTable> FoodFromTemplates(const std::string& templateDir, std::string* error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(templateDir, ec)) {
+    if (error) *error = templateDir + ": no such template folder";
     return std::nullopt;
-  };
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded()) return fail("not valid JSON");
-  if (!j.is_object()) return fail("should be an object with a \"food\" table");
-  FoodTable table;
-  if (auto l = j.find("addLimit"); l != j.end()) {
-    if (!l->is_number_integer()) return fail("\"addLimit\" should be a whole number");
-    table.addLimit = l->get<int>();
   }
-  auto food = j.find("food");
-  if (food == j.end() || !food->is_object())
-    return fail("needs \"food\": {\"class\": {\"add\": N} or {\"set\": N}, ...}");
-  for (const auto& [cls, entry] : food->items()) {
-    if (!entry.is_object()) return fail("food " + Quoted(cls) + " should be an object");
-    FoodEffect e;
-    for (const auto& [key, value] : entry.items()) {
-      if (key == "comment") continue;
-      if (!value.is_number_integer())
-        return fail("food " + Quoted(cls) + ": " + Quoted(key) + " should be a whole number");
-      if (key == "add")
-        e.add = value.get<int>();
-      else if (key == "set")
-        e.set = value.get<int>();
-      else
-        return fail("food " + Quoted(cls) + ": unknown key " + Quoted(key) + " (known: add, set)");
+  FoodTable table;
+  for (auto it = fs::recursive_directory_iterator(templateDir, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const fs::path& path = it->path();
+    if (path.extension() != ".json") continue;
+    std::ifstream in(path, std::ios::binary);
+    Json j = Json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) continue;  // the template check reports it
+    std::string name = path.lexically_relative(templateDir).replace_extension().generic_string();
+    for (const Json& c : j.value("components", Json::array())) {
+      if (!c.is_object()) continue;
+      std::string type = c.value("type", "");
+      if (type == "Milk") {
+        table.byClass[name].set = game::FoodValues::kFullMeter;
+      } else if (type == "Fruits") {
+        // The points label is a sprite named by its number: "items/50" shows "50".
+        std::string label = c.value("valueText", "");
+        label = label.substr(label.rfind('/') + 1);
+        table.byClass[name].add = game::FoodValues::FruitUnits(label);
+      }
     }
-    table.byClass[cls] = e;
+  }
+  if (ec) {
+    if (error) *error = templateDir + ": cannot be read (" + ec.message() + ")";
+    return std::nullopt;
   }
   return table;
-}
-
-std::optional<FoodTable> LoadFoodTable(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path + ": cannot be read";
-    return std::nullopt;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  return ParseFoodTable(text.str(), path, error);
 }
 
 Report CheckLevel(const eng::TiledMap& map, const Options& options) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/data/TiledMap.h"
+#include "game/world/FoodValues.h"
 
 namespace levelcheck {
 
@@ -22,14 +23,13 @@ struct FoodEffect {
 
 struct FoodTable {
   std::map<std::string, FoodEffect> byClass;  // "items/Apple" -> effect
-  int addLimit = 15;
+  int addLimit = game::FoodValues::kFruitAddLimit;
 };
 
-// Reads tools/levelcheck/food.json: {"addLimit": 15, "food": {"items/Apple": {"add": 1},
-// "items/Milk": {"set": 16}}}. On a broken file returns nothing and names the file and entry.
-std::optional<FoodTable> ParseFoodTable(std::string_view text, const std::string& path,
-                                        std::string* error);
-std::optional<FoodTable> LoadFoodTable(const std::string& path, std::string* error);
+// The food among the templates under `templateDir` (assets/templates), with what the game makes
+// each do: a template with a "Fruits" component adds the units of its points label, one with a
+// "Milk" component fills the meter. A folder that cannot be read gives nothing and the reason.
+std::optional<FoodTable> FoodFromTemplates(const std::string& templateDir, std::string* error);
 
 struct Options {
   FoodTable food;

@@ -1,14 +1,14 @@
 // levelcheck: reports, one line per fault, what a level map lacks to be played through.
-//   levelcheck [--templates DIR] [--food FILE] LEVEL.tmj...
+//   levelcheck [--templates DIR] LEVEL.tmj...
 // Exit status: 0 when every level passes, 1 when any has a fault, 2 for bad usage or a file that
 // cannot be read.
 #include <filesystem>
 #include <optional>
 
-#include "engine/platform/Files.h"
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "engine/platform/Files.h"
 
 #include "engine/data/TiledMap.h"
 #include "levelcheck/LevelCheck.h"
@@ -17,9 +17,9 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: levelcheck [--templates DIR] [--food FILE] LEVEL.tmj...\n"
+               "usage: levelcheck [--templates DIR] LEVEL.tmj...\n"
                "Checks each level and prints one line per fault; --templates defaults to the\n"
-               "project's assets/templates, --food to tools/levelcheck/food.json.\n");
+               "project's assets/templates, whose fruit and milk make the vitality budget.\n");
   return 2;
 }
 
@@ -36,21 +36,19 @@ eng::TiledFileReader BuiltAssetsReader() {
     std::string source =
         fs::absolute(TIDELARK_SOURCE_ASSETS, ec).lexically_normal().generic_string() + "/";
     if (normal.compare(0, source.size(), source) != 0) return std::nullopt;
-    return eng::ReadFileText(std::string(TIDELARK_BUILT_ASSETS) + "/" + normal.substr(source.size()));
+    return eng::ReadFileText(std::string(TIDELARK_BUILT_ASSETS) + "/" +
+                             normal.substr(source.size()));
   };
 }
 
 int main(int argc, char** argv) {
   std::string templates = TIDELARK_LEVELCHECK_TEMPLATES;
-  std::string foodPath = TIDELARK_LEVELCHECK_FOOD;
   std::vector<std::string> levels;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
     if (arg == "--templates" && hasValue) {
       templates = argv[++i];
-    } else if (arg == "--food" && hasValue) {
-      foodPath = argv[++i];
     } else if (arg.rfind("--", 0) == 0 || arg == "-h") {
       return usage();
     } else {
@@ -60,7 +58,7 @@ int main(int argc, char** argv) {
   if (levels.empty()) return usage();
 
   std::string error;
-  auto food = levelcheck::LoadFoodTable(foodPath, &error);
+  auto food = levelcheck::FoodFromTemplates(templates, &error);
   if (!food) {
     std::fprintf(stderr, "levelcheck: %s\n", error.c_str());
     return 2;

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/platform/Log.h"
 
 namespace eng {
 
@@ -194,13 +195,14 @@ ComponentRegistry& ComponentRegistry::Get() {
   return registry;
 }
 
-void ComponentRegistry::Add(ComponentType type) {
-  for (auto& t : types_)
-    if (t.name == type.name) {
-      t = std::move(type);
-      return;
-    }
+bool ComponentRegistry::Add(ComponentType type) {
+  if (Find(type.name)) {
+    LogError("The component type \"" + type.name +
+             "\" is registered twice; the first registration stays");
+    return false;
+  }
   types_.push_back(std::move(type));
+  return true;
 }
 
 const ComponentType* ComponentRegistry::Find(const std::string& name) const {

@@ -94,14 +94,16 @@ class ComponentRegistry {
  public:
   static ComponentRegistry& Get();
 
+  // A name is registered once: a second registration of it is refused with an error line and
+  // false, and the first stays (a silent replacement would change what every scene builds).
   template <class C>
-  void Register(std::string name) {
+  bool Register(std::string name) {
     FieldTable<C> table;
     C::Fields(table);
-    Add(ComponentType{std::move(name), [] { return std::make_shared<C>(); },
-                      std::move(table.fields), std::move(table.handlers)});
+    return Add(ComponentType{std::move(name), [] { return std::make_shared<C>(); },
+                             std::move(table.fields), std::move(table.handlers)});
   }
-  void Add(ComponentType type);
+  bool Add(ComponentType type);
   const ComponentType* Find(const std::string& name) const;
   // The registered type of a live component, for handler look-ups.
   const ComponentType* TypeOf(const Component& c) const { return Find(c.typeName()); }

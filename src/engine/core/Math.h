@@ -1,6 +1,7 @@
 #pragma once
 // Small vector and scalar helpers shared by every layer.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace eng {
@@ -63,6 +64,12 @@ constexpr float Sign(float v) {
 }
 constexpr float Clamp(float v, float lo, float hi) {
   return v < lo ? lo : (v > hi ? hi : v);
+}
+// `a + b` held inside the int range: counts read from outside (a save, the preferences) may be
+// as large as an int goes, and adding to them must never wrap round.
+constexpr int AddClamped(int a, long long b) {
+  long long sum = a + b;
+  return sum > INT_MAX ? INT_MAX : (sum < INT_MIN ? INT_MIN : int(sum));
 }
 constexpr float Clamp01(float v) {
   return Clamp(v, 0, 1);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/platform/Log.h"
+
 namespace eng {
 
 void LogLevelDataError(const std::string& message) {
-  std::fprintf(stderr, "[error] %s\n", message.c_str());
+  LogError(message);
 }
 
 World::World() {
@@ -76,7 +78,7 @@ GameObject* World::Instantiate(const TemplateRef& templ, Vec2 position, GameObje
   }
   std::string error;
   ++buildDepth_;
-  GameObject* o = builder_->BuildTemplate(*this, templ.name, error);
+  GameObject* o = builder_->BuildTemplate(*this, templ.name, &error);
   --buildDepth_;
   if (!o) {
     LogLevelDataError("Instantiate " + templ.name + ": " + error);
@@ -208,9 +210,9 @@ bool World::LoadScene(const std::string& name) {
   return true;
 }
 
-bool World::LoadSceneNow(const std::string& name, std::string& error) {
+bool World::LoadSceneNow(const std::string& name, std::string* error) {
   if (!builder_) {
-    error = "no object builder";
+    if (error) *error = "no object builder";
     return false;
   }
   for (auto* s : systems_)
@@ -370,7 +372,7 @@ void World::SwitchScene() {
   std::string name = std::move(pendingScene_);
   pendingScene_.clear();
   std::string error;
-  if (!LoadSceneNow(name, error)) {
+  if (!LoadSceneNow(name, &error)) {
     LogLevelDataError("Scene \"" + name + "\": " + error);
     if (onSceneLoadFailed) onSceneLoadFailed(name, error);
   }

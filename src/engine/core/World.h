@@ -41,11 +41,12 @@ class ObjectBuilder {
  public:
   virtual ~ObjectBuilder() = default;
   virtual bool SceneExists(const std::string& name) const = 0;
-  // Creates the scene's objects (not yet awake). Returns false with a message on failure.
-  virtual bool BuildScene(World& world, const std::string& name, std::string& error) = 0;
+  // Creates the scene's objects (not yet awake). Returns false on failure, with the message in
+  // `error` when given.
+  virtual bool BuildScene(World& world, const std::string& name, std::string* error) = 0;
   // Creates a copy of a template (by its registered name) or of a scene object.
   virtual GameObject* BuildTemplate(World& world, const std::string& templateName,
-                                    std::string& error) = 0;
+                                    std::string* error) = 0;
 };
 
 // A reference to an object template, as level data holds it.
@@ -103,8 +104,9 @@ class World {
   bool LoadSceneAsync(const std::string& name) { return LoadScene(name); }
   const std::string& sceneName() const { return sceneName_; }
   const std::string& pendingScene() const { return pendingScene_; }
-  // Loads a scene right now (start of the program, tests). False with `error` on failure.
-  bool LoadSceneNow(const std::string& name, std::string& error);
+  // Loads a scene right now (start of the program, tests). False on failure, with the message in
+  // `error` when given.
+  bool LoadSceneNow(const std::string& name, std::string* error = nullptr);
   // Hook called after every scene switch (for traces and the app).
   std::function<void(const std::string&)> onSceneLoaded;
   // Called when a scene switch fails, with the message; the app decides where to go.

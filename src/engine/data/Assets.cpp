@@ -56,23 +56,19 @@ std::vector<std::string> Assets::SceneNames() const {
   return names;
 }
 
-const nlohmann::json* Assets::Template(const std::string& name, std::string& error) {
+const nlohmann::json* Assets::Template(const std::string& name, std::string* error) {
+  auto fail = [error](std::string message) -> const nlohmann::json* {
+    if (error) *error = std::move(message);
+    return nullptr;
+  };
   if (auto it = templates_.find(name); it != templates_.end()) return it->second.get();
   auto path = templatePaths_.find(name);
-  if (path == templatePaths_.end()) {
-    error = "there is no template named \"" + name + "\"";
-    return nullptr;
-  }
+  if (path == templatePaths_.end()) return fail("there is no template named \"" + name + "\"");
   auto text = ReadFileText(path->second);
-  if (!text) {
-    error = "cannot read " + path->second;
-    return nullptr;
-  }
+  if (!text) return fail("cannot read " + path->second);
   auto parsed = nlohmann::json::parse(*text, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
-    error = path->second + ": not a JSON object";
-    return nullptr;
-  }
+  if (parsed.is_discarded() || !parsed.is_object())
+    return fail(path->second + ": not a JSON object");
   auto& slot = templates_[name];
   slot = std::make_unique<nlohmann::json>(std::move(parsed));
   return slot.get();
@@ -86,11 +82,11 @@ void Assets::RegisterKind(const std::string& kind, Loader loader) {
   loaders_[kind] = std::move(loader);
 }
 
-const void* Assets::Find(const std::string& kind, const std::string& name, std::string& error) {
+const void* Assets::Find(const std::string& kind, const std::string& name, std::string* error) {
   if (kind == "template") return Template(name, error);
   auto it = loaders_.find(kind);
   if (it == loaders_.end()) {
-    error = "no loader for " + kind + " assets";
+    if (error) *error = "no loader for " + kind + " assets";
     return nullptr;
   }
   return it->second(name, error);

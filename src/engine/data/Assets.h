@@ -27,13 +27,15 @@ class Assets {
   std::vector<std::string> SceneNames() const;
 
   // Templates: "<name>.json" under templates/ (sub-folders give "folder/name").
-  const nlohmann::json* Template(const std::string& name, std::string& error);
+  const nlohmann::json* Template(const std::string& name, std::string* error = nullptr);
   void AddTemplate(const std::string& name, nlohmann::json definition);
 
   // Other kinds ("sprite", "clip", "animator", "font") are served by the module that owns them.
-  using Loader = std::function<const void*(const std::string& name, std::string& error)>;
+  // Like every loader of the engine, they return nothing on failure, with the message in `error`
+  // when given.
+  using Loader = std::function<const void*(const std::string& name, std::string* error)>;
   void RegisterKind(const std::string& kind, Loader loader);
-  const void* Find(const std::string& kind, const std::string& name, std::string& error);
+  const void* Find(const std::string& kind, const std::string& name, std::string* error = nullptr);
 
  private:
   std::string sourceDir_;

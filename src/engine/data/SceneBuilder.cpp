@@ -91,57 +91,54 @@ bool SceneBuilder::SceneExists(const std::string& name) const {
   return assets_.ScenePath(name) != nullptr;
 }
 
-bool SceneBuilder::BuildScene(World& world, const std::string& name, std::string& error) {
-  const std::string* path = assets_.ScenePath(name);
-  if (!path) {
-    error = "there is no scene named \"" + name + "\"";
+bool SceneBuilder::BuildScene(World& world, const std::string& name, std::string* error) {
+  auto fail = [error](std::string message) {
+    if (error) *error = std::move(message);
     return false;
-  }
+  };
+  const std::string* path = assets_.ScenePath(name);
+  if (!path) return fail("there is no scene named \"" + name + "\"");
   if (std::filesystem::path(*path).extension() == ".tmj") {
-    if (!mapLoader_) {
-      error = *path + ": Tiled maps are not supported by this build";
-      return false;
-    }
+    if (!mapLoader_) return fail(*path + ": Tiled maps are not supported by this build");
     return mapLoader_(world, *path, *this, error);
   }
   auto text = ReadFileText(*path);
-  if (!text) {
-    error = "cannot read " + *path;
-    return false;
-  }
+  if (!text) return fail("cannot read " + *path);
   Json doc = Json::parse(*text, nullptr, false);
-  if (doc.is_discarded()) {
-    error = *path + ": not valid JSON";
-    return false;
-  }
+  if (doc.is_discarded()) return fail(*path + ": not valid JSON");
   return BuildJsonScene(world, doc, *path, error);
 }
 
 bool SceneBuilder::BuildJsonScene(World& world, const Json& doc, const std::string& file,
-                                  std::string& error) {
+                                  std::string* error) {
+  // The build steps pass one message along; it reaches the caller when asked for.
+  std::string scratch;
+  std::string& message = error ? *error : scratch;
   if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
-    error = file + ": a scene is an object with an \"objects\" list";
+    message = file + ": a scene is an object with an \"objects\" list";
     return false;
   }
   BuildContext ctx(world, assets_, file);
   for (auto& def : doc["objects"]) {
-    if (!BuildObject(def, nullptr, ctx, error)) return false;
+    if (!BuildObject(def, nullptr, ctx, message)) return false;
     ctx.root = nullptr;  // scene paths start at the scene's roots
   }
-  if (!ctx.Finish(error)) return false;
+  if (!ctx.Finish(message)) return false;
   NotifyFieldsLoaded(ctx.built);
   return true;
 }
 
 GameObject* SceneBuilder::BuildTemplate(World& world, const std::string& templateName,
-                                        std::string& error) {
-  const Json* def = assets_.Template(templateName, error);
+                                        std::string* error) {
+  std::string scratch;
+  std::string& message = error ? *error : scratch;
+  const Json* def = assets_.Template(templateName, &message);
   if (!def) return nullptr;
   BuildContext ctx(world, assets_, "template " + templateName);
-  GameObject* o = BuildObject(*def, nullptr, ctx, error);
+  GameObject* o = BuildObject(*def, nullptr, ctx, message);
   if (!o) return nullptr;
   o->setSourceTemplate(templateName);
-  if (!ctx.Finish(error)) {
+  if (!ctx.Finish(message)) {
     world.Destroy(o);
     return nullptr;
   }
@@ -163,7 +160,7 @@ GameObject* SceneBuilder::BuildObject(const Json& def, GameObject* parent, Build
     }
     std::string name = t->get<std::string>();
     std::string err;
-    const Json* base = assets_.Template(name, err);
+    const Json* base = assets_.Template(name, &err);
     if (!base) {
       error = ctx.file() + ": object \"" + def.value("name", std::string("?")) + "\": " + err;
       return nullptr;

@@ -24,7 +24,7 @@ class BuildContext : public LoadContext {
   void Defer(std::function<bool(std::string& error)> fn, std::string fieldName) override;
   const void* FindAsset(const std::string& kind, const std::string& name,
                         std::string& error) override {
-    return assets_.Find(kind, name, error);
+    return assets_.Find(kind, name, &error);
   }
 
   const std::string& file() const { return file_; }
@@ -55,9 +55,9 @@ class SceneBuilder : public ObjectBuilder {
   explicit SceneBuilder(Assets& assets) : assets_(assets) {}
 
   bool SceneExists(const std::string& name) const override;
-  bool BuildScene(World& world, const std::string& name, std::string& error) override;
+  bool BuildScene(World& world, const std::string& name, std::string* error) override;
   GameObject* BuildTemplate(World& world, const std::string& templateName,
-                            std::string& error) override;
+                            std::string* error) override;
 
   // Builds one object definition (and its template chain and children) under `parent`.
   GameObject* BuildObject(const Json& def, GameObject* parent, BuildContext& ctx,
@@ -65,11 +65,12 @@ class SceneBuilder : public ObjectBuilder {
   // Sets the fields of `component` from a JSON object of field values (keys other than "type").
   bool ApplyFields(Component& component, const Json& values, BuildContext& ctx, std::string& error);
   // Builds a scene from a JSON document already parsed.
-  bool BuildJsonScene(World& world, const Json& doc, const std::string& file, std::string& error);
+  bool BuildJsonScene(World& world, const Json& doc, const std::string& file,
+                      std::string* error = nullptr);
 
   // Tiled maps (.tmj) are built by a plug-in the app installs.
   using MapLoader =
-      std::function<bool(World&, const std::string& path, SceneBuilder&, std::string& error)>;
+      std::function<bool(World&, const std::string& path, SceneBuilder&, std::string* error)>;
   void SetMapLoader(MapLoader loader) { mapLoader_ = std::move(loader); }
   Assets& assets() { return assets_; }
 

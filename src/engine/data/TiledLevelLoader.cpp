@@ -53,7 +53,7 @@ std::string ComponentWithField(Assets& assets, const Json* def, const std::strin
     }
   if (auto t = def->find("template"); t != def->end() && t->is_string()) {
     std::string err;
-    return ComponentWithField(assets, assets.Template(t->get<std::string>(), err), field,
+    return ComponentWithField(assets, assets.Template(t->get<std::string>(), &err), field,
                               depth + 1);
   }
   return {};
@@ -66,7 +66,7 @@ bool HasComponent(Assets& assets, const Json* def, const std::string& type, int 
       if (entry.value("type", std::string()) == type) return true;
   if (auto t = def->find("template"); t != def->end() && t->is_string()) {
     std::string err;
-    return HasComponent(assets, assets.Template(t->get<std::string>(), err), type, depth + 1);
+    return HasComponent(assets, assets.Template(t->get<std::string>(), &err), type, depth + 1);
   }
   return false;
 }
@@ -320,13 +320,16 @@ bool BuildMapLayer(const TiledMap& map, const TiledLayer& layer, int index, int 
 }  // namespace
 
 bool BuildTiledLevel(World& world, const std::string& path, SceneBuilder& builder,
-                     std::string& error) {
+                     std::string* error) {
+  // The build steps pass one message along; it reaches the caller when asked for.
+  std::string scratch;
+  std::string& message = error ? *error : scratch;
   Assets& assets = builder.assets();
-  auto map = LoadTiledMap(path, &error, [&assets](const std::string& file) {
+  auto map = LoadTiledMap(path, &message, [&assets](const std::string& file) {
     return ReadFileText(BuiltFallback(assets, file));
   });
   if (!map) return false;
-  float ppu = 80;
+  float ppu = kArtPixelsPerUnit;
   if (const TiledProperty* p = FindTiledProperty(map->properties, "pixelsPerUnit");
       p && (p->type == TiledPropertyType::Float || p->type == TiledPropertyType::Int))
     ppu = float(p->type == TiledPropertyType::Int ? double(p->intValue) : p->floatValue);
@@ -341,21 +344,21 @@ bool BuildTiledLevel(World& world, const std::string& path, SceneBuilder& builde
     const TiledLayer& layer = map->layers[index];
     if (layer.kind != TiledLayerKind::Object) {
       if (!BuildMapLayer(*map, layer, int(index), lastObjectLayer, toWorld, textures, builder, ctx,
-                         world, path, error))
+                         world, path, message))
         return false;
       continue;
     }
     for (const TiledObject& obj : layer.objects) {
       auto where = [&](const std::string& what) {
-        error = path + ": layer \"" + layer.name + "\", object " + std::to_string(obj.id) +
-                (obj.name.empty() ? "" : " \"" + obj.name + "\"") + ": " + what;
+        message = path + ": layer \"" + layer.name + "\", object " + std::to_string(obj.id) +
+                  (obj.name.empty() ? "" : " \"" + obj.name + "\"") + ": " + what;
         return false;
       };
       Json def = Json::object();
       const Json* templ = nullptr;
       if (!obj.type.empty()) {
         std::string err;
-        templ = assets.Template(obj.type, err);
+        templ = assets.Template(obj.type, &err);
         if (!templ) return where(err);
         def["template"] = obj.type;
       }
@@ -430,14 +433,14 @@ bool BuildTiledLevel(World& world, const std::string& path, SceneBuilder& builde
           slot[static_cast<size_t>(listIndex)] = value;
         }
       }
-      if (!builder.BuildObject(def, nullptr, ctx, error)) {
-        error = "layer \"" + layer.name + "\", object " + std::to_string(obj.id) + ": " + error;
+      if (!builder.BuildObject(def, nullptr, ctx, message)) {
+        message = "layer \"" + layer.name + "\", object " + std::to_string(obj.id) + ": " + message;
         return false;
       }
       ctx.root = nullptr;
     }
   }
-  if (!ctx.Finish(error)) return false;
+  if (!ctx.Finish(message)) return false;
   NotifyFieldsLoaded(ctx.built);
   return true;
 }

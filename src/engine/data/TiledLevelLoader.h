@@ -9,7 +9,9 @@
 
 namespace eng {
 
+// False on failure, with the message (naming the map, the layer and the object) in `error` when
+// given.
 bool BuildTiledLevel(World& world, const std::string& path, SceneBuilder& builder,
-                     std::string& error);
+                     std::string* error = nullptr);
 
 }  // namespace eng

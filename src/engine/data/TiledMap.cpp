@@ -1014,7 +1014,8 @@ namespace {
 // A factor that is zero, negative or not a number would turn every position into NaN or
 // infinity, so it falls back to the art scale.
 double UnitsPerPixel(float pixelsPerUnit) {
-  return (std::isfinite(pixelsPerUnit) && pixelsPerUnit > 0) ? 1.0 / pixelsPerUnit : 1.0 / 80.0;
+  return (std::isfinite(pixelsPerUnit) && pixelsPerUnit > 0) ? 1.0 / pixelsPerUnit
+                                                             : 1.0 / kArtPixelsPerUnit;
 }
 
 // Rotation as Tiled draws it: clockwise on a y-down screen, around the object's (x, y).

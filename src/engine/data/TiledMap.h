@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/RenderDevice.h"
 
 namespace eng {
 
@@ -220,7 +221,7 @@ std::optional<TiledMap> ParseTiledMapText(std::string_view text, const std::stri
 // about the map's bottom edge: the bottom-left corner of the map is the world origin and the map
 // spans (0, 0) to (width, height) in world units. Art is drawn at 80 pixels per unit.
 struct TiledToWorld {
-  float pixelsPerUnit = 80;
+  float pixelsPerUnit = kArtPixelsPerUnit;
   double mapPixelHeight = 0;
 
   TiledToWorld() = default;

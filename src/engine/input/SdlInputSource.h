@@ -7,6 +7,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/input/InputState.h"
+#include "engine/render/RenderDevice.h"
 
 union SDL_Event;
 struct _SDL_GameController;
@@ -14,7 +15,7 @@ struct _SDL_GameController;
 namespace eng {
 
 // The UI canvas the pointer positions are given in.
-constexpr Vec2 kCanvasSize{854, 480};
+constexpr Vec2 kCanvasSize{float(kCanvasWidth), float(kCanvasHeight)};
 
 // Maps a pointer position to canvas coordinates. `point` is the mouse position in window
 // pixels when `normalized` is false, or a finger position in 0..1 of the window when true (as

@@ -19,7 +19,9 @@ void SetError(std::string* error, const std::string& what) {
 }
 }  // namespace
 
-void SetAtomicWriteFailBeforeRenameForTests(bool fail) { g_failBeforeRename = fail; }
+void SetAtomicWriteFailBeforeRenameForTests(bool fail) {
+  g_failBeforeRename = fail;
+}
 
 bool FileExists(const std::string& path) {
   struct stat st {};
@@ -27,12 +29,18 @@ bool FileExists(const std::string& path) {
 }
 
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {
+  // A folder opens as a stream but throws on the first read; only plain files are read.
+  if (!FileExists(path)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  try {
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+  } catch (const std::ios_base::failure&) {
+    return std::nullopt;  // a read error part-way
+  }
 }
 
 std::optional<std::string> ReadFileText(const std::string& path) {

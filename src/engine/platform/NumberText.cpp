@@ -43,8 +43,8 @@ std::optional<float> ParseFloat(std::string_view text) {
   return value;
 }
 
-std::string IntToText(int value) {
-  char buffer[16];
+std::string IntToText(long long value) {
+  char buffer[24];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, end);
 }

@@ -14,7 +14,7 @@ namespace eng {
 std::optional<int> ParseInt(std::string_view text);
 std::optional<float> ParseFloat(std::string_view text);
 
-std::string IntToText(int value);
+std::string IntToText(long long value);
 // At most 7 significant digits, no trailing zeros: 60 -> "60", 37.5 -> "37.5", 0.1f -> "0.1".
 // Very large or small values use an exponent ("1e+07"); -0 gives "0".
 std::string FloatToText(float value);

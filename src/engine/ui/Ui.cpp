@@ -81,7 +81,7 @@ void RectTransform::Fields(FieldTable<RectTransform>& t) {
 }
 
 Rect RectTransform::rect() const {
-  Rect parent{{0, 0}, {854, 480}};
+  Rect parent{{0, 0}, {float(kCanvasWidth), float(kCanvasHeight)}};
   if (GameObject* p = gameObject().parent())
     if (auto* pr = p->Get<RectTransform>()) parent = pr->rect();
   Vec2 ps = parent.Size();
@@ -279,7 +279,7 @@ void UiSystem::Draw(RenderDevice& device, const PixelFont* font) {
     if (!rt) continue;
     Rect r = rt->rect();
     // UI space is y up; the canvas is y down.
-    Vec2 centre{r.Center().x, 480.0f - r.Center().y};
+    Vec2 centre{r.Center().x, float(kCanvasHeight) - r.Center().y};
     if (auto* img = o->Get<Image>(); img && img->isActiveAndEnabled() && img->color.a > 0) {
       if (img->sprite) {
         SpriteDraw d;
@@ -290,7 +290,8 @@ void UiSystem::Draw(RenderDevice& device, const PixelFont* font) {
         d.color = img->color;
         device.DrawSprite(d);
       } else {
-        device.FillRect({r.min.x, 480.0f - r.max.y, r.Size().x, r.Size().y}, img->color);
+        device.FillRect({r.min.x, float(kCanvasHeight) - r.max.y, r.Size().x, r.Size().y},
+                        img->color);
       }
     }
     if (auto* t = o->Get<Text>(); t && font && t->isActiveAndEnabled() && !t->text.empty()) {
@@ -301,8 +302,8 @@ void UiSystem::Draw(RenderDevice& device, const PixelFont* font) {
       float x = align == TextAlign::Left    ? r.min.x
                 : align == TextAlign::Right ? r.max.x
                                             : r.Center().x;
-      font->DrawText(device, t->text, {x, 480.0f - r.Center().y - size.y / 2}, t->scale, t->color,
-                     align);
+      font->DrawText(device, t->text, {x, float(kCanvasHeight) - r.Center().y - size.y / 2},
+                     t->scale, t->color, align);
     }
   }
 }

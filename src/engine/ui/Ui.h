@@ -8,6 +8,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/World.h"
 #include "engine/input/InputState.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -19,7 +20,7 @@ class PixelFont;
 // The root of a UI tree. Canvases draw over the world, in sorting order.
 class Canvas : public Component {
  public:
-  Vec2 referenceResolution{854, 480};
+  Vec2 referenceResolution{float(kCanvasWidth), float(kCanvasHeight)};
   int sortingOrder = 0;
   static void Fields(FieldTable<Canvas>& t);
 
@@ -134,7 +135,7 @@ class UiSystem : public WorldSystem {
   void Add(Canvas* c) { canvases_.push_back(c); }
   void Remove(Canvas* c);
   // Canvas pixels (y down) to UI space (y up).
-  static Vec2 CanvasToUi(Vec2 canvas) { return {canvas.x, 480.0f - canvas.y}; }
+  static Vec2 CanvasToUi(Vec2 canvas) { return {canvas.x, float(kCanvasHeight) - canvas.y}; }
   // The top-most live object under a UI point that takes pointers, or null.
   GameObject* HitTest(Vec2 ui) const;
   // The live UI objects in drawing order, back to front, as Draw would draw them now. The list

@@ -258,16 +258,9 @@ void PlayerController::VitalitySettings() {
 }
 
 void PlayerController::LifeSettings() {
-  if (score >= 10000 && score <= 999999999) levelScore = score / 10000;
-  // One life on entering each block of 50,000; leaving the block re-arms the rule.
-  if (score >= 50000 && levelScore % 5 == 0) {
-    if (!addLife) {
-      lifeCount += 1;
-      PlayOnce(lifeUpClip);
-      addLife = true;
-    }
-  } else {
-    addLife = false;
+  if (extraLife.Check(score)) {
+    lifeCount = eng::AddClamped(lifeCount, 1);
+    PlayOnce(lifeUpClip);
   }
 }
 
@@ -296,7 +289,7 @@ void PlayerController::OnTriggerEnter(eng::Collider& other) {
     }
     // A skateboard or the fairy smashes the obstacle, even through a tackle.
     if (wasSkating || protectedByFairy) {
-      score += 100;
+      score = eng::AddClamped(score, 100);
       Popup(value100, object.position());
       BreakObject(object);
     }
@@ -322,7 +315,7 @@ void PlayerController::OnTriggerEnter(eng::Collider& other) {
         velocity = {facing(), 3, 0};
         StartSequence("TackleDelay", TackleDelay());
       }
-      score += rules.touchPoints;
+      score = eng::AddClamped(score, rules.touchPoints);
       Popup(PopupFor(rules.touchPoints), object.position());
       BreakObject(object);
     } else {
@@ -359,13 +352,16 @@ eng::Sequence PlayerController::DeathJump() {
   co_await eng::WaitSeconds(0.2f);
   velocity.y = 0;
   co_await eng::WaitSeconds(0.5f);
-  maxJumpHeight = 0.7f;
+  maxJumpHeight = kMovingJumpHeight;
 }
 
 eng::Sequence PlayerController::Shoot() {
   if (projectileNo == 1 || projectileNo == 2) {
     const eng::TemplateRef& weapon = projectileNo == 1 ? projectile1 : projectile2;
+    // From the middle of the body: the hero's origin is at its feet, and a throw from there
+    // would start inside the floor and be spent on it at once.
     eng::Vec2 at = gameObject().position();
+    if (auto* body = gameObject().Get<eng::BoxCollider>()) at.y = body->bounds().Center().y;
     if (!weapon.empty()) gameObject().world().Instantiate(weapon, {at.x, at.y + 0.05f});
   }
   shooting = true;

@@ -16,6 +16,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/Controller2D.h"
+#include "game/core/ExtraLifeRule.h"
 #include "game/core/Vec3.h"
 
 namespace game {
@@ -127,8 +128,7 @@ class PlayerController : public eng::Behaviour {
   eng::BoxCollider* collider = nullptr;
   eng::AudioSource* source = nullptr;
   float vitalityDuration = 3;
-  int levelScore = 0;
-  bool addLife = true;
+  ExtraLifeRule extraLife;
 };
 
 }  // namespace game

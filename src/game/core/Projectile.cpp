@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Math.h"
 #include "engine/core/FieldCodecs.h"
 #include "game/core/PlayerController.h"
 #include "game/core/Tags.h"
@@ -79,7 +80,7 @@ void Projectile::OnTriggerEnter(eng::Collider& other) {
       StopAndBounce(object, true);
     } else if (ContactRulesOf(object).projectileHit != ProjectileHit::PassesThrough) {
       // A flame-named obstacle does not burn.
-      PlayerController::score += 100;
+      PlayerController::score = eng::AddClamped(PlayerController::score, 100);
       if (!valueText.empty()) world.Instantiate(valueText, object.position());
       if (!destroyEffect.empty())
         if (auto* effect = world.Instantiate(destroyEffect, object.position()))
@@ -100,7 +101,7 @@ void Projectile::OnTriggerEnter(eng::Collider& other) {
           StopAndBounce(object, false);
         break;
       case ProjectileHit::Kills:
-        PlayerController::score += rules.hitPoints;
+        PlayerController::score = eng::AddClamped(PlayerController::score, rules.hitPoints);
         Spend();
         break;
     }

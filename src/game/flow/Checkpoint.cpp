@@ -24,16 +24,13 @@ void Checkpoint::Start() {
   eng::World& world = gameObject().world();
   eng::GameObject* canvas = world.FindByName("Canvas");
   save = canvas ? canvas->Get<SaveManager>() : nullptr;
-  if (!save)
-    eng::LogLevelDataError("Checkpoint \"" + gameObject().name() +
-                           "\": no SaveManager on an object named \"Canvas\"; it saves nothing");
   source = gameObject().Get<eng::AudioSource>();
   playerMask_ = world.GetMask({"Player"});
   checkPointSaved = false;
 }
 
 void Checkpoint::Update() {
-  if (checkPointSaved || !save) return;
+  if (checkPointSaved) return;
   eng::RaycastHit2D hit = eng::Physics2D::Raycast(gameObject().position(), {0, 1}, 10, playerMask_);
   if (!hit) return;
   StoreProgress();
@@ -43,6 +40,14 @@ void Checkpoint::Update() {
 }
 
 void Checkpoint::StoreProgress() {
+  // Without the save holder only the saving is skipped: the level still ends and the tally
+  // follows. Said once, when it matters.
+  if (!save) {
+    eng::LogLevelDataError("Checkpoint \"" + gameObject().name() +
+                           "\": no SaveManager on an object named \"Canvas\"; progress is "
+                           "not saved");
+    return;
+  }
   save->checkPoint = checkPointNo;
   save->projectileNo = PlayerController::projectileNo;
   save->lifeCount = PlayerController::lifeCount;
@@ -58,18 +63,20 @@ void Checkpoint::EndLevel() {
   using P = PlayerController;
   eng::World& world = gameObject().world();
   P::levelCleared = true;
-  save->levelNo += 1;
-  save->potCollected = 0;
+  if (save) {
+    save->levelNo += 1;
+    save->potCollected = 0;
+  }
   // The tally counts this bonus up again from the preferences.
   eng::Prefs().SetInt("vitalityCount", P::vitalityCount);
-  if (world.FindByName("Eggplant")) P::score += kEggplantBonus;
+  if (world.FindByName("Eggplant")) P::score = eng::AddClamped(P::score, kEggplantBonus);
   int perUnit = Pot::potCollected ? kVitalityBonusWithPot : kVitalityBonus;
-  save->score = P::score + P::vitalityCount * perUnit;
+  if (save) save->score = eng::AddClamped(P::score, 1LL * P::vitalityCount * perUnit);
   if (eng::GameObject* music = world.FindByName("SoundManager")) {
     if (source && levelClearedClip) source->PlayOneShot(levelClearedClip);
     world.Destroy(music);
   }
-  SaveData::SaveGame(*save);
+  if (save) SaveData::SaveGame(*save);
   OfferRatePrompt();
   StartSequence("LoadScene", LoadScene());
 }

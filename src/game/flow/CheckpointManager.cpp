@@ -14,21 +14,6 @@ void CheckpointManager::Fields(eng::FieldTable<CheckpointManager>& t) {
   t.Field("targetYPos", &CheckpointManager::targetYPos);
 }
 
-int CheckpointManager::SlotOf(int checkPoint) {
-  switch (checkPoint) {
-    case 0:
-      return 0;
-    case 2:
-      return 1;
-    case 3:
-      return 2;
-    case 4:
-      return 3;
-    default:
-      return -1;
-  }
-}
-
 void CheckpointManager::Start() {
   auto saved = SaveData::LoadGame();
   int slot = SlotOf(saved ? saved->checkPoint : 0);

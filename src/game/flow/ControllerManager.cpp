@@ -54,7 +54,10 @@ void ControllerManager::Update() {
       restartLevel = true;
     }
   }
+}
 
+void ControllerManager::LateUpdate() {
+  using P = PlayerController;
   ShowButtons(!(PlayPause::paused || P::isDead || P::levelCleared || inBonusStage));
 }
 

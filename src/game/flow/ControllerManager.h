@@ -27,6 +27,8 @@ class ControllerManager : public eng::Behaviour {
   void Awake() override;
   void Start() override;
   void Update() override;
+  // After every Update: a clear or a death set this frame hides the buttons in this frame.
+  void LateUpdate() override;
 
  private:
   void ShowButtons(bool show);

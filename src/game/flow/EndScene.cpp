@@ -2,7 +2,6 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
-#include "engine/platform/NumberText.h"
 #include "engine/platform/Preferences.h"
 #include "game/core/PlayerController.h"
 #include "game/flow/Labels.h"
@@ -11,19 +10,6 @@
 #include "game/world/Pot.h"
 
 namespace game {
-
-namespace {
-
-// Characters of the decimal text of `value`, the minus sign included.
-int DecimalLength(int value) {
-  long long v = value;
-  int length = v < 0 ? 2 : 1;
-  for (v = v < 0 ? -v : v; v >= 10; v /= 10)
-    ++length;
-  return length;
-}
-
-}  // namespace
 
 void EndScene::Fields(eng::FieldTable<EndScene>& t) {
   t.Field("scoreText", &EndScene::scoreText);
@@ -36,9 +22,8 @@ void EndScene::Fields(eng::FieldTable<EndScene>& t) {
   t.Field("lifeUpClip", &EndScene::lifeUpClip);
 }
 
-void EndScene::Start() {
+void EndScene::Awake() {
   using P = PlayerController;
-  addLife = true;
   source = gameObject().Get<eng::AudioSource>();
   save = gameObject().Get<SaveManager>();
   if (!save)
@@ -47,156 +32,98 @@ void EndScene::Start() {
   if (pot) pot->setEnabled(Pot::potCollected);
 
   GameData saved = SaveData::LoadGame().value_or(GameData{});
-  int v = eng::Prefs().GetInt("vitalityCount", 0);
-  int perUnit = Pot::potCollected ? 2 * kRoundBonusPerUnit : kRoundBonusPerUnit;
-  totalScore = saved.score - v * perUnit;
-  P::vitalityCount = v;
+  long long v = eng::Prefs().GetInt("vitalityCount", 0);
+  long long perUnit = Pot::potCollected ? 2 * kRoundBonusPerUnit : kRoundBonusPerUnit;
+  savedScoreZero_ = saved.score == 0;
+  totalScore = eng::AddClamped(saved.score, -v * perUnit);
+  P::vitalityCount = int(v);
   P::lifeCount = saved.lifeCount;
-  roundScoreTotal = v * kRoundBonusPerUnit;
+  roundScoreTotal = eng::AddClamped(0, v * kRoundBonusPerUnit);
   roundScoreCurrent = 0;
   potScoreCurrent = Pot::potCollected ? roundScoreTotal : 0;
+  potShown_ = false;
+  extraLife_ = ExtraLifeRule{};
+  ShowLabels();
+}
 
-  increaseRoundScore = stopIncrease = decreaseRoundScore = decreasePotScore = reduceVitalityCount =
-      false;
-  loadSceneStarted_ = false;
-  StartSequence("LoadScore", LoadScore());
+void EndScene::Start() {
+  StartSequence("Tally", Tally());
 }
 
 void EndScene::Update() {
-  using P = PlayerController;
-  lifeLabel_.Show(lifeText, P::lifeCount);
+  ShowLabels();
+  if (extraLife_.Check(totalScore)) {
+    PlayerController::lifeCount = eng::AddClamped(PlayerController::lifeCount, 1);
+    PlayOnce(lifeUpClip);
+  }
+}
+
+void EndScene::ShowLabels() {
+  lifeLabel_.Show(lifeText, PlayerController::lifeCount);
   roundLabel_.Show(roundBonus, roundScoreCurrent, true);
-  int savedScore = SaveData::LoadGame().value_or(GameData{}).score;
-  if (savedScore == 0)
-    scoreLabel_.Show(scoreText, 0, true);
-  else
-    scoreLabel_.Show(scoreText, totalScore);
-
-  if (stopIncrease)
-    potLabel_.Show(potBonus, potScoreCurrent, true);
-  else
-    IncreaseScore();
-
-  if (decreaseRoundScore) {
-    if (roundScoreCurrent <= 0) {
-      if (!Pot::potCollected) StartLoadScene();
-      StartSequence("AllowDecreasePotScore", AllowDecreasePotScore());
-    } else {
-      StartSequence("DecreaseRoundScore", DecreaseRoundScore());
-    }
-    decreaseRoundScore = false;
-  }
-
-  if (Pot::potCollected) {
-    if (potScoreCurrent <= 0) {
-      StartLoadScene();
-    } else if (decreasePotScore) {
-      StartSequence("DecreasePotScore", DecreasePotScore());
-      decreasePotScore = false;
-    }
-  }
-
-  LifeSettings();
-}
-
-void EndScene::IncreaseScore() {
-  if (increaseRoundScore) {
-    if (roundScoreCurrent < roundScoreTotal) {
-      StartSequence("IncreaseRoundScore", IncreaseRoundScore());
-    } else {
-      StartSequence("AllowDecrease", AllowDecrease());
-      stopIncrease = true;
-      if (Pot::potCollected) {
-        PlayOnce(potClip);
-        potLabel_.Show(potBonus, roundScoreTotal, true);
-      }
-    }
-    increaseRoundScore = false;
-  }
-  if (reduceVitalityCount) {
-    if (PlayerController::vitalityCount > 0)
-      StartSequence("ReduceVitalityCount", ReduceVitalityCount());
-    reduceVitalityCount = false;
-  }
-}
-
-void EndScene::LifeSettings() {
-  // The total's count of ten-thousands, taken while its decimal text is 5 to 9 characters long
-  // (the number without its last four digits).
-  int length = DecimalLength(totalScore);
-  if (length >= 5 && length <= 9) levelScore = totalScore / 10000;
-  if (totalScore >= 50000 && levelScore % 5 == 0) {
-    if (!addLife) {
-      PlayerController::lifeCount += 1;
-      PlayOnce(lifeUpClip);
-      addLife = true;
-    }
-  } else {
-    addLife = false;
-  }
-}
-
-void EndScene::StartLoadScene() {
-  if (loadSceneStarted_) return;
-  loadSceneStarted_ = true;
-  StartSequence("LoadScene", LoadScene());
+  scoreLabel_.Show(scoreText, savedScoreZero_ ? 0 : totalScore, true);
+  if (potShown_) potLabel_.Show(potBonus, potScoreCurrent, true);
 }
 
 void EndScene::PlayOnce(const eng::AudioClip* clip) {
   if (source && clip) source->PlayOneShot(clip);
 }
 
-eng::Sequence EndScene::LoadScore() {
-  co_await eng::WaitSeconds(2);
-  increaseRoundScore = true;
-  reduceVitalityCount = true;
-}
-
-eng::Sequence EndScene::IncreaseRoundScore() {
-  co_await eng::WaitSeconds(0.001f);
-  roundScoreCurrent += kStep;
-  increaseRoundScore = true;
-}
-
-eng::Sequence EndScene::ReduceVitalityCount() {
-  co_await eng::WaitSeconds(0.08f);
-  PlayerController::vitalityCount -= 1;
-  reduceVitalityCount = true;
-}
-
-eng::Sequence EndScene::AllowDecrease() {
-  co_await eng::WaitSeconds(1);
-  decreaseRoundScore = true;
-}
-
-eng::Sequence EndScene::AllowDecreasePotScore() {
-  co_await eng::WaitSeconds(1);
-  decreasePotScore = true;
-}
-
-eng::Sequence EndScene::DecreaseRoundScore() {
-  co_await eng::WaitSeconds(0.001f);
+void EndScene::MoveIntoTotal(int& bonus) {
   PlayOnce(scoreClip);
-  roundScoreCurrent -= kStep;
-  totalScore += kStep;
-  decreaseRoundScore = true;
+  bonus -= kStep;
+  totalScore = eng::AddClamped(totalScore, kStep);
 }
 
-eng::Sequence EndScene::DecreasePotScore() {
-  co_await eng::WaitSeconds(0.001f);
-  PlayOnce(scoreClip);
-  potScoreCurrent -= kStep;
-  totalScore += kStep;
-  decreasePotScore = true;
-}
+// Each 50-point step waits a moment and acts, and the next starts a frame later: two frames a
+// step, as the count has always run.
+eng::Sequence EndScene::Tally() {
+  // A pot taken with nothing to count: nothing to show but the total.
+  if (!(Pot::potCollected && potScoreCurrent <= 0)) {
+    co_await eng::WaitSeconds(2);
 
-eng::Sequence EndScene::LoadScene() {
+    countingUp_ = true;
+    StartSequence("ReduceVitalityCount", ReduceVitalityCount());
+    while (roundScoreCurrent < roundScoreTotal) {
+      co_await eng::WaitSeconds(0.001f);
+      roundScoreCurrent = eng::AddClamped(roundScoreCurrent, kStep);
+      co_await eng::WaitFrame();
+    }
+    countingUp_ = false;  // the meter stops where it is
+    if (Pot::potCollected) PlayOnce(potClip);
+    potShown_ = true;
+
+    co_await eng::WaitSeconds(1);
+    while (roundScoreCurrent > 0) {
+      co_await eng::WaitSeconds(0.001f);
+      MoveIntoTotal(roundScoreCurrent);
+      co_await eng::WaitFrame();
+    }
+
+    if (Pot::potCollected) {
+      co_await eng::WaitSeconds(1);
+      while (potScoreCurrent > 0) {
+        co_await eng::WaitSeconds(0.001f);
+        MoveIntoTotal(potScoreCurrent);
+        co_await eng::WaitFrame();
+      }
+    }
+  }
+
   co_await eng::WaitSeconds(2);
   if (save) {
     save->lifeCount = PlayerController::lifeCount;
     SaveData::SaveGame(*save);
   }
   gameObject().world().LoadSceneAsync("SceneLoader");
+}
+
+eng::Sequence EndScene::ReduceVitalityCount() {
+  while (countingUp_ && PlayerController::vitalityCount > 0) {
+    co_await eng::WaitSeconds(0.08f);
+    PlayerController::vitalityCount -= 1;
+    co_await eng::WaitFrame();
+  }
 }
 
 }  // namespace game

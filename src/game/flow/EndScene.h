@@ -11,6 +11,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Fields.h"
 #include "engine/ui/Ui.h"
+#include "game/core/ExtraLifeRule.h"
 #include "game/flow/Labels.h"
 
 namespace game {
@@ -32,6 +33,9 @@ class EndScene : public eng::Behaviour {
   static constexpr int kStep = 50;
 
   static void Fields(eng::FieldTable<EndScene>& t);
+  // The numbers and the labels are set while the scene loads, so its first frame already shows
+  // them.
+  void Awake() override;
   void Start() override;
   void Update() override;
 
@@ -41,19 +45,17 @@ class EndScene : public eng::Behaviour {
   int potScoreShown() const { return potScoreCurrent; }
 
  private:
-  void IncreaseScore();
-  void LifeSettings();
-  void StartLoadScene();
+  void ShowLabels();
   void PlayOnce(const eng::AudioClip* clip);
+  // One 50-point move of `bonus` into the total, with its click.
+  void MoveIntoTotal(int& bonus);
 
-  eng::Sequence LoadScore();
-  eng::Sequence IncreaseRoundScore();
+  // The tally's steps: still picture, count up, move the round bonus, move the pot bonus, save
+  // the lives and load the intro.
+  eng::Sequence Tally();
+  // Beside the count up: the meter loses a unit every 0.08 s until the count has reached its
+  // total.
   eng::Sequence ReduceVitalityCount();
-  eng::Sequence AllowDecrease();
-  eng::Sequence AllowDecreasePotScore();
-  eng::Sequence DecreaseRoundScore();
-  eng::Sequence DecreasePotScore();
-  eng::Sequence LoadScene();
 
   eng::AudioSource* source = nullptr;
   SaveManager* save = nullptr;
@@ -61,14 +63,10 @@ class EndScene : public eng::Behaviour {
   int roundScoreCurrent = 0;
   int potScoreCurrent = 0;
   int totalScore = 0;
-  int levelScore = 0;
-  bool increaseRoundScore = false;
-  bool reduceVitalityCount = false;
-  bool decreaseRoundScore = false;
-  bool decreasePotScore = false;
-  bool stopIncrease = false;
-  bool addLife = true;
-  bool loadSceneStarted_ = false;
+  bool savedScoreZero_ = false;  // the total shows "00" throughout
+  bool countingUp_ = false;
+  bool potShown_ = false;  // the count up is over: the pot bonus label follows the bonus
+  ExtraLifeRule extraLife_;
   NumberLabel lifeLabel_, roundLabel_, scoreLabel_, potLabel_;
 };
 

@@ -5,7 +5,6 @@
 #include "engine/platform/Log.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
-#include "game/world/Ring.h"
 
 namespace game {
 
@@ -29,14 +28,8 @@ void RewardedAd::ShowAd() {
 
 void RewardedAd::No() {
   if (!save) return;
-  save->lifeCount = 2;
-  save->stageNo = currentStage < 2 ? 1 : currentStage - 1;
-  save->checkPoint = 0;
-  save->potCollected = 0;
-  save->projectileNo = 0;
-  save->ringCount = 0;
-  Ring::ringCount = 0;  // the count lives in the run state too
-  save->levelNo = 1;
+  // The first level of the stage before, with the score kept.
+  save->StartStage(currentStage < 2 ? 1 : currentStage - 1);
   SaveData::SaveGame(*save);
   gameObject().world().LoadSceneAsync("SceneLoader");
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "game/flow/SaveData.h"
+#include "game/world/Ring.h"
 
 namespace game {
 
@@ -39,6 +40,17 @@ void SaveManager::CopyFrom(const GameData& record) {
   potCollected = record.potCollected;
   projectileNo = record.projectileNo;
   ringCount = record.ringCount;
+}
+
+void SaveManager::StartStage(int stage) {
+  stageNo = stage;
+  levelNo = 1;
+  lifeCount = kNewGameLives;
+  checkPoint = 0;
+  potCollected = 0;
+  projectileNo = 0;
+  ringCount = 0;
+  Ring::ringCount = 0;  // the count lives in the run state too
 }
 
 }  // namespace game

@@ -21,7 +21,7 @@ std::string SceneLoader::LevelName(int stageNo, int levelNo) {
   return eng::IntToText(stageNo) + "-" + eng::IntToText(levelNo);
 }
 
-void SceneLoader::Start() {
+void SceneLoader::Awake() {
   GameData saved;
   if (auto record = SaveData::LoadGame())
     saved = *record;
@@ -32,8 +32,11 @@ void SceneLoader::Start() {
   SetLabel(stageText, eng::IntToText(saved.stageNo));
   SetLabel(levelText, eng::IntToText(saved.levelNo));
   SetLabel(lifeTextUp, eng::IntToText(saved.lifeCount));
-  SetLabel(lifeTextDown, eng::IntToText(saved.lifeCount + 1));
+  SetLabel(lifeTextDown, eng::IntToText(static_cast<long long>(saved.lifeCount) + 1));
   SetLabel(scoreText, ScoreText(saved.score));
+}
+
+void SceneLoader::Start() {
   ReportLevelStart(ShownLevelName());
   StartSequence("LoadLevel", LoadLevel());
 }

@@ -17,6 +17,8 @@ class SceneLoader : public eng::Behaviour {
   eng::Ref<eng::Text> scoreText;     // "00" for a score of 0
 
   static void Fields(eng::FieldTable<SceneLoader>& t);
+  // The labels are set while the scene loads, so its first frame already shows the save.
+  void Awake() override;
   void Start() override;
 
   // The scene name for a stage and level: "12-3".

@@ -8,7 +8,6 @@
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 #include "game/ui/PlayPause.h"
-#include "game/world/Ring.h"
 
 namespace game {
 
@@ -89,15 +88,8 @@ void Entry::NoNewGame() {
 
 void Entry::NewGameReset() {
   if (!save) return;
-  save->stageNo = 1;
-  save->levelNo = 1;
-  save->lifeCount = 2;
+  save->StartStage(1);
   save->score = 0;
-  save->checkPoint = 0;
-  save->potCollected = 0;
-  save->projectileNo = 0;
-  save->ringCount = 0;
-  Ring::ringCount = 0;  // the count lives in the run state too
   SaveData::SaveGame(*save);
   gameObject().world().LoadSceneAsync("SceneLoader");
 }
@@ -119,7 +111,7 @@ void Entry::LoadFixedLevel(int stageNo, int levelNo, int checkPoint) {
   if (!save) return;
   save->stageNo = stageNo;
   save->levelNo = levelNo;
-  save->lifeCount = 2;
+  save->lifeCount = SaveManager::kNewGameLives;
   save->checkPoint = checkPoint;
   SaveData::SaveGame(*save);
   gameObject().world().LoadSceneAsync("SceneLoader");

@@ -1,5 +1,6 @@
 #include "game/world/ExtraLife.h"
 
+#include "engine/core/Math.h"
 #include "engine/core/FieldCodecs.h"
 #include "game/core/PlayerController.h"
 #include "game/flow/SaveData.h"
@@ -23,7 +24,7 @@ void ExtraLife::OnTriggerEnter(eng::Collider& other) {
   if (source && clip) source->PlayOneShot(clip);
   if (auto* sprite = self.Get<eng::SpriteRenderer>()) sprite->setEnabled(false);
   if (auto* box = self.Get<eng::BoxCollider>()) box->setEnabled(false);
-  PlayerController::lifeCount += 1;
+  PlayerController::lifeCount = eng::AddClamped(PlayerController::lifeCount, 1);
   Ring::ringCount = 0;
   if (SaveManager* save = item::SaveHolder(self.world(), self)) {
     save->ringCount = 0;

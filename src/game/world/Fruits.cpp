@@ -4,6 +4,7 @@
 #include "engine/platform/NumberText.h"
 #include "game/core/PlayerController.h"
 #include "game/world/Flower.h"
+#include "game/world/FoodValues.h"
 
 namespace game {
 
@@ -83,24 +84,17 @@ void Fruits::OnTriggerEnter(eng::Collider& other) {
 
   std::string label = valueText ? valueText->name : std::string();
   int points = eng::ParseInt(label).value_or(0);
-  // Fruit tops the meter up past a full one, but only from 15 or less.
-  if (PlayerController::vitalityCount <= 15) {
-    if (label == "50")
-      PlayerController::vitalityCount += 1;
-    else if (label == "100")
-      PlayerController::vitalityCount += 2;
-    else if (label == "200")
-      PlayerController::vitalityCount += 3;
-  }
+  if (PlayerController::vitalityCount <= FoodValues::kFruitAddLimit)
+    PlayerController::vitalityCount += FoodValues::FruitUnits(label);
   const eng::Sprite* shown = valueText;
   if (Flower::doublePoints) {
-    PlayerController::score += 2 * points;
+    PlayerController::score = eng::AddClamped(PlayerController::score, 2LL * points);
     shown = label == "50"    ? valueText100
             : label == "100" ? valueText200
             : label == "200" ? valueText400
                              : nullptr;
   } else {
-    PlayerController::score += points;
+    PlayerController::score = eng::AddClamped(PlayerController::score, points);
   }
   if (renderer && shown) renderer->sprite = shown;
 }

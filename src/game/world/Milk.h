@@ -9,7 +9,6 @@ namespace game {
 
 class Milk : public eng::Behaviour {
  public:
-  static constexpr int kFullMeter = 16;
   const eng::AudioClip* clip = nullptr;  // level data
   static void Fields(eng::FieldTable<Milk>& t);
   void OnTriggerEnter(eng::Collider& other) override;

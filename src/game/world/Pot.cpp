@@ -1,5 +1,6 @@
 #include "game/world/Pot.h"
 
+#include "engine/core/Math.h"
 #include "engine/core/FieldCodecs.h"
 #include "game/core/PlayerController.h"
 #include "game/flow/SaveData.h"
@@ -44,7 +45,7 @@ void Pot::OnTriggerEnter(eng::Collider& other) {
   taken = true;
   eng::GameObject& self = gameObject();
   potCollected = true;
-  PlayerController::score += kPoints;
+  PlayerController::score = eng::AddClamped(PlayerController::score, kPoints);
   if (auto* source = self.Get<eng::AudioSource>(); source && clip) source->PlayOneShot(clip);
   if (collider) collider->setEnabled(false);
   if (renderer && value) renderer->sprite = value;

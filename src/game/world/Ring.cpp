@@ -1,5 +1,6 @@
 #include "game/world/Ring.h"
 
+#include "engine/core/Math.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/platform/NumberText.h"
 #include "game/core/PlayerController.h"
@@ -33,7 +34,7 @@ void Ring::OnTriggerEnter(eng::Collider& other) {
   // Rings are never doubled by the flower.
   if (valueText) {
     if (auto points = eng::ParseInt(valueText->name))
-      PlayerController::score += *points;
+      PlayerController::score = eng::AddClamped(PlayerController::score, *points);
     else
       eng::LogLevelDataError("ring \"" + self.name() + "\": its label \"" + valueText->name +
                              "\" is not a number of points");
