@@ -39,7 +39,7 @@ TEST(FrameTraceFields, AListChoosesGroupsAndABadOneChangesNothing) {
     const char* list;
     std::vector<std::string> groups;
   };
-  const std::vector<std::string> all = {"run",   "save", "player",      "camera", "animator",
+  const std::vector<std::string> all = {"run",   "save", "player",      "camera",  "animator",
                                         "audio", "ui",   "projectiles", "enemies", "world"};
   const Case cases[] = {
       {"camera", {"camera"}},

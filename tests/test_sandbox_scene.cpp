@@ -29,7 +29,8 @@ TEST(SandboxScene, TheHeroAndTheGrassMeetTheGroundItStandsOn) {
   ASSERT_TRUE(ground);
   eng::Rect box = ground->Get<eng::BoxCollider>()->bounds();
   for (const eng::GameObject* child : ground->children()) {
-    EXPECT_NEAR(SpriteTop(*child), box.max.y, 1e-4) << child->name() << ": the grass is the ground's top";
+    EXPECT_NEAR(SpriteTop(*child), box.max.y, 1e-4)
+        << child->name() << ": the grass is the ground's top";
   }
   eng::GameObject* hero = runtime.world().FindByName("Hero");
   ASSERT_TRUE(hero);

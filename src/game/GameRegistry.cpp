@@ -31,6 +31,7 @@
 #include "game/world/Ring.h"
 #include "game/world/WaterSplash.h"
 // Level flow, menus and sound.
+#include "game/enemies/EnemyRegistry.h"
 #include "game/flow/Checkpoint.h"
 #include "game/flow/CheckpointManager.h"
 #include "game/flow/ControllerManager.h"
@@ -44,7 +45,6 @@
 #include "game/ui/SoundButton.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/UiSlide.h"
-#include "game/enemies/EnemyRegistry.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/core/Math.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Math.h"
 #include "game/core/PlayerController.h"
 #include "game/core/Tags.h"
 #include "game/core/Touchable.h"

@@ -33,7 +33,8 @@ class SaveManager : public eng::Behaviour {
   // Spare lives of a new game, and of a game taken up again after it was over.
   static constexpr int kNewGameLives = 2;
   // Back to the first level of `stage` with a new game's lives, carrying no checkpoint, pot,
-  // weapon or rings (in the record and the run state); the score stays (a new game clears it as well). Not written yet.
+  // weapon or rings (in the record and the run state); the score stays (a new game clears it as
+  // well). Not written yet.
   void StartStage(int stage);
 
  private:

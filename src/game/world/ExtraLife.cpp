@@ -1,7 +1,7 @@
 #include "game/world/ExtraLife.h"
 
-#include "engine/core/Math.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Math.h"
 #include "game/core/PlayerController.h"
 #include "game/flow/SaveData.h"
 #include "game/world/ItemSteps.h"

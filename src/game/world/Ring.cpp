@@ -1,7 +1,7 @@
 #include "game/world/Ring.h"
 
-#include "engine/core/Math.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Math.h"
 #include "engine/platform/NumberText.h"
 #include "game/core/PlayerController.h"
 #include "game/world/ItemSteps.h"
