@@ -128,12 +128,12 @@ TEST(InputGamepad, ButtonsBecomeTheGamesKeys) {
     Key key;
   };
   for (Case c :
-       {Case{SDL_CONTROLLER_BUTTON_A, Key::Space}, Case{SDL_CONTROLLER_BUTTON_X, Key::F},
-        Case{SDL_CONTROLLER_BUTTON_START, Key::Escape}, Case{SDL_CONTROLLER_BUTTON_B, Key::Escape},
-        Case{SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::Left},
-        Case{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::Right},
-        Case{SDL_CONTROLLER_BUTTON_DPAD_UP, Key::Up},
-        Case{SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::Down},
+       {Case{SDL_CONTROLLER_BUTTON_A, Key::PadA}, Case{SDL_CONTROLLER_BUTTON_X, Key::PadX},
+        Case{SDL_CONTROLLER_BUTTON_START, Key::PadStart}, Case{SDL_CONTROLLER_BUTTON_B, Key::PadB},
+        Case{SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::PadLeft},
+        Case{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::PadRight},
+        Case{SDL_CONTROLLER_BUTTON_DPAD_UP, Key::PadUp},
+        Case{SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::PadDown},
         Case{SDL_CONTROLLER_BUTTON_GUIDE, Key::None}}) {
     EXPECT_EQ(eng::KeyForGamepadButton(c.button), c.key) << "button " << c.button;
   }

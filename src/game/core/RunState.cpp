@@ -7,9 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/World.h"
+#include "game/core/Bindings.h"
 #include "game/core/Controls.h"
 #include "game/core/PlayerController.h"
 #include "game/enemies/BossHead.h"
+#include "game/ui/SettingsTrace.h"
 #include "game/flow/SaveData.h"
 #include "game/ui/DragButtonHover.h"
 #include "game/ui/PlayPause.h"
@@ -54,6 +56,7 @@ void ResetRunState() {
   PlayPause::paused = false;
   SettingsManager::saved = false;
   DragButtonHover::position = {};
+  Bindings::UseDefaults();
 }
 
 void TraceRunState(const eng::World& world, nlohmann::json& line) {
@@ -80,6 +83,7 @@ void TraceRunState(const eng::World& world, nlohmann::json& line) {
       {"potCollected", Pot::potCollected},      {"ringCount", Ring::ringCount},
       {"bossHeadDead", BossHead::isDead},       {"paused", PlayPause::paused},
       {"settingsSaved", SettingsManager::saved}};
+  TraceSettings(world, line);
 
   // The saved record as the game reads it (served from memory after the first read), so a
   // replay can check what a play left in the save file.
