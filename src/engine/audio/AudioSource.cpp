@@ -27,6 +27,47 @@ void AudioSource::Fields(FieldTable<AudioSource>& t) {
   t.Field("playOnEnable", &AudioSource::playOnEnable);
   t.Field("mute", &AudioSource::mute);
   t.Field("volume", &AudioSource::volume);
+  t.Field("music", &AudioSource::music);
+}
+
+std::vector<AudioSource*>& Audio::Sources() {
+  static std::vector<AudioSource*> sources;
+  return sources;
+}
+
+void Audio::setMusicVolume(float v) {
+  music_ = SanitizeVolume(v);
+  for (AudioSource* s : Sources())
+    if (s->music) s->ApplyVolume();
+}
+
+void Audio::setEffectsVolume(float v) {
+  effects_ = SanitizeVolume(v);
+  for (AudioSource* s : Sources())
+    if (!s->music) s->ApplyVolume();
+}
+
+void AudioSource::OnAttach() {
+  oneShots_.reserve(8);
+  Audio::Sources().push_back(this);
+}
+
+void AudioSource::OnRemove() {
+  Stop();
+  std::erase(Audio::Sources(), this);
+}
+
+float AudioSource::EffectiveVolume(float scale) const {
+  if (mute) return 0;
+  return SanitizeVolume(volume * scale) * (music ? Audio::musicVolume() : Audio::effectsVolume());
+}
+
+void AudioSource::ApplyVolume() {
+  AudioDevice* d = Audio::device();
+  if (!d) return;
+  d->SetVoiceVolume(voice_, EffectiveVolume());
+  for (auto v : oneShots_)
+    d->SetVoiceVolume(v, EffectiveVolume());
 }
 
 void AudioSource::Play() {
@@ -35,7 +76,7 @@ void AudioSource::Play() {
   d->Stop(voice_);
   voice_ = {};
   if (!clip || !isActiveAndEnabled()) return;
-  voice_ = d->Play(clip->id, loop, mute ? 0 : SanitizeVolume(volume));
+  voice_ = d->Play(clip->id, loop, EffectiveVolume());
 }
 
 void AudioSource::Stop() {
@@ -52,7 +93,7 @@ void AudioSource::PlayOneShot(const AudioClip* oneShot, float volumeScale) {
   if (!d || !oneShot || !isActiveAndEnabled()) return;
   // Keep the list short: forget one-shots that have ended.
   std::erase_if(oneShots_, [d](VoiceId v) { return !d->IsPlaying(v); });
-  VoiceId v = d->Play(oneShot->id, false, mute ? 0 : SanitizeVolume(volume * volumeScale));
+  VoiceId v = d->Play(oneShot->id, false, EffectiveVolume(volumeScale));
   if (v) oneShots_.push_back(v);
 }
 
@@ -63,15 +104,12 @@ bool AudioSource::isPlaying() const {
 
 void AudioSource::setVolume(float v) {
   volume = v;
-  if (AudioDevice* d = Audio::device(); d && !mute) d->SetVoiceVolume(voice_, SanitizeVolume(v));
+  if (AudioDevice* d = Audio::device(); d && !mute) d->SetVoiceVolume(voice_, EffectiveVolume());
 }
 
 void AudioSource::setMute(bool m) {
   mute = m;
-  if (AudioDevice* d = Audio::device()) {
-    d->SetVoiceVolume(voice_, m ? 0 : SanitizeVolume(volume));
-    for (auto v : oneShots_) d->SetVoiceVolume(v, m ? 0 : SanitizeVolume(volume));
-  }
+  ApplyVolume();
 }
 
 void AudioSource::OnFieldsLoaded() { OnActiveChanged(); }

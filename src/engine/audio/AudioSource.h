@@ -23,6 +23,7 @@ class AudioSource : public Component {
   bool playOnEnable = false;
   bool mute = false;
   float volume = 1;
+  bool music = false;  // follows the music volume; other sources follow the effects volume
   static void Fields(FieldTable<AudioSource>& t);
 
   // Starts the clip from the beginning (stopping what the source played before).
@@ -33,11 +34,15 @@ class AudioSource : public Component {
   bool isPlaying() const;
   void setVolume(float v);
   void setMute(bool m);
+  // The volume the voice plays at: own volume times the group's, 0 while muted.
+  float EffectiveVolume(float scale = 1) const;
+  // The group volume changed: voices already playing follow.
+  void ApplyVolume();
 
  protected:
-  void OnAttach() override { oneShots_.reserve(8); }
+  void OnAttach() override;
   void OnActiveChanged() override;
-  void OnRemove() override { Stop(); }
+  void OnRemove() override;
   void OnFieldsLoaded() override;
 
  private:
@@ -64,9 +69,19 @@ class Audio {
       device_->Resume();
   }
   static bool paused() { return device_ && device_->IsPaused(); }
+  // The player's music and effects volumes (0..1), under the master volume; every source of the
+  // group follows at once, playing or not.
+  static float musicVolume() { return music_; }
+  static float effectsVolume() { return effects_; }
+  static void setMusicVolume(float v);
+  static void setEffectsVolume(float v);
 
  private:
+  friend class AudioSource;
   static inline AudioDevice* device_ = nullptr;
+  static inline float music_ = 1;
+  static inline float effects_ = 1;
+  static std::vector<AudioSource*>& Sources();
 };
 
 template <>

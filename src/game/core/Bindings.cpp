@@ -98,7 +98,7 @@ Key Bindings::Get(Action action, int slot) {
 
 bool Bindings::CanBind(int slot, Key key) {
   if (key == Key::None || key == Key::Count || slot < 0 || slot >= kSlots) return false;
-  if (key == Key::F11 || key == Key::Escape || key == Key::Back) return false;
+  if (key == Key::F11 || key == Key::Escape || key == Key::Back || key == Key::PadBack) return false;
   // The stick always walks; its directions are not buttons to bind.
   if (key >= Key::PadStickLeft && key <= Key::PadStickDown) return false;
   return (slot == kPadSlot) == eng::IsPadKey(key);

@@ -47,7 +47,8 @@ class Bindings {
   // slot takes this slot's old key, so no key ever does two things.
   static Change Set(Action action, int slot, eng::Key key);
   // A key the player may bind in that slot: keyboard keys in slots 0 and 1, pad buttons in 2;
-  // never F11 (the window's fullscreen key), Escape and Backspace (back out of the capture).
+  // never F11 (the window's fullscreen key), Escape, Backspace and the pad's Back (they step
+  // back out of the wait).
   static bool CanBind(int slot, eng::Key key);
   static bool IsBound(eng::Key key);
 

@@ -5,7 +5,9 @@
 #include "engine/platform/NumberText.h"
 #include "engine/platform/OsServices.h"
 #include "engine/platform/Preferences.h"
+#include "game/core/Bindings.h"
 #include "game/core/ButtonPosition.h"
+#include "game/ui/RemapPage.h"
 
 namespace game {
 namespace {
@@ -104,6 +106,7 @@ void SettingsManager::Start() {
 }
 
 void SettingsManager::Update() {
+  if (Bindings::BackDown()) BackKey();
   ShowSliderValue();
   if (!sliderValue) return;
   auto shown = eng::ParseFloat(sliderValue->text);
@@ -166,6 +169,21 @@ void SettingsManager::Back() {
     gameObject().world().LoadSceneAsync("Entry");
   else
     Show(saveWarning.get(), true);
+}
+
+void SettingsManager::BackKey() {
+  // Back steps out of what is open first: a key capture (its own page handles that), the
+  // dialog (as its no), a panel; then it is the back button.
+  if (auto* remap = gameObject().Get<RemapPage>(); remap && remap->Busy()) return;
+  auto open = [](const eng::Ref<eng::GameObject>& o) { return o && o->activeSelf(); };
+  if (open(saveWarning))
+    BackNo();
+  else if (open(privacy))
+    Show(privacy.get(), false);
+  else if (open(keybordPanel))
+    KeybordButton(false);
+  else
+    Back();
 }
 
 void SettingsManager::BackYes() {

@@ -42,6 +42,8 @@ class SettingsManager : public eng::Behaviour {
   void Save();
   void ResetSettings();
   void Back();
+  // Escape, the back key or the pad's B.
+  void BackKey();
   void BackYes();
   void BackNo();
   void KeybordButton(bool value);
