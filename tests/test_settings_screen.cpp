@@ -136,6 +136,7 @@ TEST_F(SettingsScreen, SavedLayoutAndOpacityReachTheLevel) {
 }
 
 TEST_F(SettingsScreen, SavingAtOpacityZeroSwitchesTouchOffUntilSavedAgain) {
+  Prefs().SetInt("touchButtons", 1);  // shown on this desktop too, to tap them
   Enter();
   Opacity().setValue(0);
   Frames(1);

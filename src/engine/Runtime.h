@@ -74,6 +74,7 @@ class Runtime {
 
  private:
   bool LoadProjectSettings(std::string& error);
+  void ApplyStoredSettings();
   void RegisterAssetKinds();
   void WriteTrace();
   void Draw();

@@ -22,9 +22,11 @@
 #include "game/flow/RewardedAd.h"
 #include "game/flow/SaveManager.h"
 #include "game/flow/SceneLoader.h"
+#include "game/ui/DisplaySettings.h"
 #include "game/ui/DragButtonHover.h"
 #include "game/ui/Entry.h"
 #include "game/ui/PlayPause.h"
+#include "game/ui/RemapPage.h"
 #include "game/ui/SceneLink.h"
 #include "game/ui/SettingsManager.h"
 #include "game/ui/SettingsPages.h"
@@ -67,6 +69,8 @@ void RegisterGameComponents() {
   r.Register<SettingsManager>("SettingsManager");
   r.Register<SettingsPages>("SettingsPages");
   r.Register<DragButtonHover>("DragButtonHover");
+  r.Register<RemapPage>("RemapPage");
+  r.Register<DisplaySettings>("DisplaySettings");
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/render/Display.h"
 #include "engine/render/PixelFont.h"
 #include "engine/render/RenderDevice.h"
 
@@ -391,8 +392,8 @@ void UiSystem::Navigate(const InputState& input) {
   else if (input.GetKeyDown(Key::Right) || input.GetKeyDown(Key::PadRight) ||
            input.GetKeyDown(Key::PadStickRight))
     dir = {1, 0};
-  bool confirm = input.GetKeyDown(Key::Enter) || input.GetKeyDown(Key::Space) ||
-                 input.GetKeyDown(Key::PadA);
+  bool confirm = (input.GetKeyDown(Key::Enter) && !Display::IsFullscreenChord(input)) ||
+                 input.GetKeyDown(Key::Space) || input.GetKeyDown(Key::PadA);
   if (dir.x == 0 && dir.y == 0 && !confirm) return;
 
   GameObject* current = focused();

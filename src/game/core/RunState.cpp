@@ -13,6 +13,7 @@
 #include "game/enemies/BossHead.h"
 #include "game/ui/SettingsTrace.h"
 #include "game/flow/SaveData.h"
+#include "game/ui/DisplaySettings.h"
 #include "game/ui/DragButtonHover.h"
 #include "game/ui/PlayPause.h"
 #include "game/ui/SettingsManager.h"
@@ -57,6 +58,7 @@ void ResetRunState() {
   SettingsManager::saved = false;
   DragButtonHover::position = {};
   Bindings::UseDefaults();
+  DisplaySettings::touchSeen = false;
 }
 
 void TraceRunState(const eng::World& world, nlohmann::json& line) {
