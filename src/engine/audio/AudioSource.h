@@ -32,6 +32,8 @@ class AudioSource : public Component {
   void Stop();
   void PlayOneShot(const AudioClip* oneShot, float volumeScale = 1);
   bool isPlaying() const;
+  // The voice of the clip started by Play (empty when none), for checking what the device got.
+  VoiceId voice() const { return voice_; }
   void setVolume(float v);
   void setMute(bool m);
   // The volume the voice plays at: own volume times the group's, 0 while muted.

@@ -120,6 +120,7 @@ void Text::Fields(FieldTable<Text>& t) {
 void Button::Fields(FieldTable<Button>& t) {
   t.Field("interactable", &Button::interactable);
   t.Field("navigable", &Button::navigable);
+  t.Field("cancel", &Button::cancel);
   t.Field("pressedSprite", &Button::pressedSprite);
   t.Field("onPointerDown", &Button::onPointerDown);
   t.Field("onPointerUp", &Button::onPointerUp);
@@ -289,6 +290,7 @@ void UiSystem::ProcessInput(const InputState& input) {
     return true;
   });
   Navigate(input);
+  Cancel(input);
 }
 
 // ---------------------------------------------------------------- keyboard and gamepad focus
@@ -423,6 +425,20 @@ void UiSystem::Navigate(const InputState& input) {
     return;
   }
   if (GameObject* next = NextInDirection(current, dir)) SetFocus(next);
+}
+
+void UiSystem::Cancel(const InputState& input) {
+  if (!input.GetKeyDown(Key::Escape) && !input.GetKeyDown(Key::Back) &&
+      !input.GetKeyDown(Key::PadB))
+    return;
+  GameObject* scope = ModalScope();  // also collects order_
+  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+    auto* b = (*it)->Get<Button>();
+    if (!b || !b->cancel || !FocusableIn(*it, scope) || b->pressed()) continue;
+    b->Press(kFocusPointer);
+    b->Release(true);
+    return;
+  }
 }
 
 void UiSystem::DrawFocus(RenderDevice& device) {

@@ -106,6 +106,7 @@ class Button : public Component {
  public:
   bool interactable = true;
   bool navigable = true;  // false: the keyboard focus passes it by (the touch buttons in play)
+  bool cancel = false;    // Escape, the back key or the pad's B click it (a dialog's "no")
   const Sprite* pressedSprite = nullptr;
   std::vector<UiHandler> onPointerDown;
   std::vector<UiHandler> onPointerUp;
@@ -152,7 +153,8 @@ class UiSystem : public WorldSystem {
   static UiSystem* Current();
 
   // Once per frame, before the world's frame: presses, releases, drags, clicks, and the focus
-  // moved by the arrows, the d-pad and the stick, and confirmed by Enter, Space or the pad's A.
+  // moved by the arrows, the d-pad and the stick, and confirmed by Enter, Space or the pad's A;
+  // Escape, Backspace or the pad's B click the shown cancel button, if there is one.
   void ProcessInput(const InputState& input);
 
   // The object with the keyboard focus (null: none yet, or it went away).
@@ -181,6 +183,7 @@ class UiSystem : public WorldSystem {
   static constexpr int kFocusPointer = 99;
   void Navigate(const InputState& input);
   GameObject* FirstFocusable() const;
+  void Cancel(const InputState& input);
   GameObject* NextInDirection(GameObject* from, Vec2 dir) const;
   GameObject* ModalScope() const;
   bool FocusableIn(GameObject* o, GameObject* scope) const;

@@ -52,8 +52,9 @@ void RemapPage::Capture(std::string what) {
   capturing_ = true;
   action_ = action;
   slot_ = *slot;
-  // The press that chose the slot is this frame's; the key to bind comes in a later one.
-  startFrame_ = eng::Time::frameCount();
+  // The press that chose the slot (Enter, the pad's A) is this frame's; the key to bind comes in
+  // a later one.
+  skipFrame_ = true;
   if (capturePanel) {
     capturePanel->SetActive(true);
     if (eng::GameObject* detail = capturePanel->FindChild("Panel/Detail"))
@@ -68,7 +69,11 @@ void RemapPage::Capture(std::string what) {
 }
 
 void RemapPage::Update() {
-  if (!capturing_ || eng::Time::frameCount() <= startFrame_) return;
+  if (!capturing_) return;
+  if (skipFrame_) {
+    skipFrame_ = false;
+    return;
+  }
   const eng::InputState& input = eng::Input::state();
   for (const eng::Pointer& p : input.Pointers())
     if (p.pressed) {

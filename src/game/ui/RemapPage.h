@@ -44,7 +44,7 @@ class RemapPage : public eng::Behaviour {
   bool capturing_ = false;
   Action action_ = Action::Count;
   int slot_ = 0;
-  std::uint64_t startFrame_ = 0;
+  bool skipFrame_ = false;
   std::uint64_t endFrame_ = 0;
   bool ended_ = false;
 };
