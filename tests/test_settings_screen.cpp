@@ -95,6 +95,25 @@ TEST_F(SettingsScreen, DraggingAButtonAsksBeforeLeavingAndLeavingDropsIt) {
   EXPECT_EQ(Prefs().GetInt("buttonDefault", 0), 0);
 }
 
+TEST_F(SettingsScreen, TheKeysPickUpMoveAndPutDownAButton) {
+  Enter();
+  auto* ui = eng::UiSystem::Current();
+  Press(eng::Key::Down);  // shows the focus
+  ui->SetFocus(Find("Canvas/LayoutPage/Jump"));
+  Press(eng::Key::Enter);  // picks it up
+  EXPECT_TRUE(SettingsManager::saved) << "picking up moves nothing";
+  for (eng::Key k : {eng::Key::Left, eng::Key::Left, eng::Key::Up})
+    Press(k);
+  EXPECT_EQ(Anchored("Canvas/LayoutPage/Jump"), (eng::Vec2{-200, 70}));
+  EXPECT_FALSE(SettingsManager::saved);
+  Press(eng::Key::Escape);  // puts it down, does not leave or ask
+  EXPECT_FALSE(Shown("Canvas/SaveWarning"));
+  Press(eng::Key::Left);
+  EXPECT_EQ(Anchored("Canvas/LayoutPage/Jump"), (eng::Vec2{-200, 70})) << "put down: arrows move "
+                                                                            "the focus again";
+  EXPECT_NE(ui->focused(), Find("Canvas/LayoutPage/Jump"));
+}
+
 TEST_F(SettingsScreen, MovingTheSliderMarksTheScreenUnsavedUntilItIsBack) {
   Enter();
   Opacity().setValue(75);

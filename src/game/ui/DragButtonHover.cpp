@@ -35,6 +35,12 @@ void DragButtonHover::OnDrag(eng::Vec2 screen) {
   SettingsManager::saved = false;
 }
 
+bool DragButtonHover::OnNavigate(eng::Vec2 direction) {
+  if (!held_) return false;
+  Nudge(direction * kNudgeStep);
+  return true;
+}
+
 void DragButtonHover::Nudge(eng::Vec2 step) {
   if (!rect_) return;
   OnDrag(rect_->screenPosition() + step);

@@ -7,6 +7,7 @@
 #include "engine/platform/Preferences.h"
 #include "game/core/Bindings.h"
 #include "game/core/ButtonPosition.h"
+#include "game/ui/DragButtonHover.h"
 #include "game/ui/RemapPage.h"
 
 namespace game {
@@ -172,9 +173,15 @@ void SettingsManager::Back() {
 }
 
 void SettingsManager::BackKey() {
-  // Back steps out of what is open first: a key capture (its own page handles that), the
-  // dialog (as its no), a panel; then it is the back button.
+  // Back steps out of what is open first: a key capture (its own page handles that), a button
+  // picked up with the keys (put down where it is), the dialog (as its no), a panel; then it is
+  // the back button.
   if (auto* remap = gameObject().Get<RemapPage>(); remap && remap->Busy()) return;
+  for (eng::RectTransform* b : {jumpButton.get(), shootButton.get(), dirRight.get(), dirLeft.get()})
+    if (auto* drag = b ? b->gameObject().Get<DragButtonHover>() : nullptr; drag && drag->held()) {
+      drag->Drop();
+      return;
+    }
   auto open = [](const eng::Ref<eng::GameObject>& o) { return o && o->activeSelf(); };
   if (open(saveWarning))
     BackNo();

@@ -2,10 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
 #include "engine/input/Key.h"
+#include "engine/render/Display.h"
 #include "engine/ui/Ui.h"
 #include "game/core/Bindings.h"
+#include "game/ui/DisplaySettings.h"
+#include "game/ui/DragButtonHover.h"
+#include "game/ui/RemapPage.h"
 #include "game/ui/SettingsManager.h"
 #include "game/ui/SettingsPages.h"
 
@@ -44,6 +49,27 @@ void TraceSettings(const eng::World& world, nlohmann::json& line) {
   s["keyboardPanel"] = Shown(manager->keybordPanel);
   s["privacy"] = Shown(manager->privacy);
   if (manager->slider) s["opacity"] = manager->slider->value;
+  if (auto* remap = screen->Get<RemapPage>()) {
+    s["capture"] = remap->capturing()
+                       ? nlohmann::json{{"action", Bindings::Name(remap->captureAction())},
+                                        {"slot", remap->captureSlot()}}
+                       : nlohmann::json(nullptr);
+    if (remap->message) s["message"] = remap->message->text;
+  }
+  // A touch button picked up with the keys.
+  s["holding"] = nullptr;
+  for (const eng::Ref<eng::RectTransform>* button :
+       {&manager->jumpButton, &manager->shootButton, &manager->dirRight, &manager->dirLeft}) {
+    eng::RectTransform* rect = button->get();
+    auto* drag = rect ? rect->gameObject().Get<DragButtonHover>() : nullptr;
+    if (drag && drag->held()) s["holding"] = rect->gameObject().name();
+  }
+  s["musicVolume"] = eng::Audio::musicVolume();
+  s["effectsVolume"] = eng::Audio::effectsVolume();
+  const char* modes[] = {"automatic", "always", "never"};
+  s["touchButtons"] = modes[int(DisplaySettings::StoredTouchMode())];
+  s["fullscreen"] = eng::Display::fullscreen();
+  s["integerScale"] = eng::Display::integerScale();
 }
 
 }  // namespace game
