@@ -65,8 +65,8 @@ TEST_F(SettingsScreen, FirstVisitShowsTheDefaultsAndLeavesAtOnce) {
   EXPECT_TRUE(Prefs().HasKey("IsTouchWork"));
   EXPECT_EQ(Prefs().GetInt("IsTouchWork", -1), 1) << "a first visit stores touch as on";
   EXPECT_TRUE(SettingsManager::saved);
-  for (const char* hidden : {"Canvas/SaveWarning", "Canvas/SavedText", "Canvas/PrivacyPanel",
-                             "Canvas/KeyboardPanel"})
+  for (const char* hidden :
+       {"Canvas/SaveWarning", "Canvas/SavedText", "Canvas/PrivacyPanel", "Canvas/KeyboardPanel"})
     EXPECT_FALSE(Shown(hidden)) << hidden;
   Tap("Canvas/Back");
   EXPECT_EQ(Scene(), "Entry") << "nothing changed, so back leaves without asking";
@@ -110,7 +110,7 @@ TEST_F(SettingsScreen, TheKeysPickUpMoveAndPutDownAButton) {
   EXPECT_FALSE(Shown("Canvas/SaveWarning"));
   Press(eng::Key::Left);
   EXPECT_EQ(Anchored("Canvas/LayoutPage/Jump"), (eng::Vec2{-200, 70})) << "put down: arrows move "
-                                                                            "the focus again";
+                                                                          "the focus again";
   EXPECT_NE(ui->focused(), Find("Canvas/LayoutPage/Jump"));
 }
 

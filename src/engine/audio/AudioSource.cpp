@@ -84,7 +84,8 @@ void AudioSource::Stop() {
   if (!d) return;
   d->Stop(voice_);
   voice_ = {};
-  for (auto v : oneShots_) d->Stop(v);
+  for (auto v : oneShots_)
+    d->Stop(v);
   oneShots_.clear();
 }
 
@@ -112,7 +113,9 @@ void AudioSource::setMute(bool m) {
   ApplyVolume();
 }
 
-void AudioSource::OnFieldsLoaded() { OnActiveChanged(); }
+void AudioSource::OnFieldsLoaded() {
+  OnActiveChanged();
+}
 
 void AudioSource::OnActiveChanged() {
   bool live = isActiveAndEnabled();
@@ -125,6 +128,8 @@ void AudioSource::OnActiveChanged() {
     Stop();
 }
 
-void RegisterAudioComponents() { ComponentRegistry::Get().Register<AudioSource>("AudioSource"); }
+void RegisterAudioComponents() {
+  ComponentRegistry::Get().Register<AudioSource>("AudioSource");
+}
 
 }  // namespace eng

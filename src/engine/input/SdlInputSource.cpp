@@ -44,43 +44,78 @@ Key KeyForSdlScancode(int scancode) {
   if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
     return static_cast<Key>(static_cast<int>(Key::Keypad1) + (scancode - SDL_SCANCODE_KP_1));
   switch (scancode) {
-    case SDL_SCANCODE_0: return Key::Digit0;
-    case SDL_SCANCODE_KP_0: return Key::Keypad0;
-    case SDL_SCANCODE_LEFT: return Key::Left;
-    case SDL_SCANCODE_RIGHT: return Key::Right;
-    case SDL_SCANCODE_UP: return Key::Up;
-    case SDL_SCANCODE_DOWN: return Key::Down;
-    case SDL_SCANCODE_SPACE: return Key::Space;
-    case SDL_SCANCODE_ESCAPE: return Key::Escape;
+    case SDL_SCANCODE_0:
+      return Key::Digit0;
+    case SDL_SCANCODE_KP_0:
+      return Key::Keypad0;
+    case SDL_SCANCODE_LEFT:
+      return Key::Left;
+    case SDL_SCANCODE_RIGHT:
+      return Key::Right;
+    case SDL_SCANCODE_UP:
+      return Key::Up;
+    case SDL_SCANCODE_DOWN:
+      return Key::Down;
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
+    case SDL_SCANCODE_ESCAPE:
+      return Key::Escape;
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return Key::Enter;
+    case SDL_SCANCODE_KP_ENTER:
+      return Key::Enter;
     case SDL_SCANCODE_AC_BACK:
-    case SDL_SCANCODE_BACKSPACE: return Key::Back;
-    case SDL_SCANCODE_TAB: return Key::Tab;
-    case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
-    case SDL_SCANCODE_RSHIFT: return Key::RightShift;
-    case SDL_SCANCODE_LCTRL: return Key::LeftCtrl;
-    case SDL_SCANCODE_RCTRL: return Key::RightCtrl;
-    case SDL_SCANCODE_LALT: return Key::LeftAlt;
-    case SDL_SCANCODE_RALT: return Key::RightAlt;
-    case SDL_SCANCODE_MINUS: return Key::Minus;
-    case SDL_SCANCODE_EQUALS: return Key::Equals;
-    case SDL_SCANCODE_LEFTBRACKET: return Key::LeftBracket;
-    case SDL_SCANCODE_RIGHTBRACKET: return Key::RightBracket;
-    case SDL_SCANCODE_BACKSLASH: return Key::Backslash;
-    case SDL_SCANCODE_SEMICOLON: return Key::Semicolon;
-    case SDL_SCANCODE_APOSTROPHE: return Key::Apostrophe;
-    case SDL_SCANCODE_GRAVE: return Key::Grave;
-    case SDL_SCANCODE_COMMA: return Key::Comma;
-    case SDL_SCANCODE_PERIOD: return Key::Period;
-    case SDL_SCANCODE_SLASH: return Key::Slash;
-    case SDL_SCANCODE_INSERT: return Key::Insert;
-    case SDL_SCANCODE_DELETE: return Key::Delete;
-    case SDL_SCANCODE_HOME: return Key::Home;
-    case SDL_SCANCODE_END: return Key::End;
-    case SDL_SCANCODE_PAGEUP: return Key::PageUp;
-    case SDL_SCANCODE_PAGEDOWN: return Key::PageDown;
-    default: return Key::None;
+    case SDL_SCANCODE_BACKSPACE:
+      return Key::Back;
+    case SDL_SCANCODE_TAB:
+      return Key::Tab;
+    case SDL_SCANCODE_LSHIFT:
+      return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT:
+      return Key::RightShift;
+    case SDL_SCANCODE_LCTRL:
+      return Key::LeftCtrl;
+    case SDL_SCANCODE_RCTRL:
+      return Key::RightCtrl;
+    case SDL_SCANCODE_LALT:
+      return Key::LeftAlt;
+    case SDL_SCANCODE_RALT:
+      return Key::RightAlt;
+    case SDL_SCANCODE_MINUS:
+      return Key::Minus;
+    case SDL_SCANCODE_EQUALS:
+      return Key::Equals;
+    case SDL_SCANCODE_LEFTBRACKET:
+      return Key::LeftBracket;
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return Key::RightBracket;
+    case SDL_SCANCODE_BACKSLASH:
+      return Key::Backslash;
+    case SDL_SCANCODE_SEMICOLON:
+      return Key::Semicolon;
+    case SDL_SCANCODE_APOSTROPHE:
+      return Key::Apostrophe;
+    case SDL_SCANCODE_GRAVE:
+      return Key::Grave;
+    case SDL_SCANCODE_COMMA:
+      return Key::Comma;
+    case SDL_SCANCODE_PERIOD:
+      return Key::Period;
+    case SDL_SCANCODE_SLASH:
+      return Key::Slash;
+    case SDL_SCANCODE_INSERT:
+      return Key::Insert;
+    case SDL_SCANCODE_DELETE:
+      return Key::Delete;
+    case SDL_SCANCODE_HOME:
+      return Key::Home;
+    case SDL_SCANCODE_END:
+      return Key::End;
+    case SDL_SCANCODE_PAGEUP:
+      return Key::PageUp;
+    case SDL_SCANCODE_PAGEDOWN:
+      return Key::PageDown;
+    default:
+      return Key::None;
   }
 }
 
@@ -95,26 +130,46 @@ int ScancodeForKey(Key key) {
 
 std::string KeyLabel(Key key) {
   switch (key) {
-    case Key::PadA: return "A";
-    case Key::PadB: return "B";
-    case Key::PadX: return "X";
-    case Key::PadY: return "Y";
-    case Key::PadBack: return "BACK";
-    case Key::PadStart: return "START";
-    case Key::PadLeftStick: return "L STICK";
-    case Key::PadRightStick: return "R STICK";
-    case Key::PadLeftShoulder: return "LB";
-    case Key::PadRightShoulder: return "RB";
-    case Key::PadUp: return "D-PAD UP";
-    case Key::PadDown: return "D-PAD DOWN";
-    case Key::PadLeft: return "D-PAD LEFT";
-    case Key::PadRight: return "D-PAD RIGHT";
-    case Key::PadStickLeft: return "STICK LEFT";
-    case Key::PadStickRight: return "STICK RIGHT";
-    case Key::PadStickUp: return "STICK UP";
-    case Key::PadStickDown: return "STICK DOWN";
-    case Key::Back: return "BACKSPACE";
-    default: break;
+    case Key::PadA:
+      return "A";
+    case Key::PadB:
+      return "B";
+    case Key::PadX:
+      return "X";
+    case Key::PadY:
+      return "Y";
+    case Key::PadBack:
+      return "BACK";
+    case Key::PadStart:
+      return "START";
+    case Key::PadLeftStick:
+      return "L STICK";
+    case Key::PadRightStick:
+      return "R STICK";
+    case Key::PadLeftShoulder:
+      return "LB";
+    case Key::PadRightShoulder:
+      return "RB";
+    case Key::PadUp:
+      return "D-PAD UP";
+    case Key::PadDown:
+      return "D-PAD DOWN";
+    case Key::PadLeft:
+      return "D-PAD LEFT";
+    case Key::PadRight:
+      return "D-PAD RIGHT";
+    case Key::PadStickLeft:
+      return "STICK LEFT";
+    case Key::PadStickRight:
+      return "STICK RIGHT";
+    case Key::PadStickUp:
+      return "STICK UP";
+    case Key::PadStickDown:
+      return "STICK DOWN";
+    case Key::Back:
+      return "BACKSPACE";
+    default:
+      break;
   }
   std::string label;
   // The layout's own name for the key needs the video subsystem; without it (headless) the
@@ -135,21 +190,36 @@ std::string KeyLabel(Key key) {
 
 Key KeyForGamepadButton(int sdlButton) {
   switch (sdlButton) {
-    case SDL_CONTROLLER_BUTTON_A: return Key::PadA;
-    case SDL_CONTROLLER_BUTTON_B: return Key::PadB;
-    case SDL_CONTROLLER_BUTTON_X: return Key::PadX;
-    case SDL_CONTROLLER_BUTTON_Y: return Key::PadY;
-    case SDL_CONTROLLER_BUTTON_BACK: return Key::PadBack;
-    case SDL_CONTROLLER_BUTTON_START: return Key::PadStart;
-    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return Key::PadLeftStick;
-    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return Key::PadRightStick;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return Key::PadLeftShoulder;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return Key::PadRightShoulder;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return Key::PadUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Key::PadDown;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Key::PadLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Key::PadRight;
-    default: return Key::None;  // the guide button belongs to the system
+    case SDL_CONTROLLER_BUTTON_A:
+      return Key::PadA;
+    case SDL_CONTROLLER_BUTTON_B:
+      return Key::PadB;
+    case SDL_CONTROLLER_BUTTON_X:
+      return Key::PadX;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return Key::PadY;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return Key::PadBack;
+    case SDL_CONTROLLER_BUTTON_START:
+      return Key::PadStart;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+      return Key::PadLeftStick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+      return Key::PadRightStick;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return Key::PadLeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return Key::PadRightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return Key::PadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return Key::PadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return Key::PadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return Key::PadRight;
+    default:
+      return Key::None;  // the guide button belongs to the system
   }
 }
 

@@ -41,7 +41,8 @@ void Display::setIntegerScale(bool on) {
 }
 
 bool Display::IsFullscreenChord(const InputState& input) {
-  return input.GetKeyDown(Key::Enter) && (input.GetKey(Key::LeftAlt) || input.GetKey(Key::RightAlt));
+  return input.GetKeyDown(Key::Enter) &&
+         (input.GetKey(Key::LeftAlt) || input.GetKey(Key::RightAlt));
 }
 
 bool Display::HandleKeys(const InputState& input) {

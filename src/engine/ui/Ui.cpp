@@ -351,7 +351,8 @@ GameObject* UiSystem::FirstFocusable() const {
   for (GameObject* o : order_) {
     if (!FocusableIn(o, scope)) continue;
     Vec2 c = Centre(o);
-    if (!best || c.y > bestCentre.y + 1 || (std::fabs(c.y - bestCentre.y) <= 1 && c.x < bestCentre.x)) {
+    if (!best || c.y > bestCentre.y + 1 ||
+        (std::fabs(c.y - bestCentre.y) <= 1 && c.x < bestCentre.x)) {
       best = o;
       bestCentre = c;
     }

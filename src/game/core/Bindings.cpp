@@ -66,7 +66,8 @@ void Bindings::Load() {
       Key k = eng::KeyFromName(name);
       // A name this version does not know, or a key in the wrong kind of slot, leaves the slot
       // empty rather than doing something the player never chose.
-      t[size_t(a)][size_t(s)] = CanBind(s, k) || (k == Key::Escape && s != kPadSlot) ? k : Key::None;
+      t[size_t(a)][size_t(s)] =
+          CanBind(s, k) || (k == Key::Escape && s != kPadSlot) ? k : Key::None;
     }
   }
   // A key stored twice (a hand-edited file) keeps its first place only.
@@ -98,7 +99,8 @@ Key Bindings::Get(Action action, int slot) {
 
 bool Bindings::CanBind(int slot, Key key) {
   if (key == Key::None || key == Key::Count || slot < 0 || slot >= kSlots) return false;
-  if (key == Key::F11 || key == Key::Escape || key == Key::Back || key == Key::PadBack) return false;
+  if (key == Key::F11 || key == Key::Escape || key == Key::Back || key == Key::PadBack)
+    return false;
   // The stick always walks; its directions are not buttons to bind.
   if (key >= Key::PadStickLeft && key <= Key::PadStickDown) return false;
   return (slot == kPadSlot) == eng::IsPadKey(key);

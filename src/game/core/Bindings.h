@@ -17,8 +17,8 @@ enum class Action { Left, Right, Jump, Throw, Pause, Count };
 class Bindings {
  public:
   static constexpr int kActionCount = static_cast<int>(Action::Count);
-  static constexpr int kKeySlots = 2;   // slots 0 and 1: keyboard
-  static constexpr int kSlots = 3;      // slot 2: gamepad
+  static constexpr int kKeySlots = 2;  // slots 0 and 1: keyboard
+  static constexpr int kSlots = 3;     // slot 2: gamepad
   static constexpr int kPadSlot = 2;
   using Table = std::array<std::array<eng::Key, kSlots>, kActionCount>;
 
@@ -37,8 +37,8 @@ class Bindings {
   static eng::Key Get(Action action, int slot);
   // What happened when a key was put in a slot.
   struct Change {
-    bool accepted = false;   // false: the key cannot go in that slot (a pad button on a keyboard
-                             // slot, a key kept for the window)
+    bool accepted = false;  // false: the key cannot go in that slot (a pad button on a keyboard
+                            // slot, a key kept for the window)
     Action movedFrom = Action::Count;  // the action that held the key before, if another one
     int movedFromSlot = -1;
     eng::Key gaveBack = eng::Key::None;  // what that slot holds now (this slot's old key)

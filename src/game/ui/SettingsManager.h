@@ -13,7 +13,7 @@ namespace game {
 
 class SettingsManager : public eng::Behaviour {
  public:
-  eng::Ref<eng::Slider> slider;    // button opacity in percent
+  eng::Ref<eng::Slider> slider;     // button opacity in percent
   eng::Ref<eng::Text> sliderValue;  // shows the slider value; its text is what gets stored
   eng::Ref<eng::RectTransform> jumpButton;
   eng::Ref<eng::RectTransform> shootButton;
