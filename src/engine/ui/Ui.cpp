@@ -73,6 +73,10 @@ void Canvas::OnRemove() {
   if (g_ui) g_ui->Remove(this);
 }
 
+void UiModal::Fields(FieldTable<UiModal>& t) {
+  t.Field("firstFocus", &UiModal::firstFocus);
+}
+
 void RectTransform::Fields(FieldTable<RectTransform>& t) {
   t.Field("anchorMin", &RectTransform::anchorMin);
   t.Field("anchorMax", &RectTransform::anchorMax);
@@ -344,8 +348,12 @@ bool UiSystem::FocusableIn(GameObject* o, GameObject* scope) const {
 }
 
 GameObject* UiSystem::FirstFocusable() const {
-  // The top-left one: menus read from the top.
+  // A dialog's safe answer, else the top-left one: menus read from the top.
   GameObject* scope = ModalScope();  // also collects order_
+  if (scope)
+    if (GameObject* first = scope->Get<UiModal>()->firstFocus.get();
+        first && FocusableIn(first, scope))
+      return first;
   GameObject* best = nullptr;
   Vec2 bestCentre;
   for (GameObject* o : order_) {

@@ -99,7 +99,8 @@ class FocusHandler {
 // top-most one.
 class UiModal : public Component {
  public:
-  static void Fields(FieldTable<UiModal>&) {}
+  Ref<GameObject> firstFocus;  // where the focus goes first (the safe answer), if set
+  static void Fields(FieldTable<UiModal>& t);
 };
 
 class Button : public Component {
