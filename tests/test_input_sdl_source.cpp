@@ -140,3 +140,26 @@ TEST(InputGamepad, ButtonsBecomeTheGamesKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InputKeys, KeysGoByPlaceOnTheKeyboardAndEveryKeyHasAName) {
+  struct Case {
+    int scancode;
+    Key key;
+  };
+  for (Case c : {Case{SDL_SCANCODE_A, Key::A}, Case{SDL_SCANCODE_Z, Key::Z},
+                 Case{SDL_SCANCODE_1, Key::Digit1}, Case{SDL_SCANCODE_0, Key::Digit0},
+                 Case{SDL_SCANCODE_F11, Key::F11}, Case{SDL_SCANCODE_LSHIFT, Key::LeftShift},
+                 Case{SDL_SCANCODE_KP_0, Key::Keypad0}, Case{SDL_SCANCODE_KP_9, Key::Keypad9},
+                 Case{SDL_SCANCODE_BACKSPACE, Key::Back}, Case{SDL_SCANCODE_KP_ENTER, Key::Enter},
+                 Case{SDL_SCANCODE_CAPSLOCK, Key::None}})
+    EXPECT_EQ(eng::KeyForSdlScancode(c.scancode), c.key) << "scan code " << c.scancode;
+  // A replay names keys by these names: every key must read back as itself.
+  for (int k = 1; k < eng::kKeyCount; ++k)
+    EXPECT_EQ(eng::KeyFromName(eng::KeyName(Key(k))), Key(k)) << eng::KeyName(Key(k));
+  EXPECT_EQ(eng::KeyLabel(Key::PadStart), "START");
+  EXPECT_EQ(eng::KeyLabel(Key::A), "A") << "in capitals, on a US layout or without a window";
+}
+
+}  // namespace
