@@ -133,6 +133,7 @@ TEST_F(SettingsControls, KeysThatCannotBeBoundKeepTheWaitAndEscapeCancels) {
   };
   for (Case c : {Case{"Jump/Key", Key::F11, "F11 IS KEPT FOR FULLSCREEN"},
                  Case{"Jump/Key", Key::PadA, "PRESS A KEY ON THE KEYBOARD"},
+                 Case{"Jump/Key", Key::Back, "BACKSPACE IS KEPT FOR GOING BACK"},
                  Case{"Jump/Pad", Key::K, "PRESS A BUTTON ON THE GAMEPAD"},
                  Case{"Jump/Pad", Key::PadStickLeft, "THE STICK ALWAYS WALKS: PRESS A BUTTON"}}) {
     Tap(std::string("Canvas/ControlsPage/") + c.slot);
@@ -143,6 +144,10 @@ TEST_F(SettingsControls, KeysThatCannotBeBoundKeepTheWaitAndEscapeCancels) {
     EXPECT_FALSE(Remap().capturing());
     EXPECT_EQ(Scene(), "Settings") << "the Escape that cancels does not also leave";
   }
+  Tap("Canvas/ControlsPage/Jump/Key");
+  Press(Key::PadB);
+  EXPECT_FALSE(Remap().capturing()) << "a pad alone can get out of a keyboard slot";
+  EXPECT_EQ(Scene(), "Settings");
   EXPECT_EQ(Bindings::Get(Action::Jump, 0), Key::Space);
   EXPECT_EQ(Bindings::Get(Action::Jump, 2), Key::PadA);
 }

@@ -89,12 +89,13 @@ void RemapPage::Update() {
 }
 
 void RemapPage::TakeKey(Key key) {
-  if (key == Key::Escape || key == Key::PadBack) {
+  bool padSlot = slot_ == Bindings::kPadSlot;
+  // The pad's B steps back too while a keyboard key is wanted, so a pad alone can get out.
+  if (key == Key::Escape || key == Key::PadBack || (key == Key::PadB && !padSlot)) {
     Say("NOTHING CHANGED");
     EndCapture();
     return;
   }
-  bool padSlot = slot_ == Bindings::kPadSlot;
   if (!Bindings::CanBind(slot_, key)) {
     // Say why and go on waiting.
     if (key == Key::F11)
