@@ -73,10 +73,10 @@ TEST_F(SettingsGamepad, MenuToSettingsToRemapToPlayWithThePadAlone) {
   ASSERT_EQ(Scene(), "Settings");
   Frames(1);
 
-  // To the controls tab: from the top (back), down to the tabs, then to the middle one.
+  // The focus starts on the first tab; the controls tab is next to it.
   Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-  for (int i = 0; i < 4 && Focus() != "ControlsTab@Tabs"; ++i)
-    Tap(i == 0 ? SDL_CONTROLLER_BUTTON_DPAD_DOWN : SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+  EXPECT_EQ(Focus(), "LayoutTab@Tabs");
+  Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
   ASSERT_EQ(Focus(), "ControlsTab@Tabs");
   Tap(SDL_CONTROLLER_BUTTON_A);
   ASSERT_EQ(Find("Settings")->Get<game::SettingsPages>()->shownPage(), 1);

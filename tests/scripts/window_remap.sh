@@ -27,7 +27,7 @@ if [ -n "\${win:-}" ]; then
   sleep 2.5                     # the title slides in, the buttons come
   key Down; key Down; key Return  # new game, settings
   sleep 0.5
-  key Down; key Down; key Left; key Return  # back, the tabs, controls
+  key Down; key Right; key Return  # the first tab, controls
   key Down; key Down; key Down; key Return  # left, right, jump: its key
   key j
   key Escape                    # nothing of the layout changed: straight to the menu

@@ -65,6 +65,7 @@ void UiHandler::Invoke() const {
 void Canvas::Fields(FieldTable<Canvas>& t) {
   t.Field("referenceResolution", &Canvas::referenceResolution);
   t.Field("sortingOrder", &Canvas::sortingOrder);
+  t.Field("firstFocus", &Canvas::firstFocus);
 }
 void Canvas::OnAttach() {
   if (g_ui) g_ui->Add(this);
@@ -348,12 +349,18 @@ bool UiSystem::FocusableIn(GameObject* o, GameObject* scope) const {
 }
 
 GameObject* UiSystem::FirstFocusable() const {
-  // A dialog's safe answer, else the top-left one: menus read from the top.
+  // A dialog's safe answer, else the screen's chosen start, else the top-left one: menus read
+  // from the top.
   GameObject* scope = ModalScope();  // also collects order_
-  if (scope)
+  if (scope) {
     if (GameObject* first = scope->Get<UiModal>()->firstFocus.get();
         first && FocusableIn(first, scope))
       return first;
+  } else {
+    for (Canvas* c : sortedCanvases_)
+      if (GameObject* first = c->firstFocus.get(); first && FocusableIn(first, nullptr))
+        return first;
+  }
   GameObject* best = nullptr;
   Vec2 bestCentre;
   for (GameObject* o : order_) {

@@ -21,6 +21,7 @@ class Canvas : public Component {
  public:
   Vec2 referenceResolution{854, 480};
   int sortingOrder = 0;
+  Ref<GameObject> firstFocus;  // where the keyboard focus starts on this screen, if set
   static void Fields(FieldTable<Canvas>& t);
 
  protected:
