@@ -149,6 +149,7 @@ TEST_F(FlowLevelPlay, PauseHoldsTheRestartAndEverythingElse) {
 }
 
 TEST_F(FlowLevelPlay, FocusLossAndTheBackKeyPause) {
+  eng::Prefs().SetInt("touchButtons", 1);  // shown on this desktop too
   Play({1, 1, 2, 0, 0, 0, 0, 0});
   EXPECT_TRUE(Shown("Canvas/Jump"));
   FrameWith([](eng::InputState& in) { in.SetFocus(false); });

@@ -160,6 +160,7 @@ TEST_F(FlowMenu, SettingsAndBackAndExit) {
   Seconds(kMenuReady);
   Tap("Canvas/Buttons/Settings");
   EXPECT_EQ(Scene(), "Settings");
+  Frames(1);
   Tap("Canvas/Back");
   EXPECT_EQ(Scene(), "Entry");
   Seconds(kMenuReady);

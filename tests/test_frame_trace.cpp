@@ -16,6 +16,7 @@
 #include "engine/Runtime.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/data/TiledLevelLoader.h"
+#include "engine/platform/Preferences.h"
 #include "game/GameRegistry.h"
 #include "game/core/FrameTrace.h"
 #include "game/core/PlayerController.h"
@@ -39,8 +40,9 @@ TEST(FrameTraceFields, AListChoosesGroupsAndABadOneChangesNothing) {
     const char* list;
     std::vector<std::string> groups;
   };
-  const std::vector<std::string> all = {"run",   "save", "player",      "camera",  "animator",
-                                        "audio", "ui",   "projectiles", "enemies", "world"};
+  const std::vector<std::string> all = {"run",      "save",  "player",  "camera",
+                                        "animator", "audio", "ui",      "projectiles",
+                                        "enemies",  "world", "settings"};
   const Case cases[] = {
       {"camera", {"camera"}},
       {"ui, camera", {"camera", "ui"}},
@@ -125,6 +127,7 @@ class TracedLevel : public ::testing::Test {
       trace.Write(runtime->world(), line);
       lines.push_back(line);
     };
+    eng::Prefs().SetInt("touchButtons", 1);  // the touch buttons show on this desktop too
     ASSERT_TRUE(runtime->world().LoadSceneNow("1-1", &error)) << error;
     Frames(frames);
   }

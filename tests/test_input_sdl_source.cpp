@@ -128,15 +128,38 @@ TEST(InputGamepad, ButtonsBecomeTheGamesKeys) {
     Key key;
   };
   for (Case c :
-       {Case{SDL_CONTROLLER_BUTTON_A, Key::Space}, Case{SDL_CONTROLLER_BUTTON_X, Key::F},
-        Case{SDL_CONTROLLER_BUTTON_START, Key::Escape}, Case{SDL_CONTROLLER_BUTTON_B, Key::Escape},
-        Case{SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::Left},
-        Case{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::Right},
-        Case{SDL_CONTROLLER_BUTTON_DPAD_UP, Key::Up},
-        Case{SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::Down},
+       {Case{SDL_CONTROLLER_BUTTON_A, Key::PadA}, Case{SDL_CONTROLLER_BUTTON_X, Key::PadX},
+        Case{SDL_CONTROLLER_BUTTON_START, Key::PadStart}, Case{SDL_CONTROLLER_BUTTON_B, Key::PadB},
+        Case{SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::PadLeft},
+        Case{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::PadRight},
+        Case{SDL_CONTROLLER_BUTTON_DPAD_UP, Key::PadUp},
+        Case{SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::PadDown},
         Case{SDL_CONTROLLER_BUTTON_GUIDE, Key::None}}) {
     EXPECT_EQ(eng::KeyForGamepadButton(c.button), c.key) << "button " << c.button;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InputKeys, KeysGoByPlaceOnTheKeyboardAndEveryKeyHasAName) {
+  struct Case {
+    int scancode;
+    Key key;
+  };
+  for (Case c : {Case{SDL_SCANCODE_A, Key::A}, Case{SDL_SCANCODE_Z, Key::Z},
+                 Case{SDL_SCANCODE_1, Key::Digit1}, Case{SDL_SCANCODE_0, Key::Digit0},
+                 Case{SDL_SCANCODE_F11, Key::F11}, Case{SDL_SCANCODE_LSHIFT, Key::LeftShift},
+                 Case{SDL_SCANCODE_KP_0, Key::Keypad0}, Case{SDL_SCANCODE_KP_9, Key::Keypad9},
+                 Case{SDL_SCANCODE_BACKSPACE, Key::Back}, Case{SDL_SCANCODE_KP_ENTER, Key::Enter},
+                 Case{SDL_SCANCODE_CAPSLOCK, Key::None}})
+    EXPECT_EQ(eng::KeyForSdlScancode(c.scancode), c.key) << "scan code " << c.scancode;
+  // A replay names keys by these names: every key must read back as itself.
+  for (int k = 1; k < eng::kKeyCount; ++k)
+    EXPECT_EQ(eng::KeyFromName(eng::KeyName(Key(k))), Key(k)) << eng::KeyName(Key(k));
+  EXPECT_EQ(eng::KeyLabel(Key::PadStart), "START");
+  EXPECT_EQ(eng::KeyLabel(Key::A), "A") << "in capitals, on a US layout or without a window";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/OsServices.h"
 #include "engine/platform/Preferences.h"
+#include "engine/render/Display.h"
 #include "engine/render/HeadlessRenderDevice.h"
 #include "engine/render/SdlRenderDevice.h"
 
@@ -45,6 +46,7 @@ Runtime::~Runtime() {
   if (trace_) std::fclose(trace_);
   Audio::ClearStarts();  // the log points at this runtime's clips
   Audio::SetDevice(nullptr);
+  Display::SetDevice(nullptr);
   Input::SetState(nullptr);
   render_.reset();
   font_.reset();
@@ -123,6 +125,7 @@ bool Runtime::Init(const RuntimeOptions& options, std::string* error) {
   }
   audio_ = CreateAudioDevice(!options_.headless);
   Audio::SetDevice(audio_.get());
+  ApplyStoredSettings();
   Input::SetState(&input_);
   font_ = std::make_unique<PixelFont>(*device_);
 
@@ -178,6 +181,15 @@ bool Runtime::Init(const RuntimeOptions& options, std::string* error) {
     });
   }
   return true;
+}
+
+void Runtime::ApplyStoredSettings() {
+  // The player's window and sound settings from the last launch.
+  Display::SetDevice(device_.get());
+  Display::ApplyStored();
+  Preferences& prefs = Prefs();
+  Audio::setMusicVolume(prefs.GetInt("musicVolume", 100) / 100.0f);
+  Audio::setEffectsVolume(prefs.GetInt("effectsVolume", 100) / 100.0f);
 }
 
 bool Runtime::LoadProjectSettings(std::string* error) {
@@ -288,6 +300,8 @@ void Runtime::Step() {
     if (r.quit) quit_ = true;
   }
   if (replay_) replay_->Apply(frame_, input_);
+  if (injectInput) injectInput(input_);
+  Display::HandleKeys(input_);
   if (recorder_) recorder_->Record(frame_, input_);
   ui_->ProcessInput(input_);
   world_.Frame();

@@ -61,6 +61,8 @@ class Runtime {
   InputState& input() { return input_; }
   long frame() const { return frame_; }
 
+  // Tests feed a frame's input here, after the devices and before the UI and the world see it.
+  std::function<void(InputState& input)> injectInput;
   // The game adds its run state to each trace line.
   std::function<void(nlohmann::json& line)> traceHook;
   // Where to go when a scene cannot be loaded ("Entry" for the game).
@@ -73,6 +75,7 @@ class Runtime {
 
  private:
   bool LoadProjectSettings(std::string* error);
+  void ApplyStoredSettings();
   void RegisterAssetKinds();
   void WriteTrace();
   void Draw();

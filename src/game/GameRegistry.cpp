@@ -39,9 +39,14 @@
 #include "game/flow/RewardedAd.h"
 #include "game/flow/SaveManager.h"
 #include "game/flow/SceneLoader.h"
+#include "game/ui/DisplaySettings.h"
+#include "game/ui/DragButtonHover.h"
 #include "game/ui/Entry.h"
 #include "game/ui/PlayPause.h"
+#include "game/ui/RemapPage.h"
 #include "game/ui/SceneLink.h"
+#include "game/ui/SettingsManager.h"
+#include "game/ui/SettingsPages.h"
 #include "game/ui/SoundButton.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/UiSlide.h"
@@ -98,6 +103,11 @@ void RegisterGameComponents() {
   r.Register<SoundButton>("SoundButton");
   r.Register<UiSlide>("UiSlide");
   r.Register<SceneLink>("SceneLink");
+  r.Register<SettingsManager>("SettingsManager");
+  r.Register<SettingsPages>("SettingsPages");
+  r.Register<DragButtonHover>("DragButtonHover");
+  r.Register<RemapPage>("RemapPage");
+  r.Register<DisplaySettings>("DisplaySettings");
   RegisterEnemyComponents();
 }
 

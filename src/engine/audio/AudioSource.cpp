@@ -27,6 +27,47 @@ void AudioSource::Fields(FieldTable<AudioSource>& t) {
   t.Field("playOnEnable", &AudioSource::playOnEnable);
   t.Field("mute", &AudioSource::mute);
   t.Field("volume", &AudioSource::volume);
+  t.Field("music", &AudioSource::music);
+}
+
+std::vector<AudioSource*>& Audio::Sources() {
+  static std::vector<AudioSource*> sources;
+  return sources;
+}
+
+void Audio::setMusicVolume(float v) {
+  music_ = SanitizeVolume(v);
+  for (AudioSource* s : Sources())
+    if (s->music) s->ApplyVolume();
+}
+
+void Audio::setEffectsVolume(float v) {
+  effects_ = SanitizeVolume(v);
+  for (AudioSource* s : Sources())
+    if (!s->music) s->ApplyVolume();
+}
+
+void AudioSource::OnAttach() {
+  oneShots_.reserve(8);
+  Audio::Sources().push_back(this);
+}
+
+void AudioSource::OnRemove() {
+  Stop();
+  std::erase(Audio::Sources(), this);
+}
+
+float AudioSource::EffectiveVolume(float scale) const {
+  if (mute) return 0;
+  return SanitizeVolume(volume * scale) * (music ? Audio::musicVolume() : Audio::effectsVolume());
+}
+
+void AudioSource::ApplyVolume() {
+  AudioDevice* d = Audio::device();
+  if (!d) return;
+  d->SetVoiceVolume(voice_, EffectiveVolume());
+  for (auto v : oneShots_)
+    d->SetVoiceVolume(v, EffectiveVolume());
 }
 
 void AudioSource::Play() {
@@ -35,7 +76,7 @@ void AudioSource::Play() {
   d->Stop(voice_);
   voice_ = {};
   if (!clip || !isActiveAndEnabled()) return;
-  const float v = mute ? 0 : SanitizeVolume(volume);
+  const float v = EffectiveVolume();
   voice_ = d->Play(clip->id, loop, v);
   if (voice_) Audio::NoteStart(*this, *clip, false, v);
 }
@@ -45,7 +86,8 @@ void AudioSource::Stop() {
   if (!d) return;
   d->Stop(voice_);
   voice_ = {};
-  for (auto v : oneShots_) d->Stop(v);
+  for (auto v : oneShots_)
+    d->Stop(v);
   oneShots_.clear();
 }
 
@@ -54,7 +96,7 @@ void AudioSource::PlayOneShot(const AudioClip* oneShot, float volumeScale) {
   if (!d || !oneShot || !isActiveAndEnabled()) return;
   // Keep the list short: forget one-shots that have ended.
   std::erase_if(oneShots_, [d](VoiceId v) { return !d->IsPlaying(v); });
-  const float level = mute ? 0 : SanitizeVolume(volume * volumeScale);
+  const float level = EffectiveVolume(volumeScale);
   VoiceId v = d->Play(oneShot->id, false, level);
   if (!v) return;
   oneShots_.push_back(v);
@@ -68,18 +110,17 @@ bool AudioSource::isPlaying() const {
 
 void AudioSource::setVolume(float v) {
   volume = v;
-  if (AudioDevice* d = Audio::device(); d && !mute) d->SetVoiceVolume(voice_, SanitizeVolume(v));
+  if (AudioDevice* d = Audio::device(); d && !mute) d->SetVoiceVolume(voice_, EffectiveVolume());
 }
 
 void AudioSource::setMute(bool m) {
   mute = m;
-  if (AudioDevice* d = Audio::device()) {
-    d->SetVoiceVolume(voice_, m ? 0 : SanitizeVolume(volume));
-    for (auto v : oneShots_) d->SetVoiceVolume(v, m ? 0 : SanitizeVolume(volume));
-  }
+  ApplyVolume();
 }
 
-void AudioSource::OnFieldsLoaded() { OnActiveChanged(); }
+void AudioSource::OnFieldsLoaded() {
+  OnActiveChanged();
+}
 
 void AudioSource::OnActiveChanged() {
   bool live = isActiveAndEnabled();
@@ -99,6 +140,8 @@ void Audio::NoteStart(const AudioSource& source, const AudioClip& clip, bool one
       {&clip, source.gameObject().name(), oneShot ? false : source.loop, oneShot, volume});
 }
 
-void RegisterAudioComponents() { ComponentRegistry::Get().Register<AudioSource>("AudioSource"); }
+void RegisterAudioComponents() {
+  ComponentRegistry::Get().Register<AudioSource>("AudioSource");
+}
 
 }  // namespace eng

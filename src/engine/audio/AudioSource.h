@@ -23,6 +23,7 @@ class AudioSource : public Component {
   bool playOnEnable = false;
   bool mute = false;
   float volume = 1;
+  bool music = false;  // follows the music volume; other sources follow the effects volume
   static void Fields(FieldTable<AudioSource>& t);
 
   // Starts the clip from the beginning (stopping what the source played before).
@@ -31,13 +32,19 @@ class AudioSource : public Component {
   void Stop();
   void PlayOneShot(const AudioClip* oneShot, float volumeScale = 1);
   bool isPlaying() const;
+  // The voice of the clip started by Play (empty when none), for checking what the device got.
+  VoiceId voice() const { return voice_; }
   void setVolume(float v);
   void setMute(bool m);
+  // The volume the voice plays at: own volume times the group's, 0 while muted.
+  float EffectiveVolume(float scale = 1) const;
+  // The group volume changed: voices already playing follow.
+  void ApplyVolume();
 
  protected:
-  void OnAttach() override { oneShots_.reserve(8); }
+  void OnAttach() override;
   void OnActiveChanged() override;
-  void OnRemove() override { Stop(); }
+  void OnRemove() override;
   void OnFieldsLoaded() override;
 
  private:
@@ -73,6 +80,12 @@ class Audio {
       device_->Resume();
   }
   static bool paused() { return device_ && device_->IsPaused(); }
+  // The player's music and effects volumes (0..1), under the master volume; every source of the
+  // group follows at once, playing or not.
+  static float musicVolume() { return music_; }
+  static float effectsVolume() { return effects_; }
+  static void setMusicVolume(float v);
+  static void setEffectsVolume(float v);
 
   // The log of clip starts, for tools that watch the game from outside (the frame trace). Off
   // unless asked for, so a normal run keeps nothing. The runtime empties it at the end of each
@@ -90,9 +103,13 @@ class Audio {
                         float volume);
 
  private:
+  friend class AudioSource;
   static inline AudioDevice* device_ = nullptr;
   static inline bool logStarts_ = false;
   static inline std::vector<ClipStart> starts_;
+  static inline float music_ = 1;
+  static inline float effects_ = 1;
+  static std::vector<AudioSource*>& Sources();
 };
 
 template <>

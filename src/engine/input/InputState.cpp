@@ -136,10 +136,15 @@ void InputState::Apply(const InputEvent& event, int source) {
 }
 
 float InputState::GetAxisRaw(Axis axis) const {
-  bool positive = axis == Axis::Horizontal ? GetKey(Key::Right) || GetKey(Key::D)
-                                           : GetKey(Key::Up) || GetKey(Key::W);
-  bool negative = axis == Axis::Horizontal ? GetKey(Key::Left) || GetKey(Key::A)
-                                           : GetKey(Key::Down) || GetKey(Key::S);
+  auto any = [this](Key a, Key b, Key c, Key d) {
+    return GetKey(a) || GetKey(b) || GetKey(c) || GetKey(d);
+  };
+  bool positive = axis == Axis::Horizontal
+                      ? any(Key::Right, Key::D, Key::PadRight, Key::PadStickRight)
+                      : any(Key::Up, Key::W, Key::PadUp, Key::PadStickUp);
+  bool negative = axis == Axis::Horizontal
+                      ? any(Key::Left, Key::A, Key::PadLeft, Key::PadStickLeft)
+                      : any(Key::Down, Key::S, Key::PadDown, Key::PadStickDown);
   return (positive ? 1.0f : 0.0f) - (negative ? 1.0f : 0.0f);
 }
 

@@ -88,7 +88,8 @@ class InputState {
   bool GetKeyUp(Key key) const { return released_[Index(key)]; }
 
   // −1, 0 or +1. Horizontal: Right/D positive, Left/A negative; Vertical: Up/W positive,
-  // Down/S negative. Both directions held cancel to 0; two keys of one direction count once.
+  // Down/S negative; the pad's d-pad and stick count the same. Both directions held cancel to
+  // 0; two keys of one direction count once.
   float GetAxisRaw(Axis axis) const;
   // "Horizontal" or "Vertical"; 0 for any other name.
   float GetAxisRaw(std::string_view name) const;

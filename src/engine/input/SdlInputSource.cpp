@@ -33,25 +33,193 @@ Key KeyForSdlKeycode(std::int32_t keycode) {
   }
 }
 
+Key KeyForSdlScancode(int scancode) {
+  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+    return static_cast<Key>(static_cast<int>(Key::A) + (scancode - SDL_SCANCODE_A));
+  // SDL counts 1..9 then 0; the game counts 0..9.
+  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
+    return static_cast<Key>(static_cast<int>(Key::Digit1) + (scancode - SDL_SCANCODE_1));
+  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
+    return static_cast<Key>(static_cast<int>(Key::F1) + (scancode - SDL_SCANCODE_F1));
+  if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
+    return static_cast<Key>(static_cast<int>(Key::Keypad1) + (scancode - SDL_SCANCODE_KP_1));
+  switch (scancode) {
+    case SDL_SCANCODE_0:
+      return Key::Digit0;
+    case SDL_SCANCODE_KP_0:
+      return Key::Keypad0;
+    case SDL_SCANCODE_LEFT:
+      return Key::Left;
+    case SDL_SCANCODE_RIGHT:
+      return Key::Right;
+    case SDL_SCANCODE_UP:
+      return Key::Up;
+    case SDL_SCANCODE_DOWN:
+      return Key::Down;
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
+    case SDL_SCANCODE_ESCAPE:
+      return Key::Escape;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      return Key::Enter;
+    case SDL_SCANCODE_AC_BACK:
+    case SDL_SCANCODE_BACKSPACE:
+      return Key::Back;
+    case SDL_SCANCODE_TAB:
+      return Key::Tab;
+    case SDL_SCANCODE_LSHIFT:
+      return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT:
+      return Key::RightShift;
+    case SDL_SCANCODE_LCTRL:
+      return Key::LeftCtrl;
+    case SDL_SCANCODE_RCTRL:
+      return Key::RightCtrl;
+    case SDL_SCANCODE_LALT:
+      return Key::LeftAlt;
+    case SDL_SCANCODE_RALT:
+      return Key::RightAlt;
+    case SDL_SCANCODE_MINUS:
+      return Key::Minus;
+    case SDL_SCANCODE_EQUALS:
+      return Key::Equals;
+    case SDL_SCANCODE_LEFTBRACKET:
+      return Key::LeftBracket;
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return Key::RightBracket;
+    case SDL_SCANCODE_BACKSLASH:
+      return Key::Backslash;
+    case SDL_SCANCODE_SEMICOLON:
+      return Key::Semicolon;
+    case SDL_SCANCODE_APOSTROPHE:
+      return Key::Apostrophe;
+    case SDL_SCANCODE_GRAVE:
+      return Key::Grave;
+    case SDL_SCANCODE_COMMA:
+      return Key::Comma;
+    case SDL_SCANCODE_PERIOD:
+      return Key::Period;
+    case SDL_SCANCODE_SLASH:
+      return Key::Slash;
+    case SDL_SCANCODE_INSERT:
+      return Key::Insert;
+    case SDL_SCANCODE_DELETE:
+      return Key::Delete;
+    case SDL_SCANCODE_HOME:
+      return Key::Home;
+    case SDL_SCANCODE_END:
+      return Key::End;
+    case SDL_SCANCODE_PAGEUP:
+      return Key::PageUp;
+    case SDL_SCANCODE_PAGEDOWN:
+      return Key::PageDown;
+    default:
+      return Key::None;
+  }
+}
+
+namespace {
+// The scan code of a keyboard key, for its label on this layout; 0 for a pad key.
+int ScancodeForKey(Key key) {
+  for (int sc = 1; sc < SDL_NUM_SCANCODES; ++sc)
+    if (KeyForSdlScancode(sc) == key) return sc;
+  return 0;
+}
+}  // namespace
+
+std::string KeyLabel(Key key) {
+  switch (key) {
+    case Key::PadA:
+      return "A";
+    case Key::PadB:
+      return "B";
+    case Key::PadX:
+      return "X";
+    case Key::PadY:
+      return "Y";
+    case Key::PadBack:
+      return "BACK";
+    case Key::PadStart:
+      return "START";
+    case Key::PadLeftStick:
+      return "L STICK";
+    case Key::PadRightStick:
+      return "R STICK";
+    case Key::PadLeftShoulder:
+      return "LB";
+    case Key::PadRightShoulder:
+      return "RB";
+    case Key::PadUp:
+      return "D-PAD UP";
+    case Key::PadDown:
+      return "D-PAD DOWN";
+    case Key::PadLeft:
+      return "D-PAD LEFT";
+    case Key::PadRight:
+      return "D-PAD RIGHT";
+    case Key::PadStickLeft:
+      return "STICK LEFT";
+    case Key::PadStickRight:
+      return "STICK RIGHT";
+    case Key::PadStickUp:
+      return "STICK UP";
+    case Key::PadStickDown:
+      return "STICK DOWN";
+    case Key::Back:
+      return "BACKSPACE";
+    default:
+      break;
+  }
+  std::string label;
+  // The layout's own name for the key needs the video subsystem; without it (headless) the
+  // US name stands in.
+  if (int sc = ScancodeForKey(key); sc != 0 && SDL_WasInit(SDL_INIT_VIDEO)) {
+    SDL_Keycode code = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sc));
+    if (const char* name = SDL_GetKeyName(code)) label = name;
+  }
+  // The pixel font draws ASCII only.
+  bool ascii = !label.empty();
+  for (unsigned char c : label)
+    ascii = ascii && c >= 32 && c < 127;
+  if (!ascii) label = std::string(KeyName(key));
+  for (char& c : label)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return label;
+}
+
 Key KeyForGamepadButton(int sdlButton) {
   switch (sdlButton) {
     case SDL_CONTROLLER_BUTTON_A:
-      return Key::Space;  // jump
-    case SDL_CONTROLLER_BUTTON_X:
-      return Key::F;  // throw, and sprint while held
-    case SDL_CONTROLLER_BUTTON_START:
+      return Key::PadA;
     case SDL_CONTROLLER_BUTTON_B:
-      return Key::Escape;  // pause, and back out of menus
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-      return Key::Left;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-      return Key::Right;
+      return Key::PadB;
+    case SDL_CONTROLLER_BUTTON_X:
+      return Key::PadX;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return Key::PadY;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return Key::PadBack;
+    case SDL_CONTROLLER_BUTTON_START:
+      return Key::PadStart;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+      return Key::PadLeftStick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+      return Key::PadRightStick;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return Key::PadLeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return Key::PadRightShoulder;
     case SDL_CONTROLLER_BUTTON_DPAD_UP:
-      return Key::Up;
+      return Key::PadUp;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-      return Key::Down;
+      return Key::PadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return Key::PadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return Key::PadRight;
     default:
-      return Key::None;
+      return Key::None;  // the guide button belongs to the system
   }
 }
 
@@ -114,7 +282,6 @@ void SdlInputSource::RemovePad(std::int32_t instance, InputState& state, bool li
   if (i < 0) return;
   if (liveInput) {
     state.ReleaseSource(ButtonSource(i));
-    state.ReleaseSource(AltButtonSource(i));
     state.ReleaseSource(StickSource(i));
   }
   SDL_GameControllerClose(pads_[i].controller);
@@ -125,8 +292,8 @@ void SdlInputSource::StickAxis(Pad& pad, int padIndex, int axis, float value, In
   // SDL's stick y grows downwards; the game's Vertical grows upwards.
   bool* negative = axis == SDL_CONTROLLER_AXIS_LEFTX ? &pad.stickLeft : &pad.stickUp;
   bool* positive = axis == SDL_CONTROLLER_AXIS_LEFTX ? &pad.stickRight : &pad.stickDown;
-  Key negativeKey = axis == SDL_CONTROLLER_AXIS_LEFTX ? Key::Left : Key::Up;
-  Key positiveKey = axis == SDL_CONTROLLER_AXIS_LEFTX ? Key::Right : Key::Down;
+  Key negativeKey = axis == SDL_CONTROLLER_AXIS_LEFTX ? Key::PadStickLeft : Key::PadStickUp;
+  Key positiveKey = axis == SDL_CONTROLLER_AXIS_LEFTX ? Key::PadStickRight : Key::PadStickDown;
   auto update = [&](bool* held, Key key, float amount) {
     bool now = *held ? amount > kStickRelease : amount > kStickPress;
     if (now == *held) return;
@@ -198,7 +365,9 @@ void SdlInputSource::HandleEvent(const SDL_Event& event, InputState& state, bool
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (event.key.repeat) return;
-      Key key = KeyForSdlKeycode(event.key.keysym.sym);
+      // By place on the keyboard; an event with no scan code (synthetic) goes by its key code.
+      Key key = KeyForSdlScancode(event.key.keysym.scancode);
+      if (key == Key::None) key = KeyForSdlKeycode(event.key.keysym.sym);
       bool down = event.type == SDL_KEYDOWN;
       state.SetKey(key, down, InputState::kKeyboardSource);
       if (down && key == Key::Back) result.back = true;
@@ -250,10 +419,8 @@ void SdlInputSource::HandleEvent(const SDL_Event& event, InputState& state, bool
     case SDL_CONTROLLERBUTTONUP: {
       int pad = PadIndex(event.cbutton.which);
       if (pad < 0) return;
-      bool alt = event.cbutton.button == SDL_CONTROLLER_BUTTON_B;
       state.SetKey(KeyForGamepadButton(event.cbutton.button),
-                   event.type == SDL_CONTROLLERBUTTONDOWN,
-                   alt ? AltButtonSource(pad) : ButtonSource(pad));
+                   event.type == SDL_CONTROLLERBUTTONDOWN, ButtonSource(pad));
       return;
     }
     case SDL_CONTROLLERAXISMOTION: {

@@ -1,6 +1,6 @@
 #pragma once
 // Turns SDL's events into InputState changes: keyboard, mouse (as a touch), fingers, and
-// gamepads through SDL_GameController, whose buttons and stick become the same keys.
+// gamepads through SDL_GameController, whose buttons and stick have keys of their own.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -67,11 +67,10 @@ class SdlInputSource {
     std::int64_t finger = 0;
     int id = 0;  // 0: free slot (0 is the mouse's id, never a finger's)
   };
-  // Each pad holds keys under three sources: buttons, the second button mapped to one key
-  // (B and Start are both Escape), and the stick; so letting go of one never releases another.
-  static int ButtonSource(int pad) { return InputState::kFirstDeviceSource + 3 * pad; }
-  static int AltButtonSource(int pad) { return ButtonSource(pad) + 1; }
-  static int StickSource(int pad) { return ButtonSource(pad) + 2; }
+  // Each pad holds keys under two sources, buttons and the stick, so unplugging it lets go of
+  // both.
+  static int ButtonSource(int pad) { return InputState::kFirstDeviceSource + 2 * pad; }
+  static int StickSource(int pad) { return ButtonSource(pad) + 1; }
 
   int PadIndex(std::int32_t instance) const;
   void AddPad(int deviceIndex);
@@ -87,7 +86,9 @@ class SdlInputSource {
   bool controllerSubsystem_ = false;
 };
 
-// How SDL's keys and pad buttons become the game's keys; Key::None for the unmapped ones.
+// How SDL's keys and pad buttons become the game's keys; Key::None for the unmapped ones. Keys go
+// by scan code (place on the keyboard); the key code is the fallback for events without one.
+Key KeyForSdlScancode(int scancode);
 Key KeyForSdlKeycode(std::int32_t keycode);
 Key KeyForGamepadButton(int sdlButton);
 

@@ -64,4 +64,8 @@ void SetScreenSleepAllowed(bool allowed) {
     SDL_DisableScreenSaver();
 }
 
+bool HasTouchScreen() {
+  return SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetNumTouchDevices() > 0;
+}
+
 }  // namespace eng

@@ -19,6 +19,9 @@ bool IsNetworkReachable();
 // For tests and headless runs: a fixed answer; nullopt asks the system again.
 void SetNetworkReachableOverride(std::optional<bool> reachable);
 
+// The device has a touch screen (SDL knows of a touch device; needs the video subsystem).
+bool HasTouchScreen();
+
 // False keeps the screen awake during play; true lets the device dim and sleep as usual.
 // Needs the video subsystem; before it starts, this does nothing.
 void SetScreenSleepAllowed(bool allowed);

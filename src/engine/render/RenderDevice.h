@@ -98,12 +98,17 @@ class RenderDevice {
   virtual PixelSize WindowSize() const = 0;
 
   virtual void SetScaleMode(ScaleMode mode) = 0;
+  // Desktop-sized borderless window, or back to the window it was. A device without a window
+  // only keeps the state.
+  virtual void SetFullscreen(bool on) { fullscreen_ = on; }
+  bool IsFullscreen() const { return fullscreen_; }
 
   // What the frame in progress (or, after EndFrame, the last frame) drew.
   const FrameStats& Stats() const { return stats_; }
   std::uint64_t FramesPresented() const { return framesPresented_; }
 
  protected:
+  bool fullscreen_ = false;
   FrameStats stats_;
   std::uint64_t framesPresented_ = 0;
 };

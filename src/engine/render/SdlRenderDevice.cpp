@@ -268,6 +268,15 @@ void SdlRenderDevice::SetScaleMode(ScaleMode mode) {
   impl_->UpdateScaling();
 }
 
+void SdlRenderDevice::SetFullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    SDL_LogInfo(SDL_LOG_CATEGORY_VIDEO, "Fullscreen not switched: %s", SDL_GetError());
+    return;
+  }
+  fullscreen_ = on;
+  impl_->UpdateScaling();
+}
+
 void SdlRenderDevice::SetWindowSize(PixelSize size) {
   SDL_SetWindowSize(impl_->window, size.width, size.height);
 }

@@ -44,6 +44,7 @@ class SdlRenderDevice final : public RenderDevice {
   Vec2 WindowToCanvas(Vec2 windowPosition) const override;
   PixelSize WindowSize() const override;
   void SetScaleMode(ScaleMode mode) override;
+  void SetFullscreen(bool on) override;
 
   // Resizes the window (tests, a settings menu); the letterbox follows at the next frame.
   void SetWindowSize(PixelSize size);

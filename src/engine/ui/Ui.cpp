@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/render/Display.h"
 #include "engine/render/PixelFont.h"
 #include "engine/render/RenderDevice.h"
 
@@ -64,12 +65,17 @@ void UiHandler::Invoke() const {
 void Canvas::Fields(FieldTable<Canvas>& t) {
   t.Field("referenceResolution", &Canvas::referenceResolution);
   t.Field("sortingOrder", &Canvas::sortingOrder);
+  t.Field("firstFocus", &Canvas::firstFocus);
 }
 void Canvas::OnAttach() {
   if (g_ui) g_ui->Add(this);
 }
 void Canvas::OnRemove() {
   if (g_ui) g_ui->Remove(this);
+}
+
+void UiModal::Fields(FieldTable<UiModal>& t) {
+  t.Field("firstFocus", &UiModal::firstFocus);
 }
 
 void RectTransform::Fields(FieldTable<RectTransform>& t) {
@@ -118,6 +124,8 @@ void Text::Fields(FieldTable<Text>& t) {
 
 void Button::Fields(FieldTable<Button>& t) {
   t.Field("interactable", &Button::interactable);
+  t.Field("navigable", &Button::navigable);
+  t.Field("cancel", &Button::cancel);
   t.Field("pressedSprite", &Button::pressedSprite);
   t.Field("onPointerDown", &Button::onPointerDown);
   t.Field("onPointerUp", &Button::onPointerUp);
@@ -160,6 +168,7 @@ void Slider::Fields(FieldTable<Slider>& t) {
   t.Field("minValue", &Slider::minValue);
   t.Field("maxValue", &Slider::maxValue);
   t.Field("wholeNumbers", &Slider::wholeNumbers);
+  t.Field("handleRect", &Slider::handleRect);
   t.Field("onValueChanged", &Slider::onValueChanged);
 }
 
@@ -171,6 +180,20 @@ void Slider::setValue(float v) {
   value = v;
   for (auto& h : onValueChanged)
     h.Invoke();
+}
+
+float Slider::KeyStep() const {
+  float step = (maxValue - minValue) / 20;
+  return wholeNumbers ? std::max(1.0f, std::round(step)) : step;
+}
+
+void Slider::PlaceHandle() {
+  RectTransform* h = handleRect.get();
+  if (!h) return;
+  float range = maxValue - minValue;
+  float t = range > 0 ? Clamp01((value - minValue) / range) : 0;
+  h->anchorMin = {t, 0.5f};
+  h->anchorMax = {t, 0.5f};
 }
 
 void Slider::DragTo(Vec2 screen) {
@@ -236,6 +259,7 @@ void UiSystem::ProcessInput(const InputState& input) {
   for (const Pointer& p : input.Pointers()) {
     Vec2 ui = CanvasToUi(p.position);
     if (p.pressed) {
+      focusVisible_ = false;
       if (GameObject* o = HitTest(ui)) {
         captures_.push_back({p.id, MakeRef(o)});
         if (auto* b = o->Get<Button>(); b && b->isActiveAndEnabled()) b->Press(p.id);
@@ -270,6 +294,183 @@ void UiSystem::ProcessInput(const InputState& input) {
       if (auto* b = o->Get<Button>()) b->Release(false);
     return true;
   });
+  Navigate(input);
+  Cancel(input);
+}
+
+// ---------------------------------------------------------------- keyboard and gamepad focus
+
+namespace {
+bool IsDescendant(const GameObject* o, const GameObject* ancestor) {
+  for (; o; o = o->parent())
+    if (o == ancestor) return true;
+  return false;
+}
+Vec2 Centre(GameObject* o) {
+  return o->Get<RectTransform>()->rect().Center();
+}
+FocusHandler* FocusHandlerOf(GameObject* o) {
+  for (auto& comp : o->components())
+    if (auto* h = dynamic_cast<FocusHandler*>(comp.get()); h && comp->isActiveAndEnabled())
+      return h;
+  return nullptr;
+}
+}  // namespace
+
+GameObject* UiSystem::focused() const {
+  GameObject* o = focus_.get();
+  return o && Focusable(o) ? o : nullptr;
+}
+
+void UiSystem::SetFocus(GameObject* o) {
+  focus_ = o ? MakeRef(o) : Ref<GameObject>();
+}
+
+GameObject* UiSystem::ModalScope() const {
+  CollectAll();
+  for (auto it = order_.rbegin(); it != order_.rend(); ++it)
+    if (auto* m = (*it)->Get<UiModal>(); m && m->isActiveAndEnabled()) return *it;
+  return nullptr;
+}
+
+bool UiSystem::Focusable(GameObject* o) const {
+  return FocusableIn(o, ModalScope());
+}
+
+bool UiSystem::FocusableIn(GameObject* o, GameObject* scope) const {
+  if (!Live(o) || !o->Get<RectTransform>()) return false;
+  bool takes = false;
+  if (auto* b = o->Get<Button>(); b && b->isActiveAndEnabled() && b->interactable && b->navigable)
+    takes = true;
+  if (auto* s = o->Get<Slider>(); s && s->isActiveAndEnabled()) takes = true;
+  if (FocusHandlerOf(o)) takes = true;
+  if (!takes) return false;
+  return !scope || IsDescendant(o, scope);
+}
+
+GameObject* UiSystem::FirstFocusable() const {
+  // A dialog's safe answer, else the screen's chosen start, else the top-left one: menus read
+  // from the top.
+  GameObject* scope = ModalScope();  // also collects order_
+  if (scope) {
+    if (GameObject* first = scope->Get<UiModal>()->firstFocus.get();
+        first && FocusableIn(first, scope))
+      return first;
+  } else {
+    for (Canvas* c : sortedCanvases_)
+      if (GameObject* first = c->firstFocus.get(); first && FocusableIn(first, nullptr))
+        return first;
+  }
+  GameObject* best = nullptr;
+  Vec2 bestCentre;
+  for (GameObject* o : order_) {
+    if (!FocusableIn(o, scope)) continue;
+    Vec2 c = Centre(o);
+    if (!best || c.y > bestCentre.y + 1 ||
+        (std::fabs(c.y - bestCentre.y) <= 1 && c.x < bestCentre.x)) {
+      best = o;
+      bestCentre = c;
+    }
+  }
+  return best;
+}
+
+GameObject* UiSystem::NextInDirection(GameObject* from, Vec2 dir) const {
+  GameObject* scope = ModalScope();  // also collects order_
+  Vec2 start = Centre(from);
+  GameObject* best = nullptr;
+  float bestScore = 0;
+  for (GameObject* o : order_) {
+    if (o == from || !FocusableIn(o, scope)) continue;
+    Vec2 d = Centre(o) - start;
+    float along = d.x * dir.x + d.y * dir.y;
+    if (along <= 1) continue;
+    float across = std::fabs(d.x * dir.y - d.y * dir.x);
+    // Straight ahead wins over nearer but off to the side.
+    float score = along + 2 * across;
+    if (!best || score < bestScore) {
+      best = o;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+void UiSystem::Navigate(const InputState& input) {
+  Vec2 dir;
+  if (input.GetKeyDown(Key::Up) || input.GetKeyDown(Key::PadUp) ||
+      input.GetKeyDown(Key::PadStickUp))
+    dir = {0, 1};
+  else if (input.GetKeyDown(Key::Down) || input.GetKeyDown(Key::PadDown) ||
+           input.GetKeyDown(Key::PadStickDown))
+    dir = {0, -1};
+  else if (input.GetKeyDown(Key::Left) || input.GetKeyDown(Key::PadLeft) ||
+           input.GetKeyDown(Key::PadStickLeft))
+    dir = {-1, 0};
+  else if (input.GetKeyDown(Key::Right) || input.GetKeyDown(Key::PadRight) ||
+           input.GetKeyDown(Key::PadStickRight))
+    dir = {1, 0};
+  bool confirm = (input.GetKeyDown(Key::Enter) && !Display::IsFullscreenChord(input)) ||
+                 input.GetKeyDown(Key::Space) || input.GetKeyDown(Key::PadA);
+  if (dir.x == 0 && dir.y == 0 && !confirm) return;
+
+  GameObject* current = focused();
+  if (!current) {
+    // The first press shows where the focus is; it does not act yet.
+    if (GameObject* first = FirstFocusable()) {
+      SetFocus(first);
+      focusVisible_ = true;
+    }
+    return;
+  }
+  if (!focusVisible_) {
+    focusVisible_ = true;
+    return;
+  }
+  if (confirm) {
+    if (FocusHandler* h = FocusHandlerOf(current)) h->OnConfirm();
+    if (auto* b = current->Get<Button>(); b && b->isActiveAndEnabled() && !b->pressed()) {
+      b->Press(kFocusPointer);
+      b->Release(true);
+    }
+    return;
+  }
+  if (FocusHandler* h = FocusHandlerOf(current); h && h->OnNavigate(dir)) return;
+  if (auto* s = current->Get<Slider>(); s && dir.y == 0) {
+    s->setValue(s->value + dir.x * s->KeyStep());
+    return;
+  }
+  if (GameObject* next = NextInDirection(current, dir)) SetFocus(next);
+}
+
+void UiSystem::Cancel(const InputState& input) {
+  if (!input.GetKeyDown(Key::Escape) && !input.GetKeyDown(Key::Back) &&
+      !input.GetKeyDown(Key::PadB))
+    return;
+  GameObject* scope = ModalScope();  // also collects order_
+  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+    auto* b = (*it)->Get<Button>();
+    if (!b || !b->cancel || !FocusableIn(*it, scope) || b->pressed()) continue;
+    b->Press(kFocusPointer);
+    b->Release(true);
+    return;
+  }
+}
+
+void UiSystem::DrawFocus(RenderDevice& device) {
+  if (!focusVisible()) return;
+  GameObject* o = focused();
+  Rect r = o->Get<RectTransform>()->rect();
+  FocusHandler* h = FocusHandlerOf(o);
+  Color gold{1, 0.85f, 0.3f, 1};
+  Color held{0.4f, 1, 0.5f, 1};
+  Color c = h && h->FocusHeld() ? held : gold;
+  const float t = 3;
+  float x = r.min.x - t, y = 480.0f - r.max.y - t, w = r.Size().x + 2 * t, hgt = r.Size().y + 2 * t;
+  device.FillRect({x, y, w, t}, c);
+  device.FillRect({x, y + hgt - t, w, t}, c);
+  device.FillRect({x, y, t, hgt}, c);
+  device.FillRect({x + w - t, y, t, hgt}, c);
 }
 
 void UiSystem::Draw(RenderDevice& device, const PixelFont* font) {
@@ -280,6 +481,7 @@ void UiSystem::Draw(RenderDevice& device, const PixelFont* font) {
     Rect r = rt->rect();
     // UI space is y up; the canvas is y down.
     Vec2 centre{r.Center().x, float(kCanvasHeight) - r.Center().y};
+    if (auto* slider = o->Get<Slider>()) slider->PlaceHandle();
     if (auto* img = o->Get<Image>(); img && img->isActiveAndEnabled() && img->color.a > 0) {
       if (img->sprite) {
         SpriteDraw d;
@@ -306,6 +508,7 @@ void UiSystem::Draw(RenderDevice& device, const PixelFont* font) {
                      t->scale, t->color, align);
     }
   }
+  DrawFocus(device);
 }
 
 void RegisterUiComponents() {
@@ -316,6 +519,7 @@ void RegisterUiComponents() {
   r.Register<Text>("Text");
   r.Register<Button>("Button");
   r.Register<Slider>("Slider");
+  r.Register<UiModal>("UiModal");
 }
 
 }  // namespace eng

@@ -22,6 +22,7 @@ class Canvas : public Component {
  public:
   Vec2 referenceResolution{float(kCanvasWidth), float(kCanvasHeight)};
   int sortingOrder = 0;
+  Ref<GameObject> firstFocus;  // where the keyboard focus starts on this screen, if set
   static void Fields(FieldTable<Canvas>& t);
 
  protected:
@@ -84,9 +85,31 @@ class PointerHandler {
   virtual void OnDrag(Vec2 /*screen*/) {}
 };
 
+// A behaviour whose object takes the keyboard and gamepad focus implements this (a button or a
+// slider takes it without). OnNavigate gets each arrow press while focused (a unit step, y up)
+// and returns true when it used it, so focus stays; OnConfirm gets Enter or the pad's A.
+class FocusHandler {
+ public:
+  virtual ~FocusHandler() = default;
+  virtual bool OnNavigate(Vec2 /*direction*/) { return false; }
+  virtual void OnConfirm() {}
+  // Drawn around the focus frame: the object is being moved rather than just focused.
+  virtual bool FocusHeld() const { return false; }
+};
+
+// Marks a dialog or panel: while one is shown, the focus stays on the buttons inside the
+// top-most one.
+class UiModal : public Component {
+ public:
+  Ref<GameObject> firstFocus;  // where the focus goes first (the safe answer), if set
+  static void Fields(FieldTable<UiModal>& t);
+};
+
 class Button : public Component {
  public:
   bool interactable = true;
+  bool navigable = true;  // false: the keyboard focus passes it by (the touch buttons in play)
+  bool cancel = false;    // Escape, the back key or the pad's B click it (a dialog's "no")
   const Sprite* pressedSprite = nullptr;
   std::vector<UiHandler> onPointerDown;
   std::vector<UiHandler> onPointerUp;
@@ -114,9 +137,13 @@ class Slider : public Component {
   float minValue = 0;
   float maxValue = 1;
   bool wholeNumbers = false;
+  Ref<RectTransform> handleRect;  // placed along the slider by its value
   std::vector<UiHandler> onValueChanged;
   static void Fields(FieldTable<Slider>& t);
   void setValue(float v);
+  // The step an arrow key moves it: a twentieth of the range, at least 1 for whole numbers.
+  float KeyStep() const;
+  void PlaceHandle();
   // Engine: the pointer is at this UI position while dragging the slider.
   void DragTo(Vec2 screen);
 };
@@ -128,8 +155,18 @@ class UiSystem : public WorldSystem {
   ~UiSystem() override;
   static UiSystem* Current();
 
-  // Once per frame, before the world's frame: presses, releases, drags, clicks.
+  // Once per frame, before the world's frame: presses, releases, drags, clicks, and the focus
+  // moved by the arrows, the d-pad and the stick, and confirmed by Enter, Space or the pad's A;
+  // Escape, Backspace or the pad's B click the shown cancel button, if there is one.
   void ProcessInput(const InputState& input);
+
+  // The object with the keyboard focus (null: none yet, or it went away).
+  GameObject* focused() const;
+  // Shown from the first arrow press until the next pointer press.
+  bool focusVisible() const { return focusVisible_ && focused(); }
+  void SetFocus(GameObject* o);
+  // Whether an object can take the focus now.
+  bool Focusable(GameObject* o) const;
   void Draw(RenderDevice& device, const PixelFont* font);
 
   void Add(Canvas* c) { canvases_.push_back(c); }
@@ -151,8 +188,20 @@ class UiSystem : public WorldSystem {
     Ref<GameObject> object;
   };
   void Collect(GameObject* o, std::vector<GameObject*>& out) const;
+  // The pointer id a confirmed button is pressed with: no finger or mouse has it.
+  static constexpr int kFocusPointer = 99;
+  void Navigate(const InputState& input);
+  GameObject* FirstFocusable() const;
+  void Cancel(const InputState& input);
+  GameObject* NextInDirection(GameObject* from, Vec2 dir) const;
+  GameObject* ModalScope() const;
+  bool FocusableIn(GameObject* o, GameObject* scope) const;
+  void DrawFocus(RenderDevice& device);
+
   std::vector<Canvas*> canvases_;
   std::vector<Capture> captures_;
+  Ref<GameObject> focus_;
+  bool focusVisible_ = false;
   void CollectAll() const;
   mutable std::vector<GameObject*> order_;
   mutable std::vector<Canvas*> sortedCanvases_;

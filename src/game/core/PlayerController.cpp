@@ -4,6 +4,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/input/Input.h"
+#include "game/core/Bindings.h"
 #include "game/core/Controls.h"
 #include "game/core/Tags.h"
 #include "game/core/Touchable.h"
@@ -61,6 +62,7 @@ void PlayerController::Awake() {
 }
 
 void PlayerController::Start() {
+  Bindings::Load();
   eng::GameObject& self = gameObject();
   source = self.Get<eng::AudioSource>();
   collider = self.Get<eng::BoxCollider>();
@@ -120,7 +122,7 @@ void PlayerController::ReadInput() {
     return;
   }
   if (isDead) return;
-  input = {eng::Input::GetAxisRaw("Horizontal"), eng::Input::GetAxisRaw("Vertical")};
+  input = {Bindings::Horizontal(), eng::Input::GetAxisRaw("Vertical")};
   if (skating || (Controls::dirRight && !levelCleared))
     input.x = 1;
   else if (Controls::dirLeft && !levelCleared)
@@ -160,7 +162,7 @@ void PlayerController::LandOrHitCeiling() {
 }
 
 void PlayerController::JumpRequest() {
-  if (!eng::Input::GetKeyDown(eng::Key::Space) && !Controls::jump) return;
+  if (!Bindings::Down(Action::Jump) && !Controls::jump) return;
   if (Floor()) {
     if (anim) anim->SetBool("jumping", true);
     velocity.y = maxJumpVelocity;
@@ -171,14 +173,12 @@ void PlayerController::JumpRequest() {
 }
 
 void PlayerController::SpeedSettings() {
-  using eng::Input;
-  using eng::Key;
   if (skating) {
     bool slow = false;
     if (Floor()) {
-      if (Input::GetKey(Key::D) || Input::GetKey(Key::Right) || Controls::dirRight) {
+      if (Bindings::Held(Action::Right) || Controls::dirRight) {
         moveSpeed = kFastSkateSpeed;
-      } else if (Input::GetKey(Key::A) || Input::GetKey(Key::Left) || Controls::dirLeft) {
+      } else if (Bindings::Held(Action::Left) || Controls::dirLeft) {
         moveSpeed = kSlowSkateSpeed;
         slow = true;
       } else {
@@ -186,7 +186,7 @@ void PlayerController::SpeedSettings() {
       }
     }
     if (anim) anim->SetBool("slowSkating", slow);
-  } else if (Input::GetKey(Key::F) || Controls::sprinting) {
+  } else if (Bindings::Held(Action::Throw) || Controls::sprinting) {
     moveSpeed = kSprintSpeed;
     if (anim) anim->setSpeed(2);
   } else if (Floor()) {
@@ -225,7 +225,7 @@ void PlayerController::Animations() {
 }
 
 void PlayerController::ShootSettings() {
-  if (eng::Input::GetKeyDown(eng::Key::F) || Controls::shoot) {
+  if (Bindings::Down(Action::Throw) || Controls::shoot) {
     if (projectileNo == 0) {
       Controls::shoot = false;
     } else if (!isDead) {

@@ -7,11 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/World.h"
+#include "game/core/Bindings.h"
 #include "game/core/Controls.h"
 #include "game/core/PlayerController.h"
 #include "game/core/Tags.h"
 #include "game/enemies/BossHead.h"
 #include "game/flow/SaveData.h"
+#include "game/ui/DisplaySettings.h"
 #include "game/ui/DragButtonHover.h"
 #include "game/ui/PlayPause.h"
 #include "game/ui/SettingsManager.h"
@@ -55,6 +57,8 @@ void ResetRunState() {
   PlayPause::paused = false;
   SettingsManager::saved = false;
   DragButtonHover::position = {};
+  Bindings::UseDefaults();
+  DisplaySettings::touchSeen = false;
 }
 
 void TraceRun(const eng::World&, nlohmann::json& line) {

@@ -5,6 +5,7 @@
 #include "game/core/PlayerController.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
+#include "game/ui/DisplaySettings.h"
 #include "game/ui/PlayPause.h"
 #include "game/world/Pot.h"
 
@@ -58,7 +59,8 @@ void ControllerManager::Update() {
 
 void ControllerManager::LateUpdate() {
   using P = PlayerController;
-  ShowButtons(!(PlayPause::paused || P::isDead || P::levelCleared || inBonusStage));
+  ShowButtons(!(PlayPause::paused || P::isDead || P::levelCleared || inBonusStage) &&
+              DisplaySettings::TouchButtonsShown());
 }
 
 void ControllerManager::ShowButtons(bool show) {

@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "game/core/Bindings.h"
 
 namespace game {
 
@@ -19,6 +20,7 @@ void PlayPause::Fields(eng::FieldTable<PlayPause>& t) {
 }
 
 void PlayPause::Start() {
+  Bindings::Load();
   paused = false;
   ShowButtons(true);
   if (mainMenuWarning) mainMenuWarning->SetActive(false);
@@ -27,7 +29,7 @@ void PlayPause::Start() {
 void PlayPause::Update() {
   const eng::InputState& input = eng::Input::state();
   if (input.FocusLostThisFrame()) Pause();
-  if (input.GetKeyDown(eng::Key::Escape) || input.GetKeyDown(eng::Key::Back)) BackKey();
+  if (Bindings::Down(Action::Pause) || Bindings::BackDown()) BackKey();
 
   float scale = paused ? 0.0f : 1.0f;
   if (eng::Time::timeScale() != scale) eng::Time::setTimeScale(scale);

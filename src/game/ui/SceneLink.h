@@ -1,5 +1,5 @@
 #pragma once
-// A button target that loads a scene by name: the placeholder settings screen's back button.
+// A button target that loads a scene by name, for simple screens whose only way on is a button.
 #include <string>
 
 #include "engine/core/Behaviour.h"

@@ -1,0 +1,185 @@
+#include "game/core/Bindings.h"
+
+#include "engine/input/Input.h"
+#include "engine/platform/Preferences.h"
+
+namespace game {
+namespace {
+
+using eng::Key;
+
+constexpr std::array<std::string_view, Bindings::kActionCount> kNames = {"Left", "Right", "Jump",
+                                                                         "Throw", "Pause"};
+
+// The stick walks whatever the bindings say.
+Key StickKey(Action action) {
+  if (action == Action::Left) return Key::PadStickLeft;
+  if (action == Action::Right) return Key::PadStickRight;
+  return Key::None;
+}
+
+}  // namespace
+
+const Bindings::Table& Bindings::Defaults() {
+  static const Table defaults = {{
+      {Key::Left, Key::A, Key::PadLeft},
+      {Key::Right, Key::D, Key::PadRight},
+      {Key::Space, Key::None, Key::PadA},
+      {Key::F, Key::None, Key::PadX},
+      {Key::Escape, Key::None, Key::PadStart},
+  }};
+  return defaults;
+}
+
+Bindings::Table& Bindings::table() {
+  static Table current = Defaults();
+  return current;
+}
+
+std::string_view Bindings::Name(Action action) {
+  auto i = static_cast<size_t>(action);
+  return i < kNames.size() ? kNames[i] : std::string_view("None");
+}
+
+Action Bindings::FromName(std::string_view name) {
+  for (int i = 0; i < kActionCount; ++i)
+    if (kNames[size_t(i)] == name) return static_cast<Action>(i);
+  return Action::Count;
+}
+
+std::string Bindings::PrefsKey(Action action, int slot) {
+  return "bind" + std::string(Name(action)) + std::to_string(slot);
+}
+
+void Bindings::UseDefaults() {
+  table() = Defaults();
+}
+
+void Bindings::Load() {
+  Table t = Defaults();
+  eng::Preferences& prefs = eng::Prefs();
+  for (int a = 0; a < kActionCount; ++a) {
+    for (int s = 0; s < kSlots; ++s) {
+      std::string key = PrefsKey(Action(a), s);
+      if (!prefs.HasKey(key)) continue;
+      std::string name = prefs.GetString(key, "");
+      Key k = eng::KeyFromName(name);
+      // A name this version does not know, or a key in the wrong kind of slot, leaves the slot
+      // empty rather than doing something the player never chose.
+      t[size_t(a)][size_t(s)] =
+          CanBind(s, k) || (k == Key::Escape && s != kPadSlot) ? k : Key::None;
+    }
+  }
+  // A key stored twice (a hand-edited file) keeps its first place only.
+  for (int a = 0; a < kActionCount; ++a)
+    for (int s = 0; s < kSlots; ++s)
+      for (int b = 0; b <= a; ++b)
+        for (int r = 0; r < kSlots; ++r) {
+          if (b == a && r >= s) break;
+          if (t[size_t(a)][size_t(s)] != Key::None &&
+              t[size_t(a)][size_t(s)] == t[size_t(b)][size_t(r)])
+            t[size_t(a)][size_t(s)] = Key::None;
+        }
+  table() = t;
+}
+
+void Bindings::ResetToDefaults() {
+  table() = Defaults();
+  eng::Preferences& prefs = eng::Prefs();
+  for (int a = 0; a < kActionCount; ++a)
+    for (int s = 0; s < kSlots; ++s)
+      prefs.DeleteKey(PrefsKey(Action(a), s));
+  prefs.Save();
+}
+
+Key Bindings::Get(Action action, int slot) {
+  if (action == Action::Count || slot < 0 || slot >= kSlots) return Key::None;
+  return table()[size_t(action)][size_t(slot)];
+}
+
+bool Bindings::CanBind(int slot, Key key) {
+  if (key == Key::None || key == Key::Count || slot < 0 || slot >= kSlots) return false;
+  if (key == Key::F11 || key == Key::Escape || key == Key::Back || key == Key::PadBack)
+    return false;
+  // The stick always walks; its directions are not buttons to bind.
+  if (key >= Key::PadStickLeft && key <= Key::PadStickDown) return false;
+  return (slot == kPadSlot) == eng::IsPadKey(key);
+}
+
+bool Bindings::IsBound(Key key) {
+  for (auto& row : table())
+    for (Key k : row)
+      if (k == key) return true;
+  return false;
+}
+
+Bindings::Change Bindings::Set(Action action, int slot, Key key) {
+  Change change;
+  if (action == Action::Count || !CanBind(slot, key)) return change;
+  change.accepted = true;
+  Table& t = table();
+  Key old = t[size_t(action)][size_t(slot)];
+  for (int a = 0; a < kActionCount; ++a)
+    for (int s = 0; s < kSlots; ++s) {
+      if (t[size_t(a)][size_t(s)] != key || (a == int(action) && s == slot)) continue;
+      t[size_t(a)][size_t(s)] = old;
+      change.movedFrom = Action(a);
+      change.movedFromSlot = s;
+      change.gaveBack = old;
+      eng::Prefs().SetString(PrefsKey(Action(a), s),
+                             old == Key::None ? std::string_view() : eng::KeyName(old));
+    }
+  t[size_t(action)][size_t(slot)] = key;
+  eng::Prefs().SetString(PrefsKey(action, slot), eng::KeyName(key));
+  eng::Prefs().Save();
+  return change;
+}
+
+bool Bindings::Held(Action action) {
+  if (action == Action::Count) return false;
+  const eng::InputState& input = eng::Input::state();
+  for (Key k : table()[size_t(action)])
+    if (k != Key::None && input.GetKey(k)) return true;
+  Key stick = StickKey(action);
+  return stick != Key::None && input.GetKey(stick);
+}
+
+bool Bindings::Down(Action action) {
+  if (action == Action::Count) return false;
+  const eng::InputState& input = eng::Input::state();
+  // Down when a key of the action went down and none of its other keys was already held, so
+  // pressing a second key of a held action is not a new press.
+  bool pressed = false;
+  auto look = [&](Key k) {
+    if (k == Key::None) return true;
+    if (input.GetKeyDown(k)) {
+      pressed = true;
+      return true;
+    }
+    return !input.GetKey(k);
+  };
+  bool noneHeldBefore = true;
+  for (Key k : table()[size_t(action)])
+    noneHeldBefore = look(k) && noneHeldBefore;
+  noneHeldBefore = look(StickKey(action)) && noneHeldBefore;
+  return pressed && noneHeldBefore;
+}
+
+float Bindings::Horizontal() {
+  return (Held(Action::Right) ? 1.0f : 0.0f) - (Held(Action::Left) ? 1.0f : 0.0f);
+}
+
+bool Bindings::BackDown() {
+  const eng::InputState& input = eng::Input::state();
+  for (Key k : {Key::Escape, Key::Back, Key::PadB}) {
+    if (!input.GetKeyDown(k)) continue;
+    bool onOtherAction = false;
+    for (int a = 0; a < kActionCount; ++a)
+      for (Key bound : table()[size_t(a)])
+        onOtherAction = onOtherAction || (bound == k && Action(a) != Action::Pause);
+    if (!onOtherAction) return true;
+  }
+  return false;
+}
+
+}  // namespace game

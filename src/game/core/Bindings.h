@@ -1,0 +1,71 @@
+#pragma once
+// The player's controls on keyboard and gamepad: each action has two keyboard keys and one pad
+// button, stored in the preferences by key name ("bindJump0" = "Space"). Keys name places on the
+// keyboard, so a binding survives a change of layout. The pad's stick always walks, and Escape,
+// Backspace (the Android back key) and the pad's B always step back out of a screen unless the
+// player has put them on an action.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "engine/input/Key.h"
+
+namespace game {
+
+enum class Action { Left, Right, Jump, Throw, Pause, Count };
+
+class Bindings {
+ public:
+  static constexpr int kActionCount = static_cast<int>(Action::Count);
+  static constexpr int kKeySlots = 2;  // slots 0 and 1: keyboard
+  static constexpr int kSlots = 3;     // slot 2: gamepad
+  static constexpr int kPadSlot = 2;
+  using Table = std::array<std::array<eng::Key, kSlots>, kActionCount>;
+
+  static const Table& Defaults();
+  // "Left", "Right", "Jump", "Throw", "Pause"; Count for a name it does not know.
+  static std::string_view Name(Action action);
+  static Action FromName(std::string_view name);
+
+  // Reads the stored bindings (absent: the default; empty text: nothing in that slot).
+  static void Load();
+  // Back to the defaults, in memory and in the preferences.
+  static void ResetToDefaults();
+  // The table in use, without reading the preferences (the run state's reset).
+  static void UseDefaults();
+
+  static eng::Key Get(Action action, int slot);
+  // What happened when a key was put in a slot.
+  struct Change {
+    bool accepted = false;  // false: the key cannot go in that slot (a pad button on a keyboard
+                            // slot, a key kept for the window)
+    Action movedFrom = Action::Count;  // the action that held the key before, if another one
+    int movedFromSlot = -1;
+    eng::Key gaveBack = eng::Key::None;  // what that slot holds now (this slot's old key)
+  };
+  // Puts `key` in the slot and stores it. A key already on another slot moves here, and that
+  // slot takes this slot's old key, so no key ever does two things.
+  static Change Set(Action action, int slot, eng::Key key);
+  // A key the player may bind in that slot: keyboard keys in slots 0 and 1, pad buttons in 2;
+  // never F11 (the window's fullscreen key), Escape, Backspace and the pad's Back (they step
+  // back out of the wait).
+  static bool CanBind(int slot, eng::Key key);
+  static bool IsBound(eng::Key key);
+
+  // This frame's state of an action, from the current input.
+  static bool Held(Action action);
+  static bool Down(Action action);
+  // −1, 0 or +1 from Left and Right; both held cancel.
+  static float Horizontal();
+  // Escape, Backspace / Android back, or the pad's B went down, and it is not on an action other
+  // than pause.
+  static bool BackDown();
+
+  // "bindJump0" and so on.
+  static std::string PrefsKey(Action action, int slot);
+
+ private:
+  static Table& table();
+};
+
+}  // namespace game

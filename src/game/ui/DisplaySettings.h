@@ -1,0 +1,52 @@
+#pragma once
+// The sound and screen page of the settings screen: music and effects volume, the sound switch,
+// when the touch buttons show, fullscreen and crisp (whole-number) scaling. Every change is
+// stored in the preferences and applied at once.
+#include <string>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Fields.h"
+#include "engine/ui/Ui.h"
+
+namespace game {
+
+class DisplaySettings : public eng::Behaviour {
+ public:
+  eng::Ref<eng::Slider> music;    // percent
+  eng::Ref<eng::Slider> effects;  // percent
+  eng::Ref<eng::Text> musicValue;
+  eng::Ref<eng::Text> effectsValue;
+  eng::Ref<eng::Text> soundText;
+  eng::Ref<eng::Text> touchModeText;
+  eng::Ref<eng::Text> fullscreenText;
+  eng::Ref<eng::Text> integerScaleText;
+
+  // When the touch buttons of a level show ("touchButtons" in the preferences).
+  enum class TouchMode { Automatic = 0, Always = 1, Never = 2 };
+  static TouchMode StoredTouchMode();
+  static void StoreTouchMode(TouchMode mode);
+  // Automatic: once the device has a touch screen or a finger touched this run; not on a
+  // desktop played with keyboard or gamepad.
+  static bool TouchButtonsShown();
+  // Run state: a finger touched the screen since the program started.
+  static inline bool touchSeen = false;
+  // Notes a finger among this frame's pointers (the mouse is not one).
+  static void WatchForTouch();
+
+  static void Fields(eng::FieldTable<DisplaySettings>& t);
+  void Start() override;
+  void Update() override;
+
+  void MusicChanged();
+  void EffectsChanged();
+  void ToggleSound();
+  void CycleTouchMode();
+  void ToggleFullscreen();
+  void ToggleIntegerScale();
+
+ private:
+  void Refresh();
+  bool fullscreenShown_ = false;
+};
+
+}  // namespace game
