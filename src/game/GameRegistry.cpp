@@ -28,6 +28,7 @@
 #include "game/ui/SoundButton.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/UiSlide.h"
+#include "monetization/MonetizationRegistry.h"
 
 namespace game {
 
@@ -61,6 +62,7 @@ void RegisterGameComponents() {
   r.Register<SoundButton>("SoundButton");
   r.Register<UiSlide>("UiSlide");
   r.Register<SceneLink>("SceneLink");
+  TavroMonetization::RegisterMonetizationComponents();
 }
 
 }  // namespace game
