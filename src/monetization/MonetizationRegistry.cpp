@@ -1,10 +1,13 @@
 #include "monetization/MonetizationRegistry.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "monetization/GAManager.h"
 #include "monetization/HouseAd.h"
 #include "monetization/IntAd.h"
 #include "monetization/LoadingCanvas.h"
 #include "monetization/MonetizationManager.h"
+#include "monetization/RatePopup.h"
+#include "monetization/TavroRateManager.h"
 
 namespace TavroMonetization {
 
@@ -14,6 +17,9 @@ void RegisterMonetizationComponents() {
   r.Register<Core::LoadingCanvas>("LoadingCanvas");
   r.Register<HouseAd>("HouseAd");
   r.Register<game::IntAd>("IntAd");
+  r.Register<TavroRate::TavroRateManager>("TavroRateManager");
+  r.Register<TavroRate::Core::RatePopup>("RatePopup");
+  r.Register<GAManager>("GAManager");
 }
 
 }  // namespace TavroMonetization

@@ -20,6 +20,7 @@
 #include "game/world/Key.h"
 #include "game/world/Pot.h"
 #include "game/world/Ring.h"
+#include "monetization/MonetizationTrace.h"
 
 namespace game {
 
@@ -90,6 +91,8 @@ void TraceRunState(const eng::World& world, nlohmann::json& line) {
   } else {
     line["save"] = nullptr;
   }
+
+  TavroMonetization::TraceMonetization(world, line);
 
   // By tag: an index look-up, not a scene search.
   eng::GameObject* player = world.FindWithTag("Player");
