@@ -17,6 +17,7 @@ void HouseAd::Fields(eng::FieldTable<HouseAd>& t) {
   t.Field("closeButton", &HouseAd::closeButton);
   t.Field("countdownText", &HouseAd::countdownText);
   t.Field("runner", &HouseAd::runner);
+  t.Field("runnerFrames", &HouseAd::runnerFrames);
   t.Handler("Close", &HouseAd::Close);
 }
 
@@ -54,6 +55,11 @@ void HouseAd::Countdown() {
     float span = std::max(videoSeconds, 1.0f) / 2;
     float along = std::fmod(elapsed_, span) / span;
     runner->setAnchoredPosition({-360 + 720 * along, runner->anchoredPosition.y});
+    auto* image = runner->gameObject().Get<eng::Image>();
+    if (image && !runnerFrames.empty()) {
+      auto frame = static_cast<std::size_t>(elapsed_ * 10) % runnerFrames.size();
+      image->sprite = runnerFrames[frame];
+    }
   }
   if (!countdownText) return;
   if (!rewarded) return;

@@ -6,6 +6,7 @@
 // game time stands still behind the ad.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Fields.h"
@@ -24,6 +25,7 @@ class HouseAd : public eng::Behaviour {
   eng::Ref<eng::Text> countdownText;
   // Runs across the screen as the video plays (the hero, from our own art).
   eng::Ref<eng::RectTransform> runner;
+  std::vector<const eng::Sprite*> runnerFrames;  // its run cycle, 10 frames a second
   static void Fields(eng::FieldTable<HouseAd>& t);
 
   void Attach(std::weak_ptr<HouseAdNetwork> network, std::string placement);
