@@ -102,7 +102,7 @@ void AnalyticsQueue::Update(float seconds, const std::string& url,
   if (url.empty() || url.rfind("https://", 0) != 0 || events_.empty()) return;
   if (retryIn_ > 0) {
     retryIn_ -= seconds;
-    return;
+    if (retryIn_ > 0) return;
   }
   inFlight_ = std::min(events_.size(), kBatchSize);
   nlohmann::json batch = nlohmann::json::array();
