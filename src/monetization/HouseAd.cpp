@@ -16,6 +16,7 @@ void HouseAd::Fields(eng::FieldTable<HouseAd>& t) {
   t.Field("videoSeconds", &HouseAd::videoSeconds);
   t.Field("closeButton", &HouseAd::closeButton);
   t.Field("countdownText", &HouseAd::countdownText);
+  t.Field("forfeitHint", &HouseAd::forfeitHint);
   t.Field("runner", &HouseAd::runner);
   t.Field("runnerFrames", &HouseAd::runnerFrames);
   t.Handler("Close", &HouseAd::Close);
@@ -40,6 +41,7 @@ void HouseAd::Update() {
     closeButton->SetActive(true);
   if (rewarded && !completed_ && elapsed_ >= videoSeconds) {
     completed_ = true;
+    if (forfeitHint) forfeitHint->SetActive(false);
     if (auto network = network_.lock()) network->ReportCompleted(placement_);
   }
   Countdown();

@@ -23,6 +23,8 @@ class HouseAd : public eng::Behaviour {
   float videoSeconds = 6;
   eng::Ref<eng::GameObject> closeButton;
   eng::Ref<eng::Text> countdownText;
+  // Says that closing forfeits the reward; hidden once it is earned.
+  eng::Ref<eng::GameObject> forfeitHint;
   // Runs across the screen as the video plays (the hero, from our own art).
   eng::Ref<eng::RectTransform> runner;
   std::vector<const eng::Sprite*> runnerFrames;  // its run cycle, 10 frames a second
