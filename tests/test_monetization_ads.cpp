@@ -232,7 +232,8 @@ TEST_F(Placements, WhichDeathsAndExitsAskForAnInterstitial) {
       {"a cleared level", 2, true, 1},
   };
   for (const Case& c : cases) {
-    MonetizationManager& m = Level({1, 1, c.clear ? c.livesAfter : c.livesAfter + 1, 0, 0, 0, 0, 0});
+    MonetizationManager& m =
+        Level({1, 1, c.clear ? c.livesAfter : c.livesAfter + 1, 0, 0, 0, 0, 0});
     if (c.clear) {
       PlayerController::levelCleared = true;
     } else {

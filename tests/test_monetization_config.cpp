@@ -73,8 +73,7 @@ TEST_F(MonetizationPrefs, DeploymentValuesCannotBendTheRequest) {
     bool accepted;
   } cases[] = {
       {R"({"configHost": "config.example.com"})", true},
-      {R"({"configHost": "config.example.com:8443", "analyticsUrl": "https://a.example/e"})",
-       true},
+      {R"({"configHost": "config.example.com:8443", "analyticsUrl": "https://a.example/e"})", true},
       {R"({"configHost": "evil.example/steal?x="})", false},
       {R"({"configHost": "https://config.example.com"})", false},
       {R"({"configHost": "user@config.example.com"})", false},
@@ -187,10 +186,9 @@ TEST_F(MonetizationFetch, WhatEachAnswerStores) {
     EXPECT_EQ(s.adSequence, c.stored.adSequence);
     if (c.stored.isAdsShow) {
       EXPECT_TRUE(log.Contains("[error] Name: Tide"));
-      EXPECT_TRUE(log.Contains(" | IsAdsShow: " +
-                               std::string(*c.stored.isAdsShow ? "True" : "False") +
-                               " | AdsSequence: " + *c.stored.adSequence +
-                               " | AdsPriority: 2 | RatePriority: 5"))
+      EXPECT_TRUE(log.Contains(
+          " | IsAdsShow: " + std::string(*c.stored.isAdsShow ? "True" : "False") +
+          " | AdsSequence: " + *c.stored.adSequence + " | AdsPriority: 2 | RatePriority: 5"))
           << "the summary line";
       // The stored values are on disk, not only in memory.
       eng::ResetPrefsForTests(folder_.string());

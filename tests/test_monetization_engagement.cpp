@@ -240,7 +240,8 @@ TEST_F(Analytics, TheQueueSurvivesRestartsAndSendsEachEventOnce) {
       EXPECT_EQ(e["status"], "start");
       // What an event holds, and nothing about the player or the device.
       std::set<std::string> keys;
-      for (auto& [k, v] : e.items()) keys.insert(k);
+      for (auto& [k, v] : e.items())
+        keys.insert(k);
       EXPECT_EQ(keys, (std::set<std::string>{"id", "event", "status", "progression", "time",
                                              "appVersion"}));
     }

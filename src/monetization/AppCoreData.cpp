@@ -20,8 +20,7 @@ std::function<int(int)>& RandomOverride() {
   return draw;
 }
 
-bool ReadString(const nlohmann::json& json, const char* key, std::string& out,
-                std::string& error) {
+bool ReadString(const nlohmann::json& json, const char* key, std::string& out, std::string& error) {
   auto it = json.find(key);
   if (it == json.end()) return true;
   if (!it->is_string()) {
@@ -100,7 +99,8 @@ std::optional<Deployment> ReadDeployment(const nlohmann::json& json, std::string
                                        "networkU"};
   for (auto& [key, value] : json.items()) {
     bool known = false;
-    for (const char* k : kKnown) known = known || key == k;
+    for (const char* k : kKnown)
+      known = known || key == k;
     if (!known) {
       error = "unknown key \"" + key + "\"";
       return std::nullopt;
@@ -132,8 +132,8 @@ std::optional<Deployment> ReadDeployment(const nlohmann::json& json, std::string
     return std::nullopt;
   }
   if (!d.configHost.empty() && !IsPlainHost(d.configHost)) {
-    error = "\"configHost\" must be a host name with an optional :port, not \"" + d.configHost +
-            "\"";
+    error =
+        "\"configHost\" must be a host name with an optional :port, not \"" + d.configHost + "\"";
     return std::nullopt;
   }
   if (!d.analyticsUrl.empty() && d.analyticsUrl.rfind("https://", 0) != 0) {
@@ -201,8 +201,8 @@ void AppCoreData::SetDeployment(Deployment deployment) {
 
 eng::HttpOptions AppCoreData::RequestOptions() {
   eng::HttpOptions options;
-  auto total = std::chrono::milliseconds(
-      static_cast<long>(deployment().requestTimeoutSeconds * 1000.0f));
+  auto total =
+      std::chrono::milliseconds(static_cast<long>(deployment().requestTimeoutSeconds * 1000.0f));
   options.totalTimeout = total;
   options.connectTimeout = std::min(options.connectTimeout, total);
   options.maxBodyBytes = kMaxAnswerBytes;

@@ -54,7 +54,7 @@ class AppCoreData {
   static constexpr bool IsRewardVideoUseInGame = true;
 
   // Stored settings, with their defaults when absent.
-  static std::string AdSequence();  // "F|U"
+  static std::string AdSequence();                    // "F|U"
   static void SetAdSequence(std::string_view value);  // stored upper-cased
   static bool IsAdsShow();  // true only when the stored value is 1 (default 1)
   static void SetIsAdsShow(bool show);

@@ -136,8 +136,7 @@ eng::Sequence MonetizationManager::GetAdsDataFromApi() {
   std::unique_ptr<eng::HttpRequest> request =
       eng::HttpRequest::Get(url, AppCoreData::RequestOptions());
   co_await eng::WaitUntil{[&request] { return request->IsDone(); }};
-  bool stored =
-      StoreAdsData(request->NetworkError(), request->ResponseCode(), request->Text());
+  bool stored = StoreAdsData(request->NetworkError(), request->ResponseCode(), request->Text());
   fetchState = stored ? "stored" : "not stored";
   request.reset();  // released in every case
 }
@@ -168,8 +167,9 @@ bool MonetizationManager::StoreAdsData(bool networkError, int responseCode,
   std::string text = eng::ReplaceAll(eng::ReplaceAll(body, "[", ""), "]", "");
   nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
   if (json.is_discarded() || !json.is_object()) {
-    eng::LogError("Ad settings: the service's answer is not one JSON object; the stored settings "
-                  "stay");
+    eng::LogError(
+        "Ad settings: the service's answer is not one JSON object; the stored settings "
+        "stay");
     return false;
   }
   ApiDetails details;

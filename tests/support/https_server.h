@@ -104,8 +104,8 @@ class HttpsServer {
  public:
   HttpsServer() {
     namespace fs = std::filesystem;
-    dir_ = fs::temp_directory_path() / ("tidelark-https-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(counter_++));
+    dir_ = fs::temp_directory_path() /
+           ("tidelark-https-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
     fs::create_directories(dir_);
     std::string make =
         "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
@@ -171,9 +171,7 @@ class HttpsServer {
     return request->Text();
   }
   void SetMode(const std::string& mode) const { Ask("/__mode?mode=" + mode); }
-  void SetAnalyticsStatus(int status) const {
-    Ask("/__mode?analytics=" + std::to_string(status));
-  }
+  void SetAnalyticsStatus(int status) const { Ask("/__mode?analytics=" + std::to_string(status)); }
   nlohmann::json Received() const { return nlohmann::json::parse(Ask("/__received")); }
 
  private:
