@@ -252,13 +252,22 @@ TEST_F(Analytics, TheQueueSurvivesRestartsAndSendsEachEventOnce) {
 }
 
 TEST_F(Analytics, ABrokenQueueFileIsKeptAsideNotLost) {
-  ASSERT_TRUE(eng::WriteFileAtomic(QueueFile(), std::string("{\"events\": [1, 2")));
-  TavroMonetization::AnalyticsQueue queue(QueueFile());
-  EXPECT_EQ(queue.pending(), 0u);
-  EXPECT_EQ(eng::ReadFileText(QueueFile() + ".bad").value_or(""), "{\"events\": [1, 2");
-  queue.RecordProgressionStart("1-1");
-  TavroMonetization::AnalyticsQueue reread(QueueFile());
-  EXPECT_EQ(reread.pending(), 1u);
+  const char* broken[] = {
+      "{\"events\": [1, 2",  // cut short
+      "[]",
+      R"({"events": [{"id": "a", "event": "progression", "status": "start",
+                      "progression": "1-1", "time": "soon", "appVersion": "0.1.0"}]})",
+  };
+  for (const char* text : broken) {
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(eng::WriteFileAtomic(QueueFile(), std::string(text)));
+    TavroMonetization::AnalyticsQueue queue(QueueFile());
+    EXPECT_EQ(queue.pending(), 0u);
+    EXPECT_EQ(eng::ReadFileText(QueueFile() + ".bad").value_or(""), text);
+    queue.RecordProgressionStart("1-1");
+    TavroMonetization::AnalyticsQueue reread(QueueFile());
+    EXPECT_EQ(reread.pending(), 1u);
+  }
 }
 
 // The intro reports each level start to the service the main menu set up.

@@ -33,17 +33,21 @@ void AnalyticsQueue::Load() {
   bool good = text && json.is_object() && json.contains("events") && json["events"].is_array();
   if (good) {
     for (const auto& e : json["events"]) {
-      if (!e.is_object() || !e.value("id", nlohmann::json()).is_string() ||
-          !e.value("progression", nlohmann::json()).is_string()) {
+      auto field = [&e](const char* key, std::string& out) {
+        auto it = e.find(key);
+        if (it == e.end() || !it->is_string()) return false;
+        out = it->get<std::string>();
+        return true;
+      };
+      Event event;
+      auto time = e.is_object() ? e.find("time") : e.end();
+      if (!e.is_object() || !field("id", event.id) || !field("progression", event.progression) ||
+          !field("status", event.status) || !field("appVersion", event.version) ||
+          time == e.end() || !time->is_number_integer()) {
         good = false;
         break;
       }
-      Event event;
-      event.id = e["id"].get<std::string>();
-      event.progression = e["progression"].get<std::string>();
-      event.status = e.value("status", std::string("start"));
-      event.time = e.value("time", 0LL);
-      event.version = e.value("appVersion", std::string());
+      event.time = time->get<long long>();
       events_.push_back(std::move(event));
     }
   }
