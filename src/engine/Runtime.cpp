@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/input/Input.h"
@@ -43,6 +44,10 @@ Runtime::~Runtime() {
   world_.Clear();
   Prefs().Save();
   WaitForHttpWorkers(std::chrono::milliseconds(500));
+  if (offline_) {
+    SetHttpStub({});
+    SetNetworkReachableOverride(std::nullopt);
+  }
   if (trace_) std::fclose(trace_);
   Audio::ClearStarts();  // the log points at this runtime's clips
   Audio::SetDevice(nullptr);
@@ -95,6 +100,18 @@ bool Runtime::Init(const RuntimeOptions& options, std::string* error) {
     return false;
   }
   sdlStarted_ = true;
+  if (options_.headless) {
+    // Headless runs replay the same way on every machine: the network is always away there
+    // (tests that need it set their own answers after Init).
+    SetNetworkReachableOverride(false);
+    SetHttpStub([](const std::string&) {
+      HttpStubReply reply;
+      reply.networkError = true;
+      reply.error = "no network in headless runs";
+      return reply;
+    });
+    offline_ = true;
+  }
 
   std::string data = options_.dataDir.empty() ? DefaultDataFolder() : options_.dataDir;
   std::filesystem::create_directories(data, ec);
@@ -220,6 +237,22 @@ void Runtime::RegisterAssetKinds() {
     int b = world_.NameToLayer(pair[1].get<std::string>());
     if (a >= 0 && b >= 0) physics_->SetLayersCollide(a, b, false);
   }
+  // Data files the game reads whole ("config/monetization.json"), parsed once and kept.
+  assets_.RegisterKind("json", [this](const std::string& name, std::string* error) -> const void* {
+    auto& slot = jsonFiles_[name];
+    if (slot) return slot.get();
+    std::string path = assets_.Resolve(name);
+    std::optional<std::string> text = ReadFileText(path);
+    nlohmann::json parsed;
+    if (text) parsed = nlohmann::json::parse(*text, nullptr, false);
+    if (!text || parsed.is_discarded()) {
+      if (error) *error = text ? path + " is not valid JSON" : "cannot read " + path;
+      jsonFiles_.erase(name);
+      return nullptr;
+    }
+    slot = std::make_unique<nlohmann::json>(std::move(parsed));
+    return slot.get();
+  });
   assets_.RegisterKind("sprite", [this](const std::string& name, std::string* error) {
     return static_cast<const void*>(sprites_.Find(name, error));
   });

@@ -98,11 +98,13 @@ class Runtime {
   std::FILE* trace_ = nullptr;
   std::map<std::string, std::unique_ptr<AudioClip>> clips_;
   std::map<std::string, std::unique_ptr<AnimatorController>> animators_;
+  std::map<std::string, std::unique_ptr<nlohmann::json>> jsonFiles_;
   nlohmann::json pendingMatrix_ = nlohmann::json::array();
   long frame_ = 0;
   bool quit_ = false;
   bool sdlStarted_ = false;
   bool sceneFailed_ = false;
+  bool offline_ = false;  // headless: reachability and HTTP answers were forced off
   static inline Runtime* current_ = nullptr;
 };
 

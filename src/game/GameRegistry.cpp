@@ -50,6 +50,7 @@
 #include "game/ui/SoundButton.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/UiSlide.h"
+#include "monetization/MonetizationRegistry.h"
 
 namespace game {
 
@@ -109,6 +110,7 @@ void RegisterGameComponents() {
   r.Register<RemapPage>("RemapPage");
   r.Register<DisplaySettings>("DisplaySettings");
   RegisterEnemyComponents();
+  TavroMonetization::RegisterMonetizationComponents();
 }
 
 }  // namespace game

@@ -18,12 +18,16 @@ class Time {
   static double time() { return time_; }
   static float timeScale() { return timeScale_; }
   static void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+  // A full-screen overlay that is not part of the game (an ad) holds game time, as if the scale
+  // were 0, without touching the scale the pause menu owns.
+  static bool held() { return held_; }
+  static void setHeld(bool held) { held_ = held; }
   static std::uint64_t frameCount() { return frame_; }
 
   // Engine only.
   static void BeginFrame() {
     ++frame_;
-    deltaTime_ = kFrameStep * timeScale_;
+    deltaTime_ = held_ ? 0.0f : kFrameStep * timeScale_;
     time_ += deltaTime_;
   }
   static void SetInPhysics(bool in) { inPhysics_ = in; }
@@ -33,6 +37,7 @@ class Time {
     timeScale_ = 1;
     frame_ = 0;
     inPhysics_ = false;
+    held_ = false;
   }
 
  private:
@@ -41,6 +46,7 @@ class Time {
   static inline float timeScale_ = 1;
   static inline std::uint64_t frame_ = 0;
   static inline bool inPhysics_ = false;
+  static inline bool held_ = false;
 };
 
 }  // namespace eng

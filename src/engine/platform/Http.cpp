@@ -13,6 +13,9 @@ namespace eng {
 struct HttpRequest::State {
   std::string url;
   HttpOptions options;
+  bool post = false;
+  std::string postBody;
+  std::string contentType;
 
   std::atomic<bool> cancel{false};
   std::atomic<bool> done{false};
@@ -79,6 +82,7 @@ void Run(std::shared_ptr<HttpRequest::State> state) {
   CURL* easy = curl_easy_init();
   CURLM* multi = curl_multi_init();
   CURLcode result = CURLE_FAILED_INIT;
+  curl_slist* headers = nullptr;
   if (easy && multi) {
     const HttpOptions& o = state->options;
     curl_easy_setopt(easy, CURLOPT_URL, state->url.c_str());
@@ -99,6 +103,15 @@ void Run(std::shared_ptr<HttpRequest::State> state) {
     // curl's TLS on Android has no CA bundle of its own: trust the system's certificates.
     curl_easy_setopt(easy, CURLOPT_CAPATH, "/system/etc/security/cacerts");
 #endif
+    if (!o.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, o.caFile.c_str());
+    if (state->post) {
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, state->postBody.data());
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(state->postBody.size()));
+      std::string header = "Content-Type: " + state->contentType;
+      headers = curl_slist_append(headers, header.c_str());
+      curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    }
     {
       std::lock_guard lock(state->wakeMutex);
       state->multi = multi;
@@ -125,6 +138,7 @@ void Run(std::shared_ptr<HttpRequest::State> state) {
   }
   if (easy) curl_easy_cleanup(easy);
   if (multi) curl_multi_cleanup(multi);
+  curl_slist_free_all(headers);
   Finish(*state, result, errorBuffer);
   state->done.store(true, std::memory_order_release);
   state.reset();
@@ -137,7 +151,22 @@ HttpRequest::HttpRequest(Token, std::shared_ptr<State> state) : state_(std::move
 std::unique_ptr<HttpRequest> HttpRequest::Get(std::string url, HttpOptions options) {
   auto state = std::make_shared<State>();
   state->url = std::move(url);
-  state->options = options;
+  state->options = std::move(options);
+  return Start(std::move(state));
+}
+
+std::unique_ptr<HttpRequest> HttpRequest::Post(std::string url, std::string body,
+                                               std::string contentType, HttpOptions options) {
+  auto state = std::make_shared<State>();
+  state->url = std::move(url);
+  state->options = std::move(options);
+  state->post = true;
+  state->postBody = std::move(body);
+  state->contentType = std::move(contentType);
+  return Start(std::move(state));
+}
+
+std::unique_ptr<HttpRequest> HttpRequest::Start(std::shared_ptr<State> state) {
   auto request = std::make_unique<HttpRequest>(Token{}, state);
   if (Stub()) {
     HttpStubReply reply = Stub()(state->url);

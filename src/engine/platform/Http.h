@@ -16,12 +16,18 @@ struct HttpOptions {
   // A body beyond this aborts the request as a network error.
   std::size_t maxBodyBytes = 1 << 20;
   int maxRedirects = 5;
+  // A PEM bundle of certificates to trust instead of the system's (a staging server, the tests'
+  // loopback server); empty uses the system store. Peers are always verified.
+  std::string caFile;
 };
 
 class HttpRequest {
  public:
   // Starts an HTTP(S) GET of `url` at once on a worker thread.
   static std::unique_ptr<HttpRequest> Get(std::string url, HttpOptions options = {});
+  // Starts an HTTP(S) POST of `body` with the given Content-Type, the same way.
+  static std::unique_ptr<HttpRequest> Post(std::string url, std::string body,
+                                           std::string contentType, HttpOptions options = {});
 
   // Cancels a request still running; never waits for the worker.
   ~HttpRequest();
@@ -56,6 +62,7 @@ class HttpRequest {
   HttpRequest(Token, std::shared_ptr<State> state);
 
  private:
+  static std::unique_ptr<HttpRequest> Start(std::shared_ptr<State> state);
   bool Finished() const;
   std::shared_ptr<State> state_;
 };
@@ -70,8 +77,8 @@ struct HttpStubReply {
   // so a run with the same stub finishes on the same frame every time.
   int pollsUntilDone = 0;
 };
-// While set, Get starts no worker and answers every request from `stub` (given the URL); an empty
-// function goes back to the network.
+// While set, Get and Post start no worker and answer every request from `stub` (given the URL);
+// an empty function goes back to the network.
 void SetHttpStub(std::function<HttpStubReply(const std::string& url)> stub);
 
 // Number of worker threads still running (cancelled ones included), for shutdown and tests.

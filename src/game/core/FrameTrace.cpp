@@ -14,6 +14,7 @@
 #include "game/enemies/EnemyTrace.h"
 #include "game/ui/SettingsTrace.h"
 #include "game/world/WorldTrace.h"
+#include "monetization/MonetizationTrace.h"
 
 namespace game {
 
@@ -32,6 +33,7 @@ constexpr TraceGroup kGroups[] = {
     {"enemies", TraceEnemies, false},
     {"world", TraceWorld, false},
     {"settings", TraceSettings, false},
+    {"ads", TavroMonetization::TraceMonetization, false},
 };
 
 nlohmann::json Pair(eng::Vec2 v) {

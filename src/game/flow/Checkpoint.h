@@ -10,6 +10,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Fields.h"
+#include "monetization/TavroRateManager.h"
 
 namespace game {
 
@@ -35,7 +36,7 @@ class Checkpoint : public eng::Behaviour {
   void StoreProgress();
   void EndLevel();
   // The rate prompt comes with the rate-prompt work; the exit is where it will be offered.
-  void OfferRatePrompt() {}
+  void OfferRatePrompt() { TavroRate::TavroRateManager::ShowRatePopup(); }
   eng::Sequence LoadScene();
   eng::Sequence DisableSprite(eng::Ref<eng::GameObject> hit);
 

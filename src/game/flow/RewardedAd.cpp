@@ -3,8 +3,10 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/MainThreadQueue.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
+#include "monetization/MonetizationManager.h"
 
 namespace game {
 
@@ -22,8 +24,23 @@ void RewardedAd::Start() {
 }
 
 void RewardedAd::ShowAd() {
-  // The ad manager that plays rewarded videos comes later; until then nothing is rewarded.
-  eng::LogInfo("Game over: rewarded videos are not available yet");
+  // The close may come from the ad network's thread: the reward touches the save file and the
+  // scene, so it runs on the main thread.
+  eng::Ref<RewardedAd> self = eng::MakeRef(this);
+  TavroMonetization::MonetizationManager::ShowRewardVideoAd({}, [self](bool earned) {
+    if (!earned) return;
+    eng::MainQueue().Post([self] {
+      if (RewardedAd* ad = self.get()) ad->StartSequence("RewardPlayer", ad->RewardPlayer());
+    });
+  });
+}
+
+eng::Sequence RewardedAd::RewardPlayer() {
+  if (!save) co_return;
+  save->lifeCount = 2;
+  SaveData::SaveGame(*save);
+  gameObject().world().LoadSceneAsync("SceneLoader");
+  co_await eng::WaitFrame{};
 }
 
 void RewardedAd::No() {

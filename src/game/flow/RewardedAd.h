@@ -1,9 +1,9 @@
 #pragma once
 // The game-over screen ("GameOver"), on the object that also carries the scene's SaveManager.
 // `No()` declines the video: the game goes on from level 1 of the previous stage (stage 1 stays
-// 1) with two lives and no weapon, pot or rings. `ShowAd()` is the button for a rewarded video
-// that would continue where the player died; videos are not in the game yet, so it says so in
-// the log and the screen stays.
+// 1) with two lives and no weapon, pot or rings. `ShowAd()` asks the ad manager for a rewarded
+// video: watched to the end, the game goes on where the player died with two lives
+// (`RewardPlayer`, run through the main-thread queue); closed early or not shown, the screen stays.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Fields.h"
 
@@ -20,6 +20,8 @@ class RewardedAd : public eng::Behaviour {
   void No();
 
  private:
+  eng::Sequence RewardPlayer();
+
   SaveManager* save = nullptr;
   int currentStage = 0;
 };

@@ -5,6 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Fields.h"
 #include "engine/ui/Ui.h"
+#include "monetization/GAManager.h"
 
 namespace game {
 
@@ -29,7 +30,10 @@ class SceneLoader : public eng::Behaviour {
   // Built from the labels, so it always names what the screen shows.
   std::string ShownLevelName() const;
   // The analytics hook's level-start event; it comes with the analytics work.
-  void ReportLevelStart(const std::string& /*levelName*/) {}
+  void ReportLevelStart(const std::string& levelName) {
+    if (auto* analytics = TavroMonetization::GAManager::Instance())
+      analytics->StartGameEvent(levelName);
+  }
 
   int stageNo_ = 0;
   int levelNo_ = 0;

@@ -1,0 +1,26 @@
+#include "monetization/IntAd.h"
+
+#include "game/core/PlayerController.h"
+#include "game/flow/SaveData.h"
+#include "monetization/MonetizationManager.h"
+
+namespace game {
+
+void IntAd::Start() {
+  canShowAd = true;
+}
+
+void IntAd::LateUpdate() {
+  if (!canShowAd || !(PlayerController::isDead || PlayerController::levelCleared)) return;
+  std::optional<GameData> saved = SaveData::LoadGame();
+  if (!saved || saved->lifeCount <= 0) return;
+  canShowAd = false;
+  StartSequence("ShowInterstitialAd", ShowInterstitialAd());
+}
+
+eng::Sequence IntAd::ShowInterstitialAd() {
+  co_await eng::WaitSeconds(2);
+  TavroMonetization::MonetizationManager::ShowInterstitialAd();
+}
+
+}  // namespace game

@@ -1,0 +1,25 @@
+#include "monetization/MonetizationRegistry.h"
+
+#include "engine/core/FieldCodecs.h"
+#include "monetization/GAManager.h"
+#include "monetization/HouseAd.h"
+#include "monetization/IntAd.h"
+#include "monetization/LoadingCanvas.h"
+#include "monetization/MonetizationManager.h"
+#include "monetization/RatePopup.h"
+#include "monetization/TavroRateManager.h"
+
+namespace TavroMonetization {
+
+void RegisterMonetizationComponents() {
+  auto& r = eng::ComponentRegistry::Get();
+  r.Register<MonetizationManager>("MonetizationManager");
+  r.Register<Core::LoadingCanvas>("LoadingCanvas");
+  r.Register<HouseAd>("HouseAd");
+  r.Register<game::IntAd>("IntAd");
+  r.Register<TavroRate::TavroRateManager>("TavroRateManager");
+  r.Register<TavroRate::Core::RatePopup>("RatePopup");
+  r.Register<GAManager>("GAManager");
+}
+
+}  // namespace TavroMonetization
