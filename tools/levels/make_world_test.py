@@ -11,9 +11,10 @@ Tile ids are read from assets/art/tiles/*.sprite in the order the build lays the
 out (8 columns, frames in source order, big frames taking several cells).
 """
 import argparse
-import glob
 import json
 import math
+
+from testmap import tile_ids
 
 PPU = 80
 TILE = 16
@@ -21,28 +22,6 @@ COLUMNS, ROWS = 250, 20  # 50 x 4 units
 MAP_HEIGHT = ROWS * TILE / PPU
 G = 0.6  # the ground's surface
 PITS = [(16.0, 19.0), (31.4, 32.6), (38.0, 39.2)]  # x ranges without ground
-
-
-def tile_ids():
-    ids, next_id = {}, 0
-    for path in sorted(glob.glob("assets/art/tiles/*.sprite")):
-        name, width, height = None, 0, 0
-
-        def close():
-            nonlocal next_id
-            if name:
-                ids[name] = next_id
-                next_id += math.ceil(width / TILE) * math.ceil(height / TILE)
-
-        for line in open(path):
-            line = line.rstrip("\n")
-            if line.startswith("frame "):
-                close()
-                name, width, height = line.split()[1], 0, 0
-            elif name and line and not line.startswith(("#", "pivot")):
-                width, height = max(width, len(line)), height + 1
-        close()
-    return ids
 
 
 T = tile_ids()
