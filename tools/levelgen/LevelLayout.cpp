@@ -881,6 +881,10 @@ class Builder {
           for (int c = c0; c < c0 + p.width; ++c) {
             if (level_.columns[std::size_t(c)].top >= topTiles)
               Fail(p.line, "the platform is inside the ground");
+            if (topTiles <= level_.rows &&
+                level_.tiles[std::size_t(level_.rows - topTiles) * std::size_t(level_.width) +
+                             std::size_t(c)] != 0)
+              Fail(p.line, "the platform overlaps a tile already painted there");
             Paint(c, topTiles,
                   p.width == 1            ? "oneway_mid"
                   : c == c0               ? "oneway_left"
