@@ -14,7 +14,7 @@ clean=$(seconds)
 noop=$(seconds)
 touch "$root/assets/sound/stage4_theme.song"
 song=$(seconds)
-touch "$root/assets/art/background/stage3.sprite"
+touch "$root/assets/art/background/stages/stage3.sprite"
 backdrop=$(seconds)
 printf 'asset build (%s, -j2, launcher %s)\n' "$type" "${CMAKE_CXX_COMPILER_LAUNCHER:-none}"
 printf '  from clean      %6.2f s (goal: under 10 s)\n' "$clean"
