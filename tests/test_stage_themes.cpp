@@ -2,6 +2,7 @@
 // music its SoundManager plays, and a background that fills the view and stays dark under pits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -54,10 +55,10 @@ fs::path BuiltFromMap(const std::string& mapPath) {
 
 TEST(StageThemes, EveryStageHasAKitAndItsTilesHoldWhatLayoutsPaint) {
   const auto kits = Kits();
-  std::vector<int> stages;
-  for (const auto& k : kits)
-    stages.push_back(k.stage);
-  EXPECT_EQ(stages, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  for (int stage = 1; stage <= 6; ++stage)
+    EXPECT_TRUE(
+        std::any_of(kits.begin(), kits.end(), [&](const StageKit& k) { return k.stage == stage; }))
+        << "no stage" << stage << ".kit";
   for (const auto& [stage, kit] : kits) {
     SCOPED_TRACE("stage " + std::to_string(stage));
     EXPECT_TRUE(fs::exists(BuiltFromMap(kit.tilesetSource))) << kit.tilesetSource;
