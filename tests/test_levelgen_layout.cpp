@@ -62,6 +62,10 @@ TileIds TestTiles() {
     ids.frames[f] = {next++};
   ids.frames["slope_steep_up"] = {next, next + 1};
   ids.frames["slope_steep_down"] = {next + 2, next + 3};
+  next += 4;
+  // A prop two cells wide and two high: rows start 2 ids apart.
+  ids.frames["prop_tree"] = {next, next + 2};
+  ids.across["prop_tree"] = 2;
   return ids;
 }
 
@@ -126,6 +130,26 @@ TEST(LevelgenLayout, PitsGetBordersAndTheTrackBridgesThem) {
   EXPECT_NE(Find(level, "slot1"), nullptr) << "checkpoint 2 needs start slot 1";
 }
 
+TEST(LevelgenLayout, PropsStandOnTheGroundAsScenery) {
+  // Ground 5 tiles high; the prop's bottom row sits on row 6 from the bottom, two cells wide.
+  Level level = Build("height 1\nground 4\nstart\nprop prop_tree +0.4\nground 8\nexit\nground 7");
+  const TileIds ids = TestTiles();
+  const auto cell = [&](int column, int k) {
+    return level
+        .tiles[std::size_t(level.rows - k) * std::size_t(level.width) + std::size_t(column)];
+  };
+  const auto& rows = ids.frames.at("prop_tree");
+  EXPECT_EQ(cell(22, 7), 1 + rows[0]);
+  EXPECT_EQ(cell(23, 7), 1 + rows[0] + 1);
+  EXPECT_EQ(cell(22, 6), 1 + rows[1]);
+  EXPECT_EQ(cell(23, 6), 1 + rows[1] + 1);
+  EXPECT_EQ(cell(22, 5), 1 + ids.Id("ground_top")) << "the ground under the prop is untouched";
+  EXPECT_EQ(cell(22, 8), 0u);
+  EXPECT_EQ(cell(24, 6), 0u);
+  for (const MapObject& o : level.objects)
+    EXPECT_NE(o.role, "prop_tree") << "a prop is painted, not placed as an object";
+}
+
 TEST(LevelgenLayout, FaultsNameTheLine) {
   struct Case {
     const char* body;
@@ -139,6 +163,14 @@ TEST(LevelgenLayout, FaultsNameTheLine) {
       {"height 1\nground 4\nstart\ncheckpoint 1\nground 4\nexit\nground 7", "test.level:4:"},
       {"height 1\nground 4\nstart\nground 40\nexit\nground 7", "vitality falls to"},
       {"height 1\nground 4\nstart\nplatform 1 at 0\nground 4\nexit\nground 7", "inside the ground"},
+      {"height 1\nground 4\nstart\nprop ground_top\nground 8\nexit\nground 7", "prop_ frame"},
+      {"height 1\nground 4\nstart\nprop prop_missing\nground 8\nexit\nground 7", "prop_ frame"},
+      {"height 1\nground 4\nstart\nground 0.2\nprop prop_tree\nup 0.4\nground 8\nexit\nground 7",
+       "flat ground of one height"},
+      {"height 1\nground 4\nstart\nprop prop_tree\nprop prop_tree +0.2\nground 8\nexit\nground 7",
+       "overlaps"},
+      {"height 1\nground 4\nstart\nprop prop_tree\nplatform 1 at 0.2\nground 8\nexit\nground 7",
+       "overlaps"},
   };
   for (const Case& c : cases) {
     try {

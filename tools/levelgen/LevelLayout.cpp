@@ -286,6 +286,7 @@ TileIds LoadTileIds(const std::string& artFolder) {
       const int across = (width + kTilePixels - 1) / kTilePixels;
       const int down = (height + kTilePixels - 1) / kTilePixels;
       auto& rows = ids.frames[name];
+      ids.across[name] = across;
       for (int y = 0; y < down; ++y) {
         rows.push_back(next);
         next += std::uint32_t(across);
@@ -316,7 +317,7 @@ TileIds LoadTileIds(const std::string& artFolder) {
 
 namespace {
 
-enum class PlacementKind { Template, Platform, Start, Checkpoint, Exit, Wall };
+enum class PlacementKind { Template, Platform, Prop, Start, Checkpoint, Exit, Wall };
 
 struct Placement {
   int line = 0;
@@ -421,6 +422,11 @@ class Builder {
       if (w == "fruit" && !kit_.fruits.count(second))
         Fail(l.line, "\"" + second + "\" is not a fruit of the kit");
       Place(l, PlacementKind::Template, second, 2);
+    } else if (w == "prop") {
+      // Scenery painted from a tile frame, standing on the ground: no collider, no object.
+      if (second.rfind("prop_", 0) != 0 || !ids_.frames.count(second))
+        Fail(l.line, "\"prop\" needs a prop_ frame of the tile art, not \"" + second + "\"");
+      Place(l, PlacementKind::Prop, second, 2);
     } else if (w == "start") {
       Place(l, PlacementKind::Start, "player", 1);
     } else if (w == "checkpoint") {
@@ -472,7 +478,7 @@ class Builder {
           p.extra.push_back(s);
       } else if (w.find('=') != std::string::npos) {
         p.extra.push_back(ParseProperty(src_.file, l.line, w));
-      } else if (kind == PlacementKind::Platform && i == 1) {
+      } else if ((kind == PlacementKind::Platform || kind == PlacementKind::Prop) && i == 1) {
         continue;  // the platform's length
       } else if (kind == PlacementKind::Checkpoint && i == 1) {
         continue;  // the checkpoint's number
@@ -480,7 +486,8 @@ class Builder {
         Fail(l.line, "unexpected \"" + w + "\"");
       }
     }
-    if (kind != PlacementKind::Template && count != 1) Fail(l.line, "only templates come in rows");
+    if (kind != PlacementKind::Template && kind != PlacementKind::Prop && count != 1)
+      Fail(l.line, "only templates and props come in rows");
     for (int k = 0; k < count; ++k) {
       placements_.push_back(p);
       p.x += every / kTileUnits;
@@ -874,6 +881,10 @@ class Builder {
           for (int c = c0; c < c0 + p.width; ++c) {
             if (level_.columns[std::size_t(c)].top >= topTiles)
               Fail(p.line, "the platform is inside the ground");
+            if (topTiles <= level_.rows &&
+                level_.tiles[std::size_t(level_.rows - topTiles) * std::size_t(level_.width) +
+                             std::size_t(c)] != 0)
+              Fail(p.line, "the platform overlaps a tile already painted there");
             Paint(c, topTiles,
                   p.width == 1            ? "oneway_mid"
                   : c == c0               ? "oneway_left"
@@ -889,6 +900,9 @@ class Builder {
           platformTops_.push_back({c0, c0 + p.width, topTiles});
           break;
         }
+        case PlacementKind::Prop:
+          PaintProp(p);
+          break;
         case PlacementKind::Template: {
           const auto& source = kit_.templates.at(p.role);
           const double lift = std::isnan(p.at) ? source.lift : p.at;
@@ -898,6 +912,36 @@ class Builder {
             pickups_.push_back({xu, std::max(0, f->second.vitality), f->second.vitality < 0});
           break;
         }
+      }
+    }
+  }
+
+  // A prop's bottom row stands on flat ground across its whole width, in cells nothing else
+  // paints (ground, planks, other props).
+  void PaintProp(const Placement& p) {
+    const auto& rows = ids_.frames.at(p.role);
+    const auto it = ids_.across.find(p.role);
+    const int across = it == ids_.across.end() ? 1 : it->second;
+    const int c0 = int(std::round(p.x));
+    if (std::abs(p.x - c0) > 1e-6) Fail(p.line, "a prop starts on the tile grid");
+    if (c0 + across > level_.width) Fail(p.line, "the prop runs past the map");
+    const Column& first = level_.columns[std::size_t(c0)];
+    const int lift = std::isnan(p.at) ? 0 : Tiles(src_.file, p.line, p.at, "a prop's height");
+    for (int c = c0; c < c0 + across; ++c) {
+      const Column& col = level_.columns[std::size_t(c)];
+      if (col.shape != ColumnShape::Flat || col.top != first.top)
+        Fail(p.line, "a prop stands on flat ground of one height");
+    }
+    const int bottom = first.top + 1 + lift;
+    const int height = int(rows.size());
+    for (int r = 0; r < height; ++r) {
+      const int k = bottom + height - 1 - r;
+      if (k > level_.rows) Fail(p.line, "the prop reaches above the map");
+      for (int dx = 0; dx < across; ++dx) {
+        const std::size_t i =
+            std::size_t(level_.rows - k) * std::size_t(level_.width) + std::size_t(c0 + dx);
+        if (level_.tiles[i] != 0) Fail(p.line, "the prop overlaps a tile already painted there");
+        level_.tiles[i] = 1 + rows[std::size_t(r)] + std::uint32_t(dx);
       }
     }
   }

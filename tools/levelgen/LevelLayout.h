@@ -118,6 +118,7 @@ struct MapObject {
 // Local tile ids of the tileset by frame name; a frame taller than one tile has one id per row.
 struct TileIds {
   std::map<std::string, std::vector<std::uint32_t>> frames;
+  std::map<std::string, int> across;  // cells per row; a frame not listed is one cell wide
   std::uint32_t Id(const std::string& frame, int row = 0) const;
 };
 

@@ -169,10 +169,10 @@ std::vector<double> downsample(const std::vector<double>& in, bool loop) {
     double acc = 0;
     for (int k = 0; k < kTaps; ++k) {
       std::ptrdiff_t j = centre + k - kHalf;
-      if (loop) {
+      if (j < 0 || j >= size) {
+        // Only the taps that reach past either end wrap (a loop) or drop out.
+        if (!loop) continue;
         j = ((j % size) + size) % size;
-      } else if (j < 0 || j >= size) {
-        continue;
       }
       acc += taps[static_cast<std::size_t>(k)] * in[static_cast<std::size_t>(j)];
     }
