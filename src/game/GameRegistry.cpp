@@ -31,10 +31,13 @@
 #include "game/world/Ring.h"
 #include "game/world/WaterSplash.h"
 // Level flow, menus and sound.
+#include "game/flow/BonusStage.h"
+#include "game/flow/BonusTrigger.h"
 #include "game/flow/Checkpoint.h"
 #include "game/flow/CheckpointManager.h"
 #include "game/flow/ControllerManager.h"
 #include "game/flow/EndScene.h"
+#include "game/flow/OutroManager.h"
 #include "game/flow/RewardedAd.h"
 #include "game/flow/SaveManager.h"
 #include "game/flow/SceneLoader.h"
@@ -94,6 +97,10 @@ void RegisterGameComponents() {
   r.Register<SoundButton>("SoundButton");
   r.Register<UiSlide>("UiSlide");
   r.Register<SceneLink>("SceneLink");
+  // Bonus stage and outro.
+  r.Register<BonusTrigger>("BonusTrigger");
+  r.Register<BonusStage>("BonusStage");
+  r.Register<OutroManager>("OutroManager");
 }
 
 }  // namespace game

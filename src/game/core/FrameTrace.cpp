@@ -12,6 +12,7 @@
 #include "game/core/Projectile.h"
 #include "game/core/RunState.h"
 #include "game/enemies/EnemyTrace.h"
+#include "game/flow/BonusTrace.h"
 #include "game/world/WorldTrace.h"
 
 namespace game {
@@ -30,6 +31,7 @@ constexpr TraceGroup kGroups[] = {
     {"projectiles", TraceProjectiles, false},
     {"enemies", TraceEnemies, false},
     {"world", TraceWorld, false},
+    {"bonus", TraceBonus, false},
 };
 
 nlohmann::json Pair(eng::Vec2 v) {
