@@ -23,22 +23,20 @@ void BonusStage::Start() {
   const std::string& name = gameObject().name();
   eng::Camera* camera = eng::Camera::main();
   cam = eng::MakeRef(camera ? &camera->gameObject() : nullptr);
-  if (!cam)
-    eng::LogLevelDataError("BonusStage \"" + name + "\": no main camera; the stage never ends");
+  if (!cam) eng::LogError("BonusStage \"" + name + "\": no main camera; the stage never ends");
   player = eng::MakeRef(world.FindWithTag(tags::kPlayer));
   if (!player)
-    eng::LogLevelDataError("BonusStage \"" + name +
-                           "\": no object tagged \"Player\"; the stage never ends");
-  if (!platform) eng::LogLevelDataError("BonusStage \"" + name + "\": no platform; nothing rises");
+    eng::LogError("BonusStage \"" + name + "\": no object tagged \"Player\"; the stage never ends");
+  if (!platform) eng::LogError("BonusStage \"" + name + "\": no platform; nothing rises");
   exitBonusStage = false;
   releasePlatform = false;
   StartSequence("ReleasePlatform", ReleasePlatform());
   eng::GameObject* canvas = world.FindByName(names::kCanvas);
   save = canvas ? canvas->Get<SaveManager>() : nullptr;
   if (!save)
-    eng::LogLevelDataError("BonusStage \"" + name +
-                           "\": no SaveManager on an object named \"Canvas\"; the score "
-                           "of the stage is not saved");
+    eng::LogError("BonusStage \"" + name +
+                  "\": no SaveManager on an object named \"Canvas\"; the score "
+                  "of the stage is not saved");
   Key::enableBonusStage = false;
 }
 

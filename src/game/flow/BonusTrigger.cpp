@@ -26,14 +26,14 @@ void BonusTrigger::Start() {
   if (source)
     source->setEnabled(false);
   else if (!keyTrigger)
-    eng::LogLevelDataError("BonusTrigger \"" + gameObject().name() +
-                           "\": no AudioSource; the entrance opens without its sound");
+    eng::LogError("BonusTrigger \"" + gameObject().name() +
+                  "\": no AudioSource; the entrance opens without its sound");
   eng::GameObject* canvas = gameObject().world().FindByName(names::kCanvas);
   save = canvas ? canvas->Get<SaveManager>() : nullptr;
   if (!save)
-    eng::LogLevelDataError("BonusTrigger \"" + gameObject().name() +
-                           "\": no SaveManager on an object named \"Canvas\"; the entrance "
-                           "does not lead to the bonus stage");
+    eng::LogError("BonusTrigger \"" + gameObject().name() +
+                  "\": no SaveManager on an object named \"Canvas\"; the entrance "
+                  "does not lead to the bonus stage");
   loadScene = false;
   duration = kStandTime;
   if (platform) platform->SetActive(false);

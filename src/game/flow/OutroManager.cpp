@@ -5,6 +5,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/platform/Log.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/Tags.h"
 #include "game/flow/SaveData.h"
@@ -28,32 +29,32 @@ void OutroManager::Start() {
     save->stageNo = 0;
     SaveData::SaveGame(*save);
   } else {
-    eng::LogLevelDataError("OutroManager \"" + name +
-                           "\": no SaveManager on the same object; the finished game is not saved");
+    eng::LogError("OutroManager \"" + name +
+                  "\": no SaveManager on the same object; the finished game is not saved");
   }
   if (heart) heart->SetActive(false);
   marker_ = gameObject().GetChild(0);
   if (!marker_)
-    eng::LogLevelDataError("OutroManager \"" + name +
-                           "\": no child to mark where the hero stops; the scene does not play");
+    eng::LogError("OutroManager \"" + name +
+                  "\": no child to mark where the hero stops; the scene does not play");
   if (player) {
     if (eng::Camera* camera = eng::Camera::main()) {
       // Half a unit beyond the left edge of a view centred on x = 0.
       const float right = camera->ViewportToWorld({1, 1}).x;
       player->setPosition({-right - 0.5f, player->position().y});
     } else {
-      eng::LogLevelDataError("OutroManager \"" + name +
-                             "\": no main camera; the hero starts "
-                             "where the scene puts it");
+      eng::LogError("OutroManager \"" + name +
+                    "\": no main camera; the hero starts "
+                    "where the scene puts it");
     }
     playerAnim = player->Get<eng::Animator>();
   } else {
-    eng::LogLevelDataError("OutroManager \"" + name + "\": no player; the scene does not play");
+    eng::LogError("OutroManager \"" + name + "\": no player; the scene does not play");
   }
   mirelAnim = mirel ? mirel->Get<eng::Animator>() : nullptr;
   if (!mirelAnim)
-    eng::LogLevelDataError("OutroManager \"" + name +
-                           "\": no companion with an animator; the companion stays still");
+    eng::LogError("OutroManager \"" + name +
+                  "\": no companion with an animator; the companion stays still");
 }
 
 void OutroManager::Update() {
