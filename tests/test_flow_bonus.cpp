@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/data/TiledLevelLoader.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/platform/Log.h"
 #include "engine/render/SpriteRenderer.h"
@@ -205,6 +206,32 @@ TEST_F(Bonus, EntrancesWithoutTheSaveHolderOpenButStayInTheLevelWithOneLogLineEa
   for (const std::string& line : log.Lines())
     lines += line.find("BonusTrigger") != std::string::npos;
   EXPECT_EQ(lines, 2) << "one line for each entrance without its save holder";
+}
+
+// The secret of 1-1: standing on the high plank after the second pair of planks.
+TEST_F(Bonus, TheHighPlankOf1_1HidesATimedEntranceBackAtCheckpoint3) {
+  runtime.builder().SetMapLoader(eng::BuildTiledLevel);
+  runtime.assets().AddScene("1-1", std::string(TIDELARK_SOURCE_ASSETS) + "/levels/1-1.tmj");
+  Save({1, 1, 2, 500, 2, 0, 0, 0});
+  Start("1-1");
+  Frames(1);
+  game::BonusTrigger* entrance = nullptr;
+  for (const auto& o : runtime.world().objects())
+    if (auto* t = o->Get<game::BonusTrigger>()) entrance = t;
+  ASSERT_TRUE(entrance) << "1-1 has a bonus entrance";
+  eng::GameObject* pad = entrance->platform.get();
+  ASSERT_TRUE(pad);
+  EXPECT_FALSE(pad->activeInHierarchy());
+  // The real hero, dropped onto the plank above the entrance, stands still there.
+  Find("Player")->setPosition(entrance->gameObject().position() + eng::Vec2{0, 0.1f});
+  Seconds(2.2);
+  EXPECT_TRUE(pad->activeInHierarchy()) << "2 s on the plank open the entrance";
+  EXPECT_FALSE(Shown("SoundManager")) << "the level music stops";
+  // Opened a little after the hero landed, within the 2.2 s: 3 s from then.
+  const double waited = SecondsUntilScene("BonusStage", 4);
+  EXPECT_GT(waited, 2.7);
+  EXPECT_LE(waited, 3.0);
+  EXPECT_EQ(Saved().checkPoint, 3);
 }
 
 class Outro : public flow_test::Game {};
