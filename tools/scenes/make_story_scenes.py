@@ -89,12 +89,12 @@ def bonus_stage():
             x = left + 0.15 + i * (right - left - 0.3) / 5
             items.append(item(rows[y], (x, y + 0.15), n))
             n += 1
-    # A column of fruit up the lift's path, and rings and milk over the top ledges.
+    # A column of fruit up the lift's path, rings beside it and milk at its top.
     for i, y in enumerate((0.5, 0.8, 1.1, 1.4, 1.7)):
         items.append(item("items/Orange" if i % 2 else "items/Apple", (0, y), n))
         n += 1
-    for x in (-2.2, -1.6, 1.6, 2.2):
-        items.append(item("world/Ring", (x, 2.3), n))
+    for x, y in ((-0.45, 1.25), (0.45, 1.25), (-0.45, 1.95), (0.45, 1.95)):
+        items.append(item("world/Ring", (x, y), n))
         n += 1
     items.append(item("items/Milk", (0, 2.05), n))
     objects.append(group("Items", items))
