@@ -32,10 +32,13 @@
 #include "game/world/WaterSplash.h"
 // Level flow, menus and sound.
 #include "game/enemies/EnemyRegistry.h"
+#include "game/flow/BonusStage.h"
+#include "game/flow/BonusTrigger.h"
 #include "game/flow/Checkpoint.h"
 #include "game/flow/CheckpointManager.h"
 #include "game/flow/ControllerManager.h"
 #include "game/flow/EndScene.h"
+#include "game/flow/OutroManager.h"
 #include "game/flow/RewardedAd.h"
 #include "game/flow/SaveManager.h"
 #include "game/flow/SceneLoader.h"
@@ -111,6 +114,10 @@ void RegisterGameComponents() {
   r.Register<DisplaySettings>("DisplaySettings");
   RegisterEnemyComponents();
   TavroMonetization::RegisterMonetizationComponents();
+  // Bonus stage and outro.
+  r.Register<BonusTrigger>("BonusTrigger");
+  r.Register<BonusStage>("BonusStage");
+  r.Register<OutroManager>("OutroManager");
 }
 
 }  // namespace game

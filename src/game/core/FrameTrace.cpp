@@ -12,6 +12,7 @@
 #include "game/core/Projectile.h"
 #include "game/core/RunState.h"
 #include "game/enemies/EnemyTrace.h"
+#include "game/flow/BonusTrace.h"
 #include "game/ui/SettingsTrace.h"
 #include "game/world/WorldTrace.h"
 #include "monetization/MonetizationTrace.h"
@@ -34,6 +35,7 @@ constexpr TraceGroup kGroups[] = {
     {"world", TraceWorld, false},
     {"settings", TraceSettings, false},
     {"ads", TavroMonetization::TraceMonetization, false},
+    {"bonus", TraceBonus, false},
 };
 
 nlohmann::json Pair(eng::Vec2 v) {

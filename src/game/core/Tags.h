@@ -46,6 +46,13 @@ inline constexpr std::string_view kBossBody = "BossBody";
 inline constexpr std::string_view kSnakeProjectile = "SnakeProjectile";
 }  // namespace names
 
+// Scenes that behaviours load by name.
+namespace scenes {
+inline constexpr std::string_view kEntry = "Entry";
+inline constexpr std::string_view kBonusStage = "BonusStage";
+inline constexpr std::string_view kOutro = "Outro";
+}  // namespace scenes
+
 // Ground as the enemies and weapons meet it: objects tagged "Ground", and the untagged boxes that
 // the level loader makes of painted ground tiles on the layer "Ground".
 inline bool IsGround(const eng::GameObject& object) {
