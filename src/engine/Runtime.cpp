@@ -13,7 +13,9 @@
 #include "engine/input/InputReplay.h"
 #include "engine/input/SdlInputSource.h"
 #include "engine/platform/AppInfo.h"
+#include "engine/platform/AppLifecycle.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/DisplayMetrics.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/Log.h"
@@ -43,6 +45,8 @@ Runtime::~Runtime() {
   Audio::ClearStarts();  // the log points at this runtime's clips
   Audio::SetDevice(nullptr);
   Input::SetState(nullptr);
+  AppLifecycle::SetCacheDropper(nullptr);
+  lifecycle_.reset();
   render_.reset();
   font_.reset();
   sprites_ = SpriteCatalogue();
@@ -64,6 +68,8 @@ bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
   // A headless screenshot still needs SDL's renderer: draw it offscreen.
   if (options_.headless && wantWindow && !SDL_getenv("SDL_VIDEODRIVER"))
     SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  // The game is played in landscape only; SDL's activity turns the phone's screen to match.
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
   Uint32 flags = SDL_INIT_EVENTS | SDL_INIT_TIMER;
   if (wantWindow) flags |= SDL_INIT_VIDEO;
   if (!options_.headless) flags |= SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER;
@@ -72,6 +78,7 @@ bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
     return false;
   }
   sdlStarted_ = true;
+  lifecycle_ = std::make_unique<AppLifecycle>();
 
   std::string data = options_.dataDir.empty() ? DefaultDataFolder() : options_.dataDir;
   std::error_code ec;
@@ -97,8 +104,16 @@ bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
     ws.vsync = !options_.headless;
     auto sdl = SdlRenderDevice::Create(ws, &error);
     if (!sdl) return false;
+    // Touch buttons are sized on the glass only where fingers press them.
+#ifdef __ANDROID__
+    bool touchScreen = true;
+#else
+    bool touchScreen = SDL_GetNumTouchDevices() > 0;
+#endif
+    SetUiMillimetres(touchScreen ? MeasureUiMillimetres(sdl->WindowId()) : 0);
     device_ = std::move(sdl);
   } else {
+    SetUiMillimetres(0);
     device_ = std::make_unique<HeadlessRenderDevice>();
   }
   audio_ = CreateAudioDevice(!options_.headless);
@@ -106,11 +121,8 @@ bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
   Input::SetState(&input_);
   font_ = std::make_unique<PixelFont>(*device_);
 
-  assets_.SetRoots(options_.sourceAssets, options_.builtAssets);
-  std::string spritesDir = options_.builtAssets + "/sprites";
-  if (std::filesystem::is_directory(spritesDir, ec) &&
-      !sprites_.LoadFolder(*device_, spritesDir, &error))
-    return false;
+  assets_.SetRoots(options_.sourceAssets, options_.builtAssets, options_.assetListing);
+  if (!sprites_.LoadFiles(*device_, assets_.BuiltFiles("sprites", ".json"), &error)) return false;
   if (!LoadProjectSettings(error)) return false;
 
   physics_ = std::make_unique<PhysicsSystem>();
@@ -122,6 +134,7 @@ bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
   render_->AddPass(100, [this](RenderDevice& d, const OrthoCamera&) { ui_->Draw(d, font_.get()); });
   world_.SetBuilder(&builder_);
   RegisterAssetKinds();
+  AppLifecycle::SetCacheDropper([this] { assets_.DropCaches(); });
   world_.onSceneLoadFailed = [this](const std::string& scene, const std::string&) {
     if (!fallbackScene.empty() && scene != fallbackScene && world_.SceneExists(fallbackScene)) {
       LogError("Going back to \"" + fallbackScene + "\" instead of \"" + scene + "\"");
@@ -153,7 +166,7 @@ bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
       return false;
     }
   }
-  if (!options_.headless) {
+  if (!options_.headless || options_.sdlEvents) {
     sdlInput_ = std::make_unique<SdlInputSource>();
     // The renderer's logical size makes SDL report pointers on the canvas already; fingers come
     // as fractions of it.
@@ -199,9 +212,9 @@ void Runtime::RegisterAssetKinds() {
     auto& slot = clips_[name];
     if (slot) return slot.get();
     // Music is built as Ogg Vorbis, effects as WAV.
-    std::string path = assets_.Resolve("audio/" + name + ".ogg");
-    if (std::error_code ec; !std::filesystem::exists(path, ec))
-      path = assets_.Resolve("audio/" + name + ".wav");
+    std::string relative = "audio/" + name + ".ogg";
+    if (!assets_.Exists(relative)) relative = "audio/" + name + ".wav";
+    std::string path = assets_.Resolve(relative);
     ClipId id = audio_->LoadClip(path, &error);
     if (!id) {
       clips_.erase(name);
@@ -266,6 +279,8 @@ int Runtime::Run() {
 }
 
 void Runtime::Step() {
+  std::lock_guard lock(AppLifecycle::FrameLock());
+  if (lifecycle_) lifecycle_->RunDeferred();
   input_.BeginFrame();
   if (sdlInput_) {
     InputPumpResult r = sdlInput_->Pump(input_, !replay_);
@@ -295,6 +310,7 @@ void Runtime::WriteTrace() {
 }
 
 void Runtime::Draw() {
+  std::lock_guard lock(AppLifecycle::FrameLock());
   if (render_) render_->Draw(world_);
 }
 

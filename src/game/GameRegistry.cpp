@@ -19,9 +19,11 @@
 #include "game/flow/CheckpointManager.h"
 #include "game/flow/ControllerManager.h"
 #include "game/flow/EndScene.h"
+#include "game/flow/LifecycleHandler.h"
 #include "game/flow/RewardedAd.h"
 #include "game/flow/SaveManager.h"
 #include "game/flow/SceneLoader.h"
+#include "game/ui/BackKey.h"
 #include "game/ui/Entry.h"
 #include "game/ui/PlayPause.h"
 #include "game/ui/SceneLink.h"
@@ -61,6 +63,9 @@ void RegisterGameComponents() {
   r.Register<SoundButton>("SoundButton");
   r.Register<UiSlide>("UiSlide");
   r.Register<SceneLink>("SceneLink");
+  r.Register<BackKey>("BackKey");
+  r.Register<Panel>("Panel");
+  LifecycleHandler::Install();
 }
 
 }  // namespace game

@@ -22,5 +22,7 @@ void SetNetworkReachableOverride(std::optional<bool> reachable);
 // False keeps the screen awake during play; true lets the device dim and sleep as usual.
 // Needs the video subsystem; before it starts, this does nothing.
 void SetScreenSleepAllowed(bool allowed);
+// The last setting made (true before any), for tests and the trace.
+bool ScreenSleepAllowed();
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/platform/OsServices.h"
 
 namespace game {
 
@@ -19,6 +20,7 @@ void PlayPause::Fields(eng::FieldTable<PlayPause>& t) {
 }
 
 void PlayPause::Start() {
+  level_ = this;
   paused = false;
   ShowButtons(true);
   if (mainMenuWarning) mainMenuWarning->SetActive(false);
@@ -32,6 +34,19 @@ void PlayPause::Update() {
   float scale = paused ? 0.0f : 1.0f;
   if (eng::Time::timeScale() != scale) eng::Time::setTimeScale(scale);
   if (eng::Audio::paused() != paused) eng::Audio::setPaused(paused);
+  if (eng::ScreenSleepAllowed() != paused) eng::SetScreenSleepAllowed(paused);
+}
+
+void PlayPause::OnDestroy() {
+  if (level_ != this) return;
+  level_ = nullptr;
+  eng::SetScreenSleepAllowed(true);  // the menus let the phone sleep
+}
+
+bool PlayPause::PauseForBackground() {
+  if (!level_) return false;
+  level_->Pause();
+  return true;
 }
 
 void PlayPause::BackKey() {
