@@ -7,6 +7,8 @@
 #include "engine/platform/AppLifecycle.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/OsServices.h"
+#include "engine/platform/DisplayMetrics.h"
+#include "game/core/ButtonPosition.h"
 #include "game/core/Controls.h"
 #include "test_flow_fixture.h"
 
@@ -177,6 +179,159 @@ TEST_F(Phone, TheBackKeyLeavesTheSettingsScreen) {
   Back();
   Frames(1);
   EXPECT_EQ(Scene(), "Entry");
+}
+
+// ---------------------------------------------------------------- fingers on the touch buttons
+
+// The button centres of the level's default layout, in UI units (y up from the bottom left).
+constexpr eng::Vec2 kLeft{60, 60};
+constexpr eng::Vec2 kRight{180, 60};
+constexpr eng::Vec2 kJump{854 - 180, 60};
+
+// SDL gives a finger as a fraction of the window, y down; the mouse in (canvas) pixels.
+void PushFinger(Uint32 type, SDL_FingerID finger, eng::Vec2 ui) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.touchId = 3;
+  e.tfinger.fingerId = finger;
+  e.tfinger.x = ui.x / 854;
+  e.tfinger.y = (480 - ui.y) / 480;
+  SDL_PushEvent(&e);
+}
+
+void PushMouse(Uint32 type, eng::Vec2 ui) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = int(ui.x);
+    e.motion.y = int(480 - ui.y);
+  } else {
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = int(ui.x);
+    e.button.y = int(480 - ui.y);
+  }
+  SDL_PushEvent(&e);
+}
+
+struct Held {
+  bool left, right;
+};
+
+TEST_F(Phone, AFingerSlidingOntoAnotherButtonActsAsTheMouseDoes) {
+  // A press belongs to the button it went down on until it lifts: sliding off does not let go,
+  // and the button slid onto is not pressed.
+  for (bool finger : {true, false}) {
+    SCOPED_TRACE(finger ? "finger" : "mouse");
+    Play({1, 1, 2, 0, 0, 0, 0, 0});
+    auto send = [&](int step, eng::Vec2 at) {
+      if (finger)
+        PushFinger(step == 0 ? SDL_FINGERDOWN : step == 1 ? SDL_FINGERMOTION : SDL_FINGERUP, 41,
+                   at);
+      else
+        PushMouse(step == 0 ? SDL_MOUSEBUTTONDOWN : step == 1 ? SDL_MOUSEMOTION : SDL_MOUSEBUTTONUP,
+                  at);
+      Frames(1);
+    };
+    send(0, kLeft);
+    EXPECT_TRUE(Controls::dirLeft);
+    send(1, kRight);
+    EXPECT_TRUE(Controls::dirLeft) << "sliding off left still holds it";
+    EXPECT_FALSE(Controls::dirRight) << "sliding onto right does not press it";
+    send(2, kRight);
+    EXPECT_FALSE(Controls::dirLeft) << "lifting over right releases left";
+    EXPECT_FALSE(Controls::dirRight);
+    runtime.world().Clear();
+  }
+}
+
+TEST_F(Phone, TwoFingersHoldTwoButtonsAndLiftOneAtATime) {
+  Play({1, 1, 2, 0, 0, 0, 0, 0});
+  PushFinger(SDL_FINGERDOWN, 100, kRight);
+  PushFinger(SDL_FINGERDOWN, 200, kJump);
+  Frames(1);
+  EXPECT_TRUE(Controls::dirRight);
+  EXPECT_FALSE(Controls::canJump) << "jump is held";
+  PushFinger(SDL_FINGERUP, 200, kJump);
+  Frames(1);
+  EXPECT_TRUE(Controls::canJump);
+  EXPECT_TRUE(Controls::dirRight) << "lifting the jump finger keeps right held";
+
+  // A second finger on left while right is held: left wins, and lifting it stops both.
+  PushFinger(SDL_FINGERDOWN, 300, kLeft);
+  Frames(1);
+  EXPECT_TRUE(Controls::dirLeft);
+  EXPECT_FALSE(Controls::dirRight);
+  PushFinger(SDL_FINGERUP, 300, kLeft);
+  Frames(1);
+  EXPECT_FALSE(Controls::dirLeft);
+  EXPECT_FALSE(Controls::dirRight) << "until right is pressed again";
+  PushFinger(SDL_FINGERUP, 100, kRight);
+  Frames(1);
+  EXPECT_FALSE(Controls::dirRight);
+}
+
+TEST_F(Phone, AFingerHeldThroughAPauseMustPressAgain) {
+  Play({1, 1, 2, 0, 0, 0, 0, 0});
+  PushFinger(SDL_FINGERDOWN, 7, kRight);
+  Frames(1);
+  ASSERT_TRUE(Controls::dirRight);
+  ToBackground();
+  Frames(2);
+  EXPECT_FALSE(Controls::dirRight) << "the hidden button let go";
+  EXPECT_FALSE(Shown("Canvas/Right"));
+  ToForeground();
+  Frames(1);
+  Tap("Canvas/PauseScreen/Resume");
+  Frames(1);
+  EXPECT_TRUE(Shown("Canvas/Right"));
+  PushFinger(SDL_FINGERMOTION, 7, kRight);
+  Frames(1);
+  EXPECT_FALSE(Controls::dirRight) << "a finger left over from before the pause presses nothing";
+  PushFinger(SDL_FINGERUP, 7, kRight);
+  Frames(1);
+  PushFinger(SDL_FINGERDOWN, 7, kRight);
+  Frames(1);
+  EXPECT_TRUE(Controls::dirRight) << "a new press works";
+}
+
+// ---------------------------------------------------------------- buttons sized on the glass
+
+TEST(PhoneDisplay, TouchButtonsKeepAFingerSizeOnSmallAndLargeScreens) {
+  // A 5.5" 1920×1080 phone at 401 dpi, a 4" 800×480 one at 233 dpi, a 10" 1920×1200 tablet at
+  // 224 dpi: millimetres per UI unit, then what a 96-unit button becomes.
+  struct Case {
+    const char* screen;
+    float dpi;
+    int width, height;
+    float buttonMillimetres;  // across, after sizing
+  };
+  for (const Case& c : {Case{"phone", 401, 1920, 1080, 13.7f}, Case{"small phone", 233, 800, 480, 9.8f},
+                        Case{"tablet", 224, 1920, 1200, 18.0f}}) {
+    SCOPED_TRACE(c.screen);
+    float mm = eng::MillimetresPerUiUnit(c.dpi, c.width, c.height);
+    ASSERT_GT(mm, 0);
+    eng::Vec2 size = game::ButtonPosition::FingerSize({96, 96}, mm);
+    EXPECT_NEAR(size.x * mm, c.buttonMillimetres, 0.1f);
+    EXPECT_EQ(size.x, size.y) << "stays square";
+  }
+  EXPECT_NEAR(game::ButtonPosition::FingerSize({96, 48}, 0.05f).x * 0.05f, 9, 1e-3)
+      << "a tiny screen grows the button to a fingertip, by its longer side";
+  EXPECT_EQ(game::ButtonPosition::FingerSize({96, 96}, 0).x, 96) << "unknown display: as given";
+  EXPECT_EQ(eng::MillimetresPerUiUnit(0, 1920, 1080), 0);
+  EXPECT_EQ(eng::MillimetresPerUiUnit(400, 0, 1080), 0);
+}
+
+TEST_F(Phone, TheLevelsButtonsGrowOnATinyScreenAroundTheirPlace) {
+  eng::SetUiMillimetres(0.08f);  // a 3" phone: 96 units would be 7.7 mm
+  Play({1, 1, 2, 0, 0, 0, 0, 0});
+  eng::SetUiMillimetres(0);
+  auto* left = Find("Canvas/Left")->Get<eng::RectTransform>();
+  EXPECT_NEAR(left->sizeDelta.x, 112.5f, 0.01f);
+  EXPECT_NEAR(left->rect().Center().x, kLeft.x, 0.01f) << "the saved place is kept";
+  EXPECT_NEAR(left->rect().Center().y, kLeft.y, 0.01f);
+  PushFinger(SDL_FINGERDOWN, 5, kLeft + eng::Vec2{52, 0});
+  Frames(1);
+  EXPECT_TRUE(Controls::dirLeft) << "the larger button takes a press near its edge";
 }
 
 }  // namespace
