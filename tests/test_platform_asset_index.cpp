@@ -39,10 +39,9 @@ class AssetIndexTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = fs::temp_directory_path() /
-            ("tidelark-index-" + std::string(::testing::UnitTest::GetInstance()
-                                                 ->current_test_info()
-                                                 ->name()) +
-             "-" + std::to_string(::getpid()));
+            ("tidelark-index-" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+             std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_);
   }
@@ -52,18 +51,19 @@ class AssetIndexTest : public ::testing::Test {
 
 TEST(AssetIndexText, LinesAreCleanedAndUnsafeOnesSkipped) {
   AssetIndex index = AssetIndex::FromText(
-      "pkg", "scenes/Entry.json\r\n./levels//1-1.tmj\n# a comment\n\n../outside.json\n"
-             "/etc/passwd\nlevels/../../up.tmj\nindex.txt\ntemplates/hud/Touch.json\n"
-             "templates/Top.json\nscenes/notes.txt");
+      "pkg",
+      "scenes/Entry.json\r\n./levels//1-1.tmj\n# a comment\n\n../outside.json\n"
+      "/etc/passwd\nlevels/../../up.tmj\nindex.txt\ntemplates/hud/Touch.json\n"
+      "templates/Top.json\nscenes/notes.txt");
   struct Case {
     const char* relative;
     bool listed;
   };
-  for (const Case& c : {Case{"scenes/Entry.json", true}, Case{"levels/1-1.tmj", true},
-                        Case{"./levels/1-1.tmj", true}, Case{"../outside.json", false},
-                        Case{"outside.json", false}, Case{"/etc/passwd", false},
-                        Case{"etc/passwd", false}, Case{"up.tmj", false},
-                        Case{"index.txt", false}, Case{"# a comment", false}})
+  for (const Case& c :
+       {Case{"scenes/Entry.json", true}, Case{"levels/1-1.tmj", true},
+        Case{"./levels/1-1.tmj", true}, Case{"../outside.json", false}, Case{"outside.json", false},
+        Case{"/etc/passwd", false}, Case{"etc/passwd", false}, Case{"up.tmj", false},
+        Case{"index.txt", false}, Case{"# a comment", false}})
     EXPECT_EQ(index.Contains(c.relative), c.listed) << c.relative;
   EXPECT_EQ(index.List("scenes", ".json"), std::vector<std::string>{"scenes/Entry.json"});
   EXPECT_EQ(index.List("templates", ".json"), std::vector<std::string>{"templates/Top.json"})

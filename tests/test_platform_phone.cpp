@@ -5,9 +5,9 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/platform/AppLifecycle.h"
+#include "engine/platform/DisplayMetrics.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/OsServices.h"
-#include "engine/platform/DisplayMetrics.h"
 #include "game/core/ButtonPosition.h"
 #include "game/core/Controls.h"
 #include "test_flow_fixture.h"
@@ -225,10 +225,14 @@ TEST_F(Phone, AFingerSlidingOntoAnotherButtonActsAsTheMouseDoes) {
     Play({1, 1, 2, 0, 0, 0, 0, 0});
     auto send = [&](int step, eng::Vec2 at) {
       if (finger)
-        PushFinger(step == 0 ? SDL_FINGERDOWN : step == 1 ? SDL_FINGERMOTION : SDL_FINGERUP, 41,
-                   at);
+        PushFinger(step == 0   ? SDL_FINGERDOWN
+                   : step == 1 ? SDL_FINGERMOTION
+                               : SDL_FINGERUP,
+                   41, at);
       else
-        PushMouse(step == 0 ? SDL_MOUSEBUTTONDOWN : step == 1 ? SDL_MOUSEMOTION : SDL_MOUSEBUTTONUP,
+        PushMouse(step == 0   ? SDL_MOUSEBUTTONDOWN
+                  : step == 1 ? SDL_MOUSEMOTION
+                              : SDL_MOUSEBUTTONUP,
                   at);
       Frames(1);
     };
@@ -305,8 +309,9 @@ TEST(PhoneDisplay, TouchButtonsKeepAFingerSizeOnSmallAndLargeScreens) {
     int width, height;
     float buttonMillimetres;  // across, after sizing
   };
-  for (const Case& c : {Case{"phone", 401, 1920, 1080, 13.7f}, Case{"small phone", 233, 800, 480, 9.8f},
-                        Case{"tablet", 224, 1920, 1200, 18.0f}}) {
+  for (const Case& c :
+       {Case{"phone", 401, 1920, 1080, 13.7f}, Case{"small phone", 233, 800, 480, 9.8f},
+        Case{"tablet", 224, 1920, 1200, 18.0f}}) {
     SCOPED_TRACE(c.screen);
     float mm = eng::MillimetresPerUiUnit(c.dpi, c.width, c.height);
     ASSERT_GT(mm, 0);

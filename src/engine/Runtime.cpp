@@ -104,7 +104,7 @@ bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
     ws.vsync = !options_.headless;
     auto sdl = SdlRenderDevice::Create(ws, &error);
     if (!sdl) return false;
-    // Touch buttons are sized on the glass only where fingers press them.
+      // Touch buttons are sized on the glass only where fingers press them.
 #ifdef __ANDROID__
     bool touchScreen = true;
 #else

@@ -94,7 +94,8 @@ void Assets::AddTemplate(const std::string& name, nlohmann::json definition) {
 }
 
 void Assets::DropCaches() {
-  std::erase_if(templates_, [this](const auto& entry) { return templatePaths_.contains(entry.first); });
+  std::erase_if(templates_,
+                [this](const auto& entry) { return templatePaths_.contains(entry.first); });
 }
 
 void Assets::RegisterKind(const std::string& kind, Loader loader) {

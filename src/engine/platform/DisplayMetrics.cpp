@@ -24,8 +24,8 @@ float UiMillimetres() {
 }
 
 void SetUiMillimetres(float millimetresPerUnit) {
-  g_millimetres = std::isfinite(millimetresPerUnit) && millimetresPerUnit > 0 ? millimetresPerUnit
-                                                                             : 0;
+  g_millimetres =
+      std::isfinite(millimetresPerUnit) && millimetresPerUnit > 0 ? millimetresPerUnit : 0;
 }
 
 float MeasureUiMillimetres(std::uint32_t windowId) {
