@@ -104,11 +104,10 @@ bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
     ws.vsync = !options_.headless;
     auto sdl = SdlRenderDevice::Create(ws, &error);
     if (!sdl) return false;
-      // Touch buttons are sized on the glass only where fingers press them.
-#ifdef __ANDROID__
-    bool touchScreen = true;
-#else
+    // Touch buttons are sized on the glass only where fingers press them.
     bool touchScreen = SDL_GetNumTouchDevices() > 0;
+#ifdef __ANDROID__
+    touchScreen = true;  // a phone always has its screen, listed or not
 #endif
     SetUiMillimetres(touchScreen ? MeasureUiMillimetres(sdl->WindowId()) : 0);
     device_ = std::move(sdl);

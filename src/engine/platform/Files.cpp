@@ -19,9 +19,7 @@ void SetError(std::string* error, const std::string& what) {
 }
 }  // namespace
 
-void SetAtomicWriteFailBeforeRenameForTests(bool fail) {
-  g_failBeforeRename = fail;
-}
+void SetAtomicWriteFailBeforeRenameForTests(bool fail) { g_failBeforeRename = fail; }
 
 bool FileExists(const std::string& path) {
   struct stat st {};
