@@ -39,8 +39,8 @@ TEST(FrameTraceFields, AListChoosesGroupsAndABadOneChangesNothing) {
     const char* list;
     std::vector<std::string> groups;
   };
-  const std::vector<std::string> all = {"run",   "save", "player",      "camera", "animator",
-                                        "audio", "ui",   "projectiles", "enemies"};
+  const std::vector<std::string> all = {"run",   "save", "player",      "camera",  "animator",
+                                        "audio", "ui",   "projectiles", "enemies", "app"};
   const Case cases[] = {
       {"camera", {"camera"}},
       {"ui, camera", {"camera", "ui"}},

@@ -10,6 +10,7 @@
 #include "engine/platform/OsServices.h"
 #include "game/core/ButtonPosition.h"
 #include "game/core/Controls.h"
+#include "game/flow/LifecycleHandler.h"
 #include "test_flow_fixture.h"
 
 namespace {
@@ -84,6 +85,10 @@ TEST_F(Phone, BackgroundPausesTheLevelAndWritesBeforeTheEventReturns) {
   ASSERT_TRUE(saved) << "no save file on disk";
   EXPECT_EQ(saved->levelNo, 2);
   EXPECT_EQ(saved->score, 700) << "the save that had failed was not written again";
+
+  nlohmann::json line;
+  game::TraceApp(runtime.world(), line);
+  EXPECT_EQ(line["app"], (nlohmann::json{{"background", true}, {"screenAwake", false}}));
 
   PushApp(SDL_APP_DIDENTERBACKGROUND);
   EXPECT_EQ(runtime.lifecycle()->handled(AppEvent::EnterBackground), 1) << "will + did: once";

@@ -35,11 +35,13 @@ std::recursive_timed_mutex& AppLifecycle::FrameLock() {
 }
 
 AppLifecycle::AppLifecycle() {
+  current_ = this;
   SDL_AddEventWatch(&AppLifecycle::Watch, this);
 }
 
 AppLifecycle::~AppLifecycle() {
   SDL_DelEventWatch(&AppLifecycle::Watch, this);
+  if (current_ == this) current_ = nullptr;
 }
 
 int AppLifecycle::Watch(void* self, SDL_Event* event) {

@@ -45,6 +45,8 @@ class AppLifecycle {
   void RunDeferred();
 
   bool inBackground() const { return background_; }
+  // The one watching now, or null (headless tools without a runtime).
+  static const AppLifecycle* Current() { return current_; }
   // How often each kind was handled, for tests and the trace.
   int handled(AppEvent e) const { return counts_[static_cast<int>(e)]; }
 
@@ -59,6 +61,7 @@ class AppLifecycle {
   bool audioWasPaused_ = false;
   int counts_[4] = {};
   std::atomic<unsigned> deferred_{0};  // one bit per AppEvent
+  static inline AppLifecycle* current_ = nullptr;
 };
 
 }  // namespace eng

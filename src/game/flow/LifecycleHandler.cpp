@@ -29,4 +29,10 @@ void LifecycleHandler::OnAppEvent(eng::AppEvent event) {
   }
 }
 
+void TraceApp(const eng::World&, nlohmann::json& line) {
+  const eng::AppLifecycle* app = eng::AppLifecycle::Current();
+  line["app"] = {{"background", app && app->inBackground()},
+                 {"screenAwake", !eng::ScreenSleepAllowed()}};
+}
+
 }  // namespace game
