@@ -178,12 +178,20 @@ TEST_F(Phone, TheBackKeyOnTheMainMenuAsksBeforeQuitting) {
   EXPECT_TRUE(runtime.quitRequested());
 }
 
-TEST_F(Phone, TheBackKeyLeavesTheSettingsScreen) {
+TEST_F(Phone, TheBackKeyLeavesTheSettingsAndTheGameOverScreens) {
   Start("Settings");
   Frames(1);
   Back();
   Frames(1);
-  EXPECT_EQ(Scene(), "Entry");
+  EXPECT_EQ(Scene(), "Entry") << "settings go back to the main menu";
+
+  Save({3, 2, -1, 900, 0, 0, 0, 0});
+  Start("GameOver");
+  Frames(1);
+  Back();
+  Frames(1);
+  EXPECT_EQ(Scene(), "SceneLoader") << "back on the game-over screen declines the video";
+  EXPECT_EQ(Saved().lifeCount, 2);
 }
 
 // ---------------------------------------------------------------- fingers on the touch buttons

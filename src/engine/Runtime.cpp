@@ -37,6 +37,8 @@ void RegisterEngineComponents() {
 Runtime::Runtime() = default;
 
 Runtime::~Runtime() {
+  // An app event from another thread waits until all of this is gone (and then finds no runtime).
+  std::lock_guard lock(AppLifecycle::FrameLock());
   if (current_ == this) current_ = nullptr;
   world_.Clear();
   Prefs().Save();
