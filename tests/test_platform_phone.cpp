@@ -343,7 +343,9 @@ TEST_F(Phone, TheLevelsButtonsGrowOnATinyScreenAroundTheirPlace) {
   eng::SetUiMillimetres(0.08f);  // a 3" phone: 96 units would be 7.7 mm
   Play({1, 1, 2, 0, 0, 0, 0, 0});
   eng::SetUiMillimetres(0);
+  ASSERT_TRUE(Find("Canvas/Left"));
   auto* left = Find("Canvas/Left")->Get<eng::RectTransform>();
+  ASSERT_TRUE(left);
   EXPECT_NEAR(left->sizeDelta.x, 112.5f, 0.01f);
   EXPECT_NEAR(left->rect().Center().x, kLeft.x, 0.01f) << "the saved place is kept";
   EXPECT_NEAR(left->rect().Center().y, kLeft.y, 0.01f);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/platform/Files.h"
+#include "engine/platform/Log.h"
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -10,8 +11,15 @@ namespace fs = std::filesystem;
 void Assets::SetRoots(std::string sourceDir, std::string builtDir, AssetListing listing) {
   sourceDir_ = std::move(sourceDir);
   builtDir_ = std::move(builtDir);
-  sourceIndex_ = sourceDir_.empty() ? AssetIndex() : AssetIndex::Open(sourceDir_, listing);
-  builtIndex_ = builtDir_.empty() ? AssetIndex() : AssetIndex::Open(builtDir_, listing);
+  auto open = [listing](const std::string& root) {
+    if (root.empty()) return AssetIndex();
+    std::string error;
+    AssetIndex index = AssetIndex::Open(root, listing, &error);
+    if (!error.empty()) LogError(error + "; its assets are missing");
+    return index;
+  };
+  sourceIndex_ = open(sourceDir_);
+  builtIndex_ = open(builtDir_);
   for (const AssetIndex* index : {&sourceIndex_, &builtIndex_}) {
     for (auto& [folder, ext] : {std::pair{"scenes", ".json"}, std::pair{"levels", ".tmj"}}) {
       for (const std::string& file : index->List(folder, ext))
