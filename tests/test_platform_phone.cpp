@@ -105,6 +105,12 @@ TEST_F(Phone, BackgroundPausesTheLevelAndWritesBeforeTheEventReturns) {
   EXPECT_FALSE(eng::ScreenSleepAllowed()) << "the screen stays on while playing";
 }
 
+TEST_F(Phone, TheWindowIsLandscapeAndTheBackKeyComesToTheGame) {
+  EXPECT_STREQ(SDL_GetHint(SDL_HINT_ORIENTATIONS), "LandscapeLeft LandscapeRight");
+  EXPECT_STREQ(SDL_GetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON), "1")
+      << "otherwise Android closes the activity on back";
+}
+
 TEST_F(Phone, BackgroundOnTheMainMenuSilencesItAndTheForegroundBringsTheSoundBack) {
   Start("Entry");
   Frames(2);

@@ -72,6 +72,9 @@ bool Runtime::Init(const RuntimeOptions& options, std::string& error) {
     SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
   // The game is played in landscape only; SDL's activity turns the phone's screen to match.
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+  // Android's back key comes to the game as SDLK_AC_BACK instead of closing the activity: each
+  // screen decides what it does (pause, close a dialog, ask before quitting).
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   Uint32 flags = SDL_INIT_EVENTS | SDL_INIT_TIMER;
   if (wantWindow) flags |= SDL_INIT_VIDEO;
   if (!options_.headless) flags |= SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER;
