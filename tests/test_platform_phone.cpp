@@ -103,6 +103,9 @@ TEST_F(Phone, BackgroundPausesTheLevelAndWritesBeforeTheEventReturns) {
   Tap("Canvas/PauseScreen/Resume");
   EXPECT_FALSE(eng::Audio::paused());
   EXPECT_FALSE(eng::ScreenSleepAllowed()) << "the screen stays on while playing";
+  runtime.world().LoadScene("Entry");
+  Frames(2);
+  EXPECT_TRUE(eng::ScreenSleepAllowed()) << "and may sleep again once the level is left";
 }
 
 TEST_F(Phone, TheWindowIsLandscapeAndTheBackKeyComesToTheGame) {
