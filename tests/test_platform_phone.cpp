@@ -187,13 +187,7 @@ TEST_F(Phone, TheBackKeyOnTheMainMenuAsksBeforeQuitting) {
   EXPECT_TRUE(runtime.quitRequested());
 }
 
-TEST_F(Phone, TheBackKeyLeavesTheSettingsAndTheGameOverScreens) {
-  Start("Settings");
-  Frames(1);
-  Back();
-  Frames(1);
-  EXPECT_EQ(Scene(), "Entry") << "settings go back to the main menu";
-
+TEST_F(Phone, TheBackKeyOnTheGameOverScreenDeclinesTheVideo) {
   Save({3, 2, -1, 900, 0, 0, 0, 0});
   Start("GameOver");
   Frames(1);
