@@ -109,6 +109,9 @@ TEST_F(AssetIndexTest, AnIndexOnlyRootIsListedFromItsIndexAlone) {
   desktop.SetRoots(src.string(), built.string());
   EXPECT_TRUE(desktop.ScenePath("OnDiskOnly"));
 
+  EXPECT_TRUE(AssetIndex::IsRoot(src.string()));
+  EXPECT_FALSE(AssetIndex::IsRoot((root_ / "nowhere").string()));
+
   // A root with neither a folder listing nor an index lists nothing rather than failing.
   eng::Assets missing;
   missing.SetRoots((root_ / "nowhere").string(), "", AssetListing::IndexOnly);

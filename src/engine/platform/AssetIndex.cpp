@@ -1,5 +1,7 @@
 #include "engine/platform/AssetIndex.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -68,6 +70,15 @@ AssetIndex AssetIndex::Open(const std::string& root, AssetListing listing, std::
     return empty;
   }
   return FromText(root, *text);
+}
+
+bool AssetIndex::IsRoot(const std::string& root) {
+  std::error_code ec;
+  if (fs::is_directory(root, ec)) return true;
+  SDL_RWops* index = SDL_RWFromFile((root + "/" + kAssetIndexFile).c_str(), "rb");
+  if (!index) return false;
+  SDL_RWclose(index);
+  return true;
 }
 
 bool AssetIndex::Contains(const std::string& relative) const {

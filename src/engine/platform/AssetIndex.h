@@ -30,6 +30,9 @@ class AssetIndex {
   // '\r' are dropped, and a path that climbs out of the root ("..") or is absolute is ignored.
   static AssetIndex FromText(std::string root, std::string_view text);
 
+  // `root` can serve assets: a folder, or (inside a package) a place with a readable index.
+  static bool IsRoot(const std::string& root);
+
   const std::string& root() const { return root_; }
   bool fromIndex() const { return fromIndex_; }
 
