@@ -45,12 +45,16 @@ class Game : public ::testing::Test {
     eng::RuntimeOptions options;
     options.headless = true;
     options.dataDir = folder.string();
+    Configure(options);
     std::string error;
     ASSERT_TRUE(runtime.Init(options, &error)) << error;
     runtime.fallbackScene = "Entry";
     runtime.assets().AddScene("1-1", kStandInLevel);
     runtime.assets().AddScene("1-2", kStandInLevel);
   }
+  // A fixture that needs other runtime options (SDL's events, another asset listing) sets them.
+  virtual void Configure(eng::RuntimeOptions&) {}
+
   void TearDown() override {
     runtime.world().Clear();
     SaveData::ResetForTests();

@@ -42,7 +42,7 @@ TEST(FrameTraceFields, AListChoosesGroupsAndABadOneChangesNothing) {
   };
   const std::vector<std::string> all = {"run",      "save", "player",      "camera",  "animator",
                                         "audio",    "ui",   "projectiles", "enemies", "world",
-                                        "settings", "ads",  "bonus"};
+                                        "settings", "ads",  "bonus",       "app"};
   const Case cases[] = {
       {"camera", {"camera"}},
       {"ui, camera", {"camera", "ui"}},

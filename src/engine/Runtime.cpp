@@ -14,7 +14,10 @@
 #include "engine/input/InputReplay.h"
 #include "engine/input/SdlInputSource.h"
 #include "engine/platform/AppInfo.h"
+#include "engine/platform/AppLifecycle.h"
+#include "engine/platform/AssetIndex.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/DisplayMetrics.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/Log.h"
@@ -40,6 +43,8 @@ void RegisterEngineComponents() {
 Runtime::Runtime() = default;
 
 Runtime::~Runtime() {
+  // An app event from another thread waits until all of this is gone (and then finds no runtime).
+  std::lock_guard lock(AppLifecycle::FrameLock());
   if (current_ == this) current_ = nullptr;
   world_.Clear();
   Prefs().Save();
@@ -53,6 +58,8 @@ Runtime::~Runtime() {
   Audio::SetDevice(nullptr);
   Display::SetDevice(nullptr);
   Input::SetState(nullptr);
+  AppLifecycle::SetCacheDropper(nullptr);
+  lifecycle_.reset();
   render_.reset();
   font_.reset();
   sprites_ = SpriteCatalogue();
@@ -74,7 +81,7 @@ bool Runtime::Init(const RuntimeOptions& options, std::string* error) {
   Time::Reset();
   // Paths from the command line are checked before a window opens.
   std::error_code ec;
-  if (!std::filesystem::is_directory(options_.sourceAssets, ec)) {
+  if (!AssetIndex::IsRoot(options_.sourceAssets)) {
     message = "--assets: no such folder " + options_.sourceAssets;
     return false;
   }
@@ -92,6 +99,11 @@ bool Runtime::Init(const RuntimeOptions& options, std::string* error) {
   // A headless screenshot still needs SDL's renderer: draw it offscreen.
   if (options_.headless && wantWindow && !SDL_getenv("SDL_VIDEODRIVER"))
     SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  // The game is played in landscape only; SDL's activity turns the phone's screen to match.
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+  // Android's back key comes to the game as SDLK_AC_BACK instead of closing the activity: each
+  // screen decides what it does (pause, close a dialog, ask before quitting).
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   Uint32 flags = SDL_INIT_EVENTS | SDL_INIT_TIMER;
   if (wantWindow) flags |= SDL_INIT_VIDEO;
   if (!options_.headless) flags |= SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER;
@@ -112,6 +124,7 @@ bool Runtime::Init(const RuntimeOptions& options, std::string* error) {
     });
     offline_ = true;
   }
+  lifecycle_ = std::make_unique<AppLifecycle>();
 
   std::string data = options_.dataDir.empty() ? DefaultDataFolder() : options_.dataDir;
   std::filesystem::create_directories(data, ec);
@@ -136,8 +149,15 @@ bool Runtime::Init(const RuntimeOptions& options, std::string* error) {
     ws.vsync = !options_.headless;
     auto sdl = SdlRenderDevice::Create(ws, &message);
     if (!sdl) return false;
+    // Touch buttons are sized on the glass only where fingers press them.
+    bool touchScreen = SDL_GetNumTouchDevices() > 0;
+#ifdef __ANDROID__
+    touchScreen = true;  // a phone always has its screen, listed or not
+#endif
+    SetUiMillimetres(touchScreen ? MeasureUiMillimetres(sdl->WindowId()) : 0);
     device_ = std::move(sdl);
   } else {
+    SetUiMillimetres(0);
     device_ = std::make_unique<HeadlessRenderDevice>();
   }
   audio_ = CreateAudioDevice(!options_.headless);
@@ -146,11 +166,8 @@ bool Runtime::Init(const RuntimeOptions& options, std::string* error) {
   Input::SetState(&input_);
   font_ = std::make_unique<PixelFont>(*device_);
 
-  assets_.SetRoots(options_.sourceAssets, options_.builtAssets);
-  std::string spritesDir = options_.builtAssets + "/sprites";
-  if (std::filesystem::is_directory(spritesDir, ec) &&
-      !sprites_.LoadFolder(*device_, spritesDir, &message))
-    return false;
+  assets_.SetRoots(options_.sourceAssets, options_.builtAssets, options_.assetListing);
+  if (!sprites_.LoadFiles(*device_, assets_.BuiltFiles("sprites", ".json"), &message)) return false;
   if (!LoadProjectSettings(&message)) return false;
 
   physics_ = std::make_unique<PhysicsSystem>();
@@ -162,6 +179,7 @@ bool Runtime::Init(const RuntimeOptions& options, std::string* error) {
   render_->AddPass(100, [this](RenderDevice& d, const OrthoCamera&) { ui_->Draw(d, font_.get()); });
   world_.SetBuilder(&builder_);
   RegisterAssetKinds();
+  AppLifecycle::SetCacheDropper([this] { assets_.DropCaches(); });
   world_.onSceneLoadFailed = [this](const std::string& scene, const std::string&) {
     if (!fallbackScene.empty() && scene != fallbackScene && world_.SceneExists(fallbackScene)) {
       LogError("Going back to \"" + fallbackScene + "\" instead of \"" + scene + "\"");
@@ -189,7 +207,7 @@ bool Runtime::Init(const RuntimeOptions& options, std::string* error) {
       return false;
     }
   }
-  if (!options_.headless) {
+  if (!options_.headless || options_.sdlEvents) {
     sdlInput_ = std::make_unique<SdlInputSource>();
     // The renderer's logical size makes SDL report pointers on the canvas already; fingers come
     // as fractions of it.
@@ -260,9 +278,9 @@ void Runtime::RegisterAssetKinds() {
     auto& slot = clips_[name];
     if (slot) return slot.get();
     // Music is built as Ogg Vorbis, effects as WAV.
-    std::string path = assets_.Resolve("audio/" + name + ".ogg");
-    if (std::error_code ec; !std::filesystem::exists(path, ec))
-      path = assets_.Resolve("audio/" + name + ".wav");
+    std::string relative = "audio/" + name + ".ogg";
+    if (!assets_.Exists(relative)) relative = "audio/" + name + ".wav";
+    std::string path = assets_.Resolve(relative);
     ClipId id = audio_->LoadClip(path, error);
     if (!id) {
       clips_.erase(name);
@@ -327,6 +345,8 @@ int Runtime::Run() {
 }
 
 void Runtime::Step() {
+  std::lock_guard lock(AppLifecycle::FrameLock());
+  if (lifecycle_) lifecycle_->RunDeferred();
   input_.BeginFrame();
   if (sdlInput_) {
     InputPumpResult r = sdlInput_->Pump(input_, !replay_);
@@ -358,6 +378,7 @@ void Runtime::WriteTrace() {
 }
 
 void Runtime::Draw() {
+  std::lock_guard lock(AppLifecycle::FrameLock());
   if (render_) render_->Draw(world_);
 }
 

@@ -21,6 +21,7 @@
 
 namespace eng {
 
+class AppLifecycle;
 class SdlInputSource;
 class InputRecorder;
 class InputReplay;
@@ -37,6 +38,10 @@ struct RuntimeOptions {
   std::string screenshotFile;  // PNG of the last frame
   std::string sourceAssets = TIDELARK_SOURCE_ASSETS;
   std::string builtAssets = TIDELARK_BUILT_ASSETS;
+  // How the asset roots are listed; IndexOnly reads them as an Android package holds them.
+  AssetListing assetListing = AssetListing::Auto;
+  // Headless runs read SDL's event queue too, so tests can send what a phone sends.
+  bool sdlEvents = false;
 };
 
 class Runtime {
@@ -60,6 +65,8 @@ class Runtime {
   SceneBuilder& builder() { return builder_; }
   InputState& input() { return input_; }
   long frame() const { return frame_; }
+  // Background, foreground, low memory, termination (null before Init).
+  AppLifecycle* lifecycle() { return lifecycle_.get(); }
 
   // Tests feed a frame's input here, after the devices and before the UI and the world see it.
   std::function<void(InputState& input)> injectInput;
@@ -93,6 +100,7 @@ class Runtime {
   std::unique_ptr<RenderSystem> render_;
   std::unique_ptr<UiSystem> ui_;
   std::unique_ptr<SdlInputSource> sdlInput_;
+  std::unique_ptr<AppLifecycle> lifecycle_;
   std::unique_ptr<InputRecorder> recorder_;
   std::unique_ptr<InputReplay> replay_;
   std::FILE* trace_ = nullptr;

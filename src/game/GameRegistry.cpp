@@ -38,10 +38,12 @@
 #include "game/flow/CheckpointManager.h"
 #include "game/flow/ControllerManager.h"
 #include "game/flow/EndScene.h"
+#include "game/flow/LifecycleHandler.h"
 #include "game/flow/OutroManager.h"
 #include "game/flow/RewardedAd.h"
 #include "game/flow/SaveManager.h"
 #include "game/flow/SceneLoader.h"
+#include "game/ui/BackKey.h"
 #include "game/ui/DisplaySettings.h"
 #include "game/ui/DragButtonHover.h"
 #include "game/ui/Entry.h"
@@ -118,6 +120,9 @@ void RegisterGameComponents() {
   r.Register<BonusTrigger>("BonusTrigger");
   r.Register<BonusStage>("BonusStage");
   r.Register<OutroManager>("OutroManager");
+  r.Register<BackKey>("BackKey");
+  r.Register<Panel>("Panel");
+  LifecycleHandler::Install();
 }
 
 }  // namespace game

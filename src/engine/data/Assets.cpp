@@ -3,41 +3,60 @@
 #include <filesystem>
 
 #include "engine/platform/Files.h"
+#include "engine/platform/Log.h"
 
 namespace eng {
 namespace fs = std::filesystem;
 
-void Assets::SetRoots(std::string sourceDir, std::string builtDir) {
+void Assets::SetRoots(std::string sourceDir, std::string builtDir, AssetListing listing) {
   sourceDir_ = std::move(sourceDir);
   builtDir_ = std::move(builtDir);
-  std::error_code ec;
-  for (const std::string& root : {sourceDir_, builtDir_}) {
-    if (root.empty()) continue;
+  auto open = [listing](const std::string& root) {
+    if (root.empty()) return AssetIndex();
+    std::string error;
+    AssetIndex index = AssetIndex::Open(root, listing, &error);
+    if (!error.empty()) LogError(error + "; its assets are missing");
+    return index;
+  };
+  sourceIndex_ = open(sourceDir_);
+  builtIndex_ = open(builtDir_);
+  for (const AssetIndex* index : {&sourceIndex_, &builtIndex_}) {
     for (auto& [folder, ext] : {std::pair{"scenes", ".json"}, std::pair{"levels", ".tmj"}}) {
-      fs::path dir = fs::path(root) / folder;
-      if (!fs::is_directory(dir, ec)) continue;
-      for (auto& entry : fs::directory_iterator(dir, ec))
-        if (entry.path().extension() == ext)
-          scenes_[entry.path().stem().string()] = entry.path().string();
+      for (const std::string& file : index->List(folder, ext))
+        scenes_[fs::path(file).stem().string()] = index->PathOf(file);
     }
-    fs::path templ = fs::path(root) / "templates";
-    if (!fs::is_directory(templ, ec)) continue;
-    for (auto& entry : fs::recursive_directory_iterator(templ, ec)) {
-      if (entry.path().extension() != ".json") continue;
-      fs::path rel = fs::relative(entry.path(), templ, ec);
-      rel.replace_extension();
-      templatePaths_[rel.generic_string()] = entry.path().string();
+    const std::string templates = "templates/";
+    for (const std::string& file : index->List("templates", ".json", /*recursive=*/true)) {
+      std::string name = file.substr(templates.size(), file.size() - templates.size() - 5);
+      templatePaths_[name] = index->PathOf(file);
     }
   }
 }
 
 std::string Assets::Resolve(const std::string& relative) const {
-  if (!builtDir_.empty()) {
-    std::string p = builtDir_ + "/" + relative;
-    std::error_code ec;
-    if (fs::exists(p, ec)) return p;
-  }
+  if (builtIndex_.Contains(relative)) return builtIndex_.PathOf(relative);
   return sourceDir_.empty() ? relative : sourceDir_ + "/" + relative;
+}
+
+bool Assets::Exists(const std::string& relative) const {
+  return builtIndex_.Contains(relative) || sourceIndex_.Contains(relative);
+}
+
+bool Assets::FileExists(const std::string& path) const {
+  for (const AssetIndex* index : {&builtIndex_, &sourceIndex_}) {
+    if (!index->fromIndex()) continue;
+    if (auto relative = index->RelativeOf(path)) return index->Contains(*relative);
+  }
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+std::vector<std::string> Assets::BuiltFiles(std::string_view folder,
+                                            std::string_view extension) const {
+  std::vector<std::string> paths;
+  for (const std::string& file : builtIndex_.List(folder, extension))
+    paths.push_back(builtIndex_.PathOf(file));
+  return paths;
 }
 
 void Assets::AddScene(const std::string& name, const std::string& path) {
@@ -76,6 +95,11 @@ const nlohmann::json* Assets::Template(const std::string& name, std::string* err
 
 void Assets::AddTemplate(const std::string& name, nlohmann::json definition) {
   templates_[name] = std::make_unique<nlohmann::json>(std::move(definition));
+}
+
+void Assets::DropCaches() {
+  std::erase_if(templates_,
+                [this](const auto& entry) { return templatePaths_.contains(entry.first); });
 }
 
 void Assets::RegisterKind(const std::string& kind, Loader loader) {

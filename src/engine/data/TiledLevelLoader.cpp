@@ -82,7 +82,7 @@ Json& ComponentEntry(Json& def, const std::string& type) {
 // "../tilesets/x.tsj" finds it in the built assets folder when the source folder has none.
 std::string BuiltFallback(const Assets& assets, const std::string& path) {
   std::error_code ec;
-  if (std::filesystem::exists(path, ec) || assets.sourceDir().empty() || assets.builtDir().empty())
+  if (assets.FileExists(path) || assets.sourceDir().empty() || assets.builtDir().empty())
     return path;
   auto normal = std::filesystem::absolute(path, ec).lexically_normal().generic_string();
   auto source =
@@ -90,7 +90,7 @@ std::string BuiltFallback(const Assets& assets, const std::string& path) {
   if (!source.empty() && source.back() != '/') source += '/';
   if (normal.compare(0, source.size(), source) != 0) return path;
   std::string built = assets.builtDir() + "/" + normal.substr(source.size());
-  return std::filesystem::exists(built, ec) ? built : path;
+  return assets.FileExists(built) ? built : path;
 }
 
 // A property of the tile, else of its tileset, else of the layer.

@@ -341,6 +341,9 @@ void SdlInputSource::LoseFocus(InputState& state) {
   state.SetFocus(false);
   for (Pad& pad : pads_)
     pad.stickLeft = pad.stickRight = pad.stickUp = pad.stickDown = false;
+  // Fingers held through it are gone from the state; their later moves and lifts are ignored
+  // rather than taken for a new touch.
+  fingers_.fill(Finger{});
 }
 
 void SdlInputSource::HandleEvent(const SDL_Event& event, InputState& state, bool liveInput,

@@ -1,5 +1,7 @@
 #include "engine/platform/Files.h"
 
+#include <SDL.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace eng {
 namespace {
@@ -29,18 +29,28 @@ bool FileExists(const std::string& path) {
 }
 
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {
-  // A folder opens as a stream but throws on the first read; only plain files are read.
+#ifndef __ANDROID__
+  // A folder opens as a file on some systems; only plain files are read. (Paths inside the
+  // Android package have no stat, so the check is for disks only.)
   if (!FileExists(path)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  try {
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-  } catch (const std::ios_base::failure&) {
-    return std::nullopt;  // a read error part-way
+#endif
+  // Through SDL_RWops, so a relative path reads from the Android package as well as from disk.
+  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+  if (!file) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  Sint64 size = SDL_RWsize(file);
+  if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
+  std::uint8_t chunk[16384];
+  for (;;) {
+    std::size_t n = SDL_RWread(file, chunk, 1, sizeof chunk);
+    if (n == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + n);
   }
+  // SDL_RWread gives 0 for both the end and an error; a short file against its size is the error.
+  bool complete = size < 0 || static_cast<Sint64>(bytes.size()) == size;
+  SDL_RWclose(file);
+  if (!complete) return std::nullopt;
+  return bytes;
 }
 
 std::optional<std::string> ReadFileText(const std::string& path) {

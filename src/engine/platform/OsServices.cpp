@@ -57,7 +57,16 @@ void SetNetworkReachableOverride(std::optional<bool> reachable) {
   ReachableOverride() = reachable;
 }
 
+namespace {
+bool g_sleepAllowed = true;
+}
+
+bool ScreenSleepAllowed() {
+  return g_sleepAllowed;
+}
+
 void SetScreenSleepAllowed(bool allowed) {
+  g_sleepAllowed = allowed;
   if (allowed)
     SDL_EnableScreenSaver();
   else

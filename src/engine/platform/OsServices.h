@@ -25,5 +25,7 @@ bool HasTouchScreen();
 // False keeps the screen awake during play; true lets the device dim and sleep as usual.
 // Needs the video subsystem; before it starts, this does nothing.
 void SetScreenSleepAllowed(bool allowed);
+// The last setting made (true before any), for tests and the trace.
+bool ScreenSleepAllowed();
 
 }  // namespace eng

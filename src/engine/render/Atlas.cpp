@@ -185,8 +185,16 @@ bool SpriteCatalogue::LoadFolder(RenderDevice& device, const std::string& folder
     return false;
   }
   std::sort(files.begin(), files.end());
-  for (const auto& file : files) {
-    auto atlas = Atlas::Load(device, file.string(), error);
+  std::vector<std::string> paths;
+  for (const auto& file : files)
+    paths.push_back(file.string());
+  return LoadFiles(device, paths, error);
+}
+
+bool SpriteCatalogue::LoadFiles(RenderDevice& device, const std::vector<std::string>& jsonPaths,
+                                std::string* error) {
+  for (const std::string& path : jsonPaths) {
+    auto atlas = Atlas::Load(device, path, error);
     if (!atlas || !Add(std::move(*atlas), error)) return false;
   }
   return true;

@@ -74,6 +74,9 @@ class SpriteCatalogue {
   // Loads every .json file directly in `folder`, in name order. Stops at the first broken one and
   // returns false with its message.
   bool LoadFolder(RenderDevice& device, const std::string& folder, std::string* error = nullptr);
+  // Loads these atlas files in the order given (an asset root's listing), with the same rule.
+  bool LoadFiles(RenderDevice& device, const std::vector<std::string>& jsonPaths,
+                 std::string* error = nullptr);
   // Fails if an atlas of the same name is already there.
   bool Add(Atlas atlas, std::string* error = nullptr);
 

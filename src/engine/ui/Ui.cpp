@@ -256,6 +256,7 @@ GameObject* UiSystem::HitTest(Vec2 ui) const {
 }
 
 void UiSystem::ProcessInput(const InputState& input) {
+  backTaken_ = false;
   for (const Pointer& p : input.Pointers()) {
     Vec2 ui = CanvasToUi(p.position);
     if (p.pressed) {
@@ -453,6 +454,7 @@ void UiSystem::Cancel(const InputState& input) {
     if (!b || !b->cancel || !FocusableIn(*it, scope) || b->pressed()) continue;
     b->Press(kFocusPointer);
     b->Release(true);
+    backTaken_ = true;
     return;
   }
 }

@@ -162,6 +162,9 @@ class UiSystem : public WorldSystem {
 
   // The object with the keyboard focus (null: none yet, or it went away).
   GameObject* focused() const;
+  // This frame's back press (Escape, Backspace, the pad's B) already clicked a cancel button, so
+  // nothing else should answer it.
+  bool backTaken() const { return backTaken_; }
   // Shown from the first arrow press until the next pointer press.
   bool focusVisible() const { return focusVisible_ && focused(); }
   void SetFocus(GameObject* o);
@@ -193,6 +196,7 @@ class UiSystem : public WorldSystem {
   void Navigate(const InputState& input);
   GameObject* FirstFocusable() const;
   void Cancel(const InputState& input);
+  bool backTaken_ = false;
   GameObject* NextInDirection(GameObject* from, Vec2 dir) const;
   GameObject* ModalScope() const;
   bool FocusableIn(GameObject* o, GameObject* scope) const;

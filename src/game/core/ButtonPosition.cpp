@@ -1,7 +1,10 @@
 #include "game/core/ButtonPosition.h"
 
+#include <algorithm>
+
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
+#include "engine/platform/DisplayMetrics.h"
 #include "engine/platform/NumberText.h"
 #include "engine/platform/Preferences.h"
 
@@ -17,6 +20,14 @@ void ButtonPosition::Fields(eng::FieldTable<ButtonPosition>& t) {
 float ButtonPosition::OpacityPercent(const std::string& text) {
   // Parsed without the device's locale, so "37.5" means the same everywhere, and never throws.
   return eng::ParseFloat(text).value_or(kDefaultOpacityPercent);
+}
+
+eng::Vec2 ButtonPosition::FingerSize(eng::Vec2 size, float millimetresPerUnit) {
+  float longer = std::max(size.x, size.y);
+  if (!(millimetresPerUnit > 0) || !(longer > 0)) return size;
+  float across = longer * millimetresPerUnit;
+  float wanted = eng::Clamp(across, kMinMillimetres, kMaxMillimetres);
+  return size * (wanted / across);
 }
 
 void ButtonPosition::Start() {
@@ -42,7 +53,10 @@ void ButtonPosition::Start() {
     if (!role.set) continue;
     eng::Vec2 p = stored ? eng::Vec2{prefs.GetFloat(role.keyX, 0), prefs.GetFloat(role.keyY, 0)}
                          : role.defaultPosition;
-    if (transform) transform->setAnchoredPosition(p);
+    if (transform) {
+      transform->setAnchoredPosition(p);
+      transform->sizeDelta = FingerSize(transform->sizeDelta, eng::UiMillimetres());
+    }
     break;
   }
 

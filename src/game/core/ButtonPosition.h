@@ -29,6 +29,15 @@ class ButtonPosition : public eng::Behaviour {
   static constexpr eng::Vec2 kDefaultLeft{60, 60};
   static constexpr float kDefaultOpacityPercent = 60;
 
+  // On a touch screen a button is kept between these sizes across (its longer side) on the
+  // glass: a fingertip is about 9 mm wide, and a tablet should not blow the buttons up. The
+  // button grows or shrinks about its pivot, so the layout keeps its positions.
+  static constexpr float kMinMillimetres = 9;
+  static constexpr float kMaxMillimetres = 18;
+  // `size` in UI units resized for a screen of `millimetresPerUnit`; unchanged when that is 0
+  // (unknown, or no touch screen).
+  static eng::Vec2 FingerSize(eng::Vec2 size, float millimetresPerUnit);
+
   // The stored opacity text as a percentage; empty or not a number reads as 60.
   static float OpacityPercent(const std::string& text);
 };

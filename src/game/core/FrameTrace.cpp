@@ -13,6 +13,7 @@
 #include "game/core/RunState.h"
 #include "game/enemies/EnemyTrace.h"
 #include "game/flow/BonusTrace.h"
+#include "game/flow/LifecycleHandler.h"
 #include "game/ui/SettingsTrace.h"
 #include "game/world/WorldTrace.h"
 #include "monetization/MonetizationTrace.h"
@@ -36,6 +37,7 @@ constexpr TraceGroup kGroups[] = {
     {"settings", TraceSettings, false},
     {"ads", TavroMonetization::TraceMonetization, false},
     {"bonus", TraceBonus, false},
+    {"app", TraceApp, false},
 };
 
 nlohmann::json Pair(eng::Vec2 v) {

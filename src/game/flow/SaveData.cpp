@@ -111,6 +111,14 @@ std::optional<GameData> SaveData::LoadGame() {
   return Loaded().record;
 }
 
+bool SaveData::Flush() {
+  Cache& cache = TheCache();
+  if (!cache.loaded || cache.onDisk || !cache.record) return true;
+  if (cache.folder != eng::PersistentDataPath()) return false;  // another folder's record
+  GameData record = *cache.record;
+  return SaveGame(record);
+}
+
 void SaveData::ResetForTests() {
   TheCache() = Cache{};
 }

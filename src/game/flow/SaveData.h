@@ -30,6 +30,10 @@ class SaveData {
   // moved aside to save.ovk.bad (so nothing overwrites it) and reads as no file.
   static std::optional<GameData> LoadGame();
 
+  // Writes the record again if the last write did not reach the disk; true when the file holds
+  // the last record saved (the app calls it before it may be stopped). Reads nothing.
+  static bool Flush();
+
   // Forgets the in-memory copy, so the next read goes to the disk.
   static void ResetForTests();
 };

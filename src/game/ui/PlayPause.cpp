@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/platform/OsServices.h"
 #include "game/core/Bindings.h"
 
 namespace game {
@@ -21,6 +22,7 @@ void PlayPause::Fields(eng::FieldTable<PlayPause>& t) {
 
 void PlayPause::Start() {
   Bindings::Load();
+  level_ = this;
   paused = false;
   ShowButtons(true);
   if (mainMenuWarning) mainMenuWarning->SetActive(false);
@@ -34,6 +36,19 @@ void PlayPause::Update() {
   float scale = paused ? 0.0f : 1.0f;
   if (eng::Time::timeScale() != scale) eng::Time::setTimeScale(scale);
   if (eng::Audio::paused() != paused) eng::Audio::setPaused(paused);
+  // The game keeps the screen on while it is in front (the ad manager does so from the menu).
+  if (eng::ScreenSleepAllowed()) eng::SetScreenSleepAllowed(false);
+}
+
+void PlayPause::OnDestroy() {
+  if (level_ != this) return;
+  level_ = nullptr;
+}
+
+bool PlayPause::PauseForBackground() {
+  if (!level_) return false;
+  level_->Pause();
+  return true;
 }
 
 void PlayPause::BackKey() {

@@ -3,7 +3,8 @@
 // also holds every timed sequence) and all sound is paused. The pause button, losing the window's
 // focus (the phone's home button, switching apps) and Escape or the Android back key pause; the
 // menu resumes, or returns to the main menu after a confirmation (which writes nothing: progress
-// since the last save is lost).
+// since the last save is lost). The screen stays awake while the level runs and may sleep while
+// it is paused.
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -23,6 +24,11 @@ class PlayPause : public eng::Behaviour {
   static void Fields(eng::FieldTable<PlayPause>& t);
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
+
+  // The app went to the background: a running level pauses, so it comes back at the pause
+  // menu. Outside a level this does nothing. True when a level was paused.
+  static bool PauseForBackground();
 
   void Pause();
   void Resume();
@@ -33,6 +39,8 @@ class PlayPause : public eng::Behaviour {
  private:
   void ShowButtons(bool show);
   void BackKey();
+
+  static inline PlayPause* level_ = nullptr;  // the pause menu of the running level
 };
 
 }  // namespace game

@@ -1,0 +1,39 @@
+#include "game/flow/LifecycleHandler.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/platform/OsServices.h"
+#include "game/flow/SaveData.h"
+#include "game/ui/PlayPause.h"
+
+namespace game {
+
+void LifecycleHandler::Install() {
+  eng::AppLifecycle::SetGameHandler(&LifecycleHandler::OnAppEvent);
+}
+
+void LifecycleHandler::OnAppEvent(eng::AppEvent event) {
+  switch (event) {
+    case eng::AppEvent::EnterBackground:
+      PlayPause::PauseForBackground();
+      eng::SetScreenSleepAllowed(true);
+      SaveData::Flush();
+      break;
+    case eng::AppEvent::EnterForeground:
+      eng::SetScreenSleepAllowed(false);  // in front again: the screen stays on
+      // The engine gives the sound back as it was; a paused level keeps it off.
+      if (PlayPause::paused) eng::Audio::setPaused(true);
+      break;
+    case eng::AppEvent::LowMemory:
+    case eng::AppEvent::Terminating:
+      SaveData::Flush();
+      break;
+  }
+}
+
+void TraceApp(const eng::World&, nlohmann::json& line) {
+  const eng::AppLifecycle* app = eng::AppLifecycle::Current();
+  line["app"] = {{"background", app && app->inBackground()},
+                 {"screenAwake", !eng::ScreenSleepAllowed()}};
+}
+
+}  // namespace game
