@@ -40,7 +40,7 @@ TEST(FrameTraceFields, AListChoosesGroupsAndABadOneChangesNothing) {
     std::vector<std::string> groups;
   };
   const std::vector<std::string> all = {"run",   "save", "player",      "camera", "animator",
-                                        "audio", "ui",   "projectiles", "enemies"};
+                                        "audio", "ui",   "projectiles", "enemies", "world"};
   const Case cases[] = {
       {"camera", {"camera"}},
       {"ui, camera", {"camera", "ui"}},

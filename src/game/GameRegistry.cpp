@@ -14,6 +14,22 @@
 #include "game/world/Eggplant.h"
 #include "game/world/Fruits.h"
 #include "game/world/Milk.h"
+// Eggs, collectibles, moving platforms, hazards.
+#include "game/world/Boulder.h"
+#include "game/world/Egg.h"
+#include "game/world/EggSpawn.h"
+#include "game/world/ExtraLife.h"
+#include "game/world/Fairy.h"
+#include "game/world/Flower.h"
+#include "game/world/HiddenPot.h"
+#include "game/world/Icicle.h"
+#include "game/world/Jumper.h"
+#include "game/world/Key.h"
+#include "game/world/MovingPlatform.h"
+#include "game/world/PlatformCreator.h"
+#include "game/world/Pot.h"
+#include "game/world/Ring.h"
+#include "game/world/WaterSplash.h"
 // Level flow, menus and sound.
 #include "game/flow/Checkpoint.h"
 #include "game/flow/CheckpointManager.h"
@@ -46,6 +62,23 @@ void RegisterGameComponents() {
   r.Register<Fruits>("Fruits");
   r.Register<Milk>("Milk");
   r.Register<Eggplant>("Eggplant");
+
+  // Eggs, collectibles, moving platforms, hazards.
+  r.Register<Egg>("Egg");
+  r.Register<EggSpawn>("EggSpawn");
+  r.Register<Fairy>("Fairy");
+  r.Register<Flower>("Flower");
+  r.Register<Key>("Key");
+  r.Register<ExtraLife>("ExtraLife");
+  r.Register<Ring>("Ring");
+  r.Register<Pot>("Pot");
+  r.Register<HiddenPot>("HiddenPot");
+  r.Register<MovingPlatform>("MovingPlatform");
+  r.Register<PlatformCreator>("PlatformCreator");
+  r.Register<Icicle>("Icicle");
+  r.Register<Boulder>("Boulder");
+  r.Register<Jumper>("Jumper");
+  r.Register<WaterSplash>("WaterSplash");
 
   // Level flow, menus and sound.
   r.Register<SaveManager>("SaveManager");

@@ -440,6 +440,8 @@ void PhysicsSystem::Dispatch() {
     send(*b, *a);
   }
   for (const ContactEvent& e : physics_->ContactEvents()) {
+    // A contact ended by a destroyed collider has no one left to tell on that side.
+    if (!physics_->IsValid(e.a) || !physics_->IsValid(e.b)) continue;
     Collider* a = ColliderOf(e.a);
     Collider* b = ColliderOf(e.b);
     if (!a || !b) continue;

@@ -12,6 +12,7 @@
 #include "game/core/Projectile.h"
 #include "game/core/RunState.h"
 #include "game/enemies/EnemyTrace.h"
+#include "game/world/WorldTrace.h"
 
 namespace game {
 
@@ -28,6 +29,7 @@ constexpr TraceGroup kGroups[] = {
     {"ui", TraceUi, false},
     {"projectiles", TraceProjectiles, false},
     {"enemies", TraceEnemies, false},
+    {"world", TraceWorld, false},
 };
 
 nlohmann::json Pair(eng::Vec2 v) {

@@ -10,6 +10,7 @@
 #include "game/flow/SaveData.h"
 #include "game/world/Fairy.h"
 #include "game/world/Flower.h"
+#include "game/world/HiddenPot.h"
 #include "game/world/Key.h"
 
 namespace game {
@@ -284,7 +285,10 @@ void PlayerController::OnTriggerEnter(eng::Collider& other) {
 
   if (tag == tags::kObstacle) {
     if (name != names::kBoulder) {
-      if (!protectedByFairy) Tackle();
+      if (!protectedByFairy) {
+        Tackle();
+        if (HiddenPot::RevealIn(object)) BreakObject(object);
+      }
     } else if (skating) {
       Tackle();
     } else if (!protectedByFairy) {
@@ -401,6 +405,7 @@ void PlayerController::Die(std::string_view trigger, bool costsLife) {
 }
 
 void PlayerController::BreakObject(eng::GameObject& object) {
+  if (object.destroyed()) return;  // broken once already in this contact
   eng::World& world = gameObject().world();
   if (!destroyEffect.empty())
     if (auto* effect = world.Instantiate(destroyEffect, object.position()))

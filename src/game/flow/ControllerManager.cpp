@@ -6,6 +6,7 @@
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 #include "game/ui/PlayPause.h"
+#include "game/world/Pot.h"
 
 namespace game {
 
@@ -15,6 +16,12 @@ void ControllerManager::Fields(eng::FieldTable<ControllerManager>& t) {
   t.Field("pauseScreen", &ControllerManager::pauseScreen);
   t.Field("buttons", &ControllerManager::buttons);
   t.Field("inBonusStage", &ControllerManager::inBonusStage);
+}
+
+void ControllerManager::Awake() {
+  // Before anything of the level starts: a pot taken before a restart still counts, and a level
+  // without a pot does not keep the last level's.
+  Pot::TakeSavedFlag();
 }
 
 void ControllerManager::Start() {

@@ -24,6 +24,7 @@ class ControllerManager : public eng::Behaviour {
   bool inBonusStage = false;  // hides the buttons for the first 1.7 s of the scene
 
   static void Fields(eng::FieldTable<ControllerManager>& t);
+  void Awake() override;
   void Start() override;
   void Update() override;
 

@@ -5,6 +5,7 @@
 #include "engine/platform/Log.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
+#include "game/world/Ring.h"
 
 namespace game {
 
@@ -34,6 +35,7 @@ void RewardedAd::No() {
   save->potCollected = 0;
   save->projectileNo = 0;
   save->ringCount = 0;
+  Ring::ringCount = 0;  // the count lives in the run state too
   save->levelNo = 1;
   SaveData::SaveGame(*save);
   gameObject().world().LoadSceneAsync("SceneLoader");

@@ -8,6 +8,7 @@
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 #include "game/ui/PlayPause.h"
+#include "game/world/Ring.h"
 
 namespace game {
 
@@ -96,6 +97,7 @@ void Entry::NewGameReset() {
   save->potCollected = 0;
   save->projectileNo = 0;
   save->ringCount = 0;
+  Ring::ringCount = 0;  // the count lives in the run state too
   SaveData::SaveGame(*save);
   gameObject().world().LoadSceneAsync("SceneLoader");
 }

@@ -1,6 +1,9 @@
 #pragma once
-// The flower pick-up that doubles the points of fruit.
+// The flower: doubles the points of fruit for the rest of the level. A flower that starts in the
+// level clears a doubling still running from before.
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Fields.h"
 
 namespace game {
 
@@ -8,6 +11,15 @@ class Flower : public eng::Behaviour {
  public:
   // Part of the run state: one copy for the whole program, kept across scene loads.
   static inline bool doublePoints = false;
+
+  const eng::AudioClip* clip = nullptr;  // level data
+
+  static void Fields(eng::FieldTable<Flower>& t);
+  void Start() override;
+  void OnTriggerEnter(eng::Collider& other) override;
+
+ private:
+  bool taken = false;
 };
 
 }  // namespace game

@@ -1,6 +1,8 @@
 #pragma once
-// The key that opens this level's bonus entrance.
+// The key of a level: once taken, the bonus entrance works and the level's bonus platforms go.
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Fields.h"
 
 namespace game {
 
@@ -8,6 +10,15 @@ class Key : public eng::Behaviour {
  public:
   // Part of the run state: one copy for the whole program, kept across scene loads.
   static inline bool enableBonusStage = false;
+
+  const eng::AudioClip* clip = nullptr;  // level data
+
+  static void Fields(eng::FieldTable<Key>& t);
+  void Start() override;
+  void OnTriggerEnter(eng::Collider& other) override;
+
+ private:
+  bool taken = false;
 };
 
 }  // namespace game
