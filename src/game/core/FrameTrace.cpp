@@ -29,6 +29,7 @@ constexpr TraceGroup kGroups[] = {
     {"ui", TraceUi, false},
     {"projectiles", TraceProjectiles, false},
     {"enemies", TraceEnemies, false},
+    {"boss", TraceBoss, false},
     {"world", TraceWorld, false},
 };
 

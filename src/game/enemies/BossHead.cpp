@@ -1,5 +1,6 @@
 #include "game/enemies/BossHead.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "game/core/Tags.h"
 

@@ -26,7 +26,11 @@ eng::Sequence BossProjectile::StartForce() {
 }
 
 void BossProjectile::OnCollisionEnter(const eng::Collision& collision) {
-  if (collision.gameObject && IsGround(*collision.gameObject) && rb) rb->AddForce(kBounce);
+  if (!collision.gameObject || !IsGround(*collision.gameObject) || !rb) return;
+  // Painted ground is one collider for a floor and its walls: a flame that meets a wall side
+  // drops along it instead of climbing it bounce by bounce.
+  if (collision.contacts[0].normal.y < kFloorNormal) return;
+  rb->AddForce(kBounce);
 }
 
 void BossProjectile::Update() {

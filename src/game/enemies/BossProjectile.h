@@ -1,6 +1,6 @@
 #pragma once
 // A boss's flame: it hangs where it was thrown from for a moment, then swells and leaps up and to
-// the left, and bounces on along the ground. It burns like any flame (the name "RedFlame" and
+// the left, and bounces on along the ground (a floor, not a wall). It burns like any flame (the name "RedFlame" and
 // the contact rules of FireNameCheck on the same object) and goes out at once when the boss is
 // beaten, or after 5 seconds.
 #include "engine/core/Sequence.h"
@@ -15,6 +15,7 @@ class BossProjectile : public eng::Behaviour {
   static constexpr float kLifetime = 5;
   static constexpr eng::Vec2 kLeap{-120, 120};
   static constexpr eng::Vec2 kBounce{-120, 150};
+  static constexpr float kFloorNormal = 0.5f;  // a contact this upright or more is a floor
 
   static void Fields(eng::FieldTable<BossProjectile>&) {}
   void Start() override;

@@ -1,5 +1,6 @@
 #include "game/enemies/BossThemeManager.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics2D.h"
 #include "game/core/PlayerController.h"
