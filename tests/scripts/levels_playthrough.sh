@@ -39,7 +39,7 @@ if cleared is None:
 tally = next((r["frame"] for r in rows if r["frame"] > cleared and r["scene"] == "EndScene"), None)
 if tally is None:
     sys.exit(f"{level}: cleared at frame {cleared}, but the scene \"EndScene\" never came")
-boss = [r for r in rows if r["scene"] == level and "boss" in r]
+boss = [r for r in rows if r["scene"] == level and r.get("boss")]
 if boss:
     beaten = next((r["frame"] for r in boss if r["boss"]["headDead"]), None)
     if beaten is None:

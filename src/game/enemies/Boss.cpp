@@ -59,13 +59,6 @@ void Boss::Awake() {
     Missing(self, "needs its head as its first child; it cannot be beaten");
   }
   if (collider) bounds = collider->bounds();
-  if (platform) {
-    platformController = platform->Get<MovingPlatform>();
-    if (!platformController)
-      Missing(self, "platform \"" + platform->name() + "\" has no MovingPlatform");
-  } else {
-    Missing(self, "platform is not set; no platform moves after the fight");
-  }
   if (eng::GameObject* canvas = world.FindByName(names::kCanvas)) save = canvas->Get<SaveManager>();
   if (!save) Missing(self, "no SaveManager on \"Canvas\"; its defeat will not be saved");
   playerOnlyMask_ = world.GetMask({layers::kPlayerOnly});
@@ -74,6 +67,14 @@ void Boss::Awake() {
 }
 
 void Boss::Start() {
+  // Taken here rather than at creation, so that a platform set after the spawn counts too.
+  if (platform) {
+    platformController = platform->Get<MovingPlatform>();
+    if (!platformController)
+      Missing(gameObject(), "platform \"" + platform->name() + "\" has no MovingPlatform");
+  } else {
+    Missing(gameObject(), "platform is not set; no platform moves after the fight");
+  }
   if (childCollider) childCollider->setEnabled(false);  // the head cannot be hit yet
   if (renderer) renderer->setEnabled(false);
   if (headRenderer) headRenderer->setEnabled(false);
@@ -162,7 +163,8 @@ eng::Sequence Boss::Throw() {
   StopSequence("Move");
   if (renderer && throw_0) renderer->sprite = throw_0;
   if (self.childCount() > 1) {
-    if (eng::GameObject* flame = self.world().Instantiate(projectile, self.GetChild(1)->position())) {
+    if (eng::GameObject* flame =
+            self.world().Instantiate(projectile, self.GetChild(1)->position())) {
       flame->setName(std::string(names::kRedFlame));
       flamesThrown_ += 1;
     }
@@ -240,7 +242,8 @@ eng::Sequence Boss::Death() {
 }
 
 Boss::State Boss::state() const {
-  if (BossHead::isDead) return exitScene ? State::Leaving : State::Beaten;
+  // As the boss sees it: beaten from the frame it has saved and begun its end.
+  if (deathPlayed) return exitScene ? State::Leaving : State::Beaten;
   if (!canStart) return State::Hidden;
   if (blinking_) return State::Blinking;
   return State::Fighting;

@@ -37,8 +37,8 @@ class Boss : public eng::Behaviour {
 
   static constexpr float kStep = 0.03f;
   static constexpr float kStepPose = 0.2f;
-  static constexpr float kLeftRay = 0.65f;   // against "PlayerOnly": turn right
-  static constexpr float kRightRay = 0.2f;   // against "Ground": turn left
+  static constexpr float kLeftRay = 0.65f;  // against "PlayerOnly": turn right
+  static constexpr float kRightRay = 0.2f;  // against "Ground": turn left
   static constexpr float kBlinkCounter = 0.2f;
   static constexpr float kBlinkTime = 0.05f;
   static constexpr int kDefeatBonus = 5000;

@@ -53,8 +53,11 @@ void TraceEnemies(const eng::World& world, nlohmann::json& line) {
 void TraceBoss(const eng::World&, nlohmann::json& line) {
   const Boss* boss = Boss::current();
   const BossThemeManager* theme = BossThemeManager::current();
-  if (!boss && !theme) return;
   nlohmann::json& b = line["boss"];
+  if (!boss && !theme) {
+    b = nullptr;  // not a boss level
+    return;
+  }
   if (boss) {
     const eng::GameObject& body = boss->gameObject();
     b["state"] = Boss::StateName(boss->state());

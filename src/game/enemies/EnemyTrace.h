@@ -13,7 +13,7 @@ namespace game {
 void TraceEnemies(const eng::World& world, nlohmann::json& line);
 
 // Fills line["boss"] in a scene with a boss or a boss music switch: the fight's state, the head's
-// life and hits, the flames alive and the music; left out elsewhere.
+// life and hits, the flames alive and the music; null elsewhere.
 void TraceBoss(const eng::World& world, nlohmann::json& line);
 
 }  // namespace game
