@@ -434,3 +434,38 @@ TEST(EnemiesBossMusic, MissingHudPiecesAndMusicAreSkippedWithALogLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EnemiesBoss, SixBossesEachHarderThanTheOneBefore) {
+  EnemyLevel level;
+  float moveDelay = 1e9f, throwDelay = 1e9f;
+  int life = 0;
+  for (int n = 1; n <= 6; ++n) {
+    const std::string name = "enemies/Boss" + std::to_string(n);
+    auto* o = level.Spawn(name.c_str(), {float(n) * 3, 0.3f});
+    ASSERT_TRUE(o);
+    const auto* boss = o->Get<game::Boss>();
+    ASSERT_TRUE(boss && o->childCount() == 2) << name << ": a head and a throw point";
+    const auto* head = o->GetChild(0)->Get<game::BossHead>();
+    ASSERT_TRUE(head) << name;
+    EXPECT_EQ(o->name(), "BossBody") << name << ": the body's contact rules go by this name";
+    EXPECT_LT(boss->moveDelay, moveDelay) << name << " walks faster";
+    EXPECT_LT(boss->throwDelay, throwDelay) << name << " throws sooner";
+    EXPECT_GT(head->life, life) << name << " takes more hits";
+    EXPECT_EQ(boss->isFinalBoss, n == 6) << name;
+    for (const eng::Sprite* s :
+         {boss->walk_0, boss->walk_1, boss->throw_0, boss->throw_1, head->idle, head->damaged})
+      EXPECT_TRUE(s) << name << ": every frame of its look is set";
+    moveDelay = boss->moveDelay;
+    throwDelay = boss->throwDelay;
+    life = head->life;
+    // Its flame is its own, and burns as a flame.
+    auto* flame = level.world().Instantiate(boss->projectile, {0, 2});
+    ASSERT_TRUE(flame) << name;
+    EXPECT_TRUE(flame->Get<game::BossProjectile>()) << name;
+    EXPECT_EQ(game::ContactRulesOf(*flame).deathTrigger, "redDeath") << name;
+  }
+}
+
+}  // namespace

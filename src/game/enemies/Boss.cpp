@@ -61,6 +61,7 @@ void Boss::Awake() {
   if (collider) bounds = collider->bounds();
   if (eng::GameObject* canvas = world.FindByName(names::kCanvas)) save = canvas->Get<SaveManager>();
   if (!save) Missing(self, "no SaveManager on \"Canvas\"; its defeat will not be saved");
+  if (projectile.empty()) Missing(self, "projectile is not set; it throws nothing");
   playerOnlyMask_ = world.GetMask({layers::kPlayerOnly});
   groundMask_ = world.GetMask({layers::kGround});
   current_ = this;
@@ -106,7 +107,11 @@ void Boss::Update() {
 void Boss::StartFight() {
   if (canStart || !collider) return;
   const eng::Camera* view = camera ? camera.get() : eng::Camera::main();
-  if (!view) return;
+  if (!view) {
+    if (!warnedNoCamera_) Missing(gameObject(), "no camera to watch; it stays hidden");
+    warnedNoCamera_ = true;
+    return;
+  }
   const float right = view->ViewportToWorld({1, 1}).x;
   if (right >= bounds.max.x) {
     StartSequence("DoBlinks", DoBlinks(kBlinkCounter, kBlinkTime));
@@ -162,7 +167,7 @@ eng::Sequence Boss::Throw() {
   moved = true;  // walking pauses for the throw
   StopSequence("Move");
   if (renderer && throw_0) renderer->sprite = throw_0;
-  if (self.childCount() > 1) {
+  if (self.childCount() > 1 && !projectile.empty()) {
     if (eng::GameObject* flame =
             self.world().Instantiate(projectile, self.GetChild(1)->position())) {
       flame->setName(std::string(names::kRedFlame));

@@ -91,6 +91,7 @@ class Boss : public eng::Behaviour {
   bool deathPlayed = false;
   bool exitScene = false;
   bool blinking_ = false;
+  bool warnedNoCamera_ = false;
   int flamesThrown_ = 0;
   std::uint32_t playerOnlyMask_ = 0;
   std::uint32_t groundMask_ = 0;
