@@ -51,6 +51,7 @@ void Boss::Awake() {
   collider = self.Get<eng::BoxCollider>();
   renderer = self.Get<eng::SpriteRenderer>();
   if (!collider) Missing(self, "has no box collider; it cannot tell when it is in view");
+  if (!source) Missing(self, "has no audio source; its throws and its defeat are silent");
   if (eng::GameObject* head = self.childCount() > 0 ? self.GetChild(0) : nullptr) {
     headRenderer = head->Get<eng::SpriteRenderer>();
     head_ = eng::MakeRef(head->Get<BossHead>());
