@@ -48,7 +48,7 @@ Kit TestKit() {
       "template target player/CameraTarget player=@player\ntemplate slot0 -\ntemplate slot1 -\n"
       "template checkpoint flow/Checkpoint checkPointNo={number}\n"
       "template exit flow/Checkpoint exit=true\ntemplate apple items/Apple lift=0.25\n"
-      "fruit apple 1\n",
+      "fruit apple 1\nboss-length 4 10\ntemplate boss enemies/Boss1 lift=0.275\n",
       "test.kit");
   return kit;
 }
@@ -150,6 +150,17 @@ TEST(LevelgenLayout, PropsStandOnTheGroundAsScenery) {
     EXPECT_NE(o.role, "prop_tree") << "a prop is painted, not placed as an object";
 }
 
+TEST(LevelgenLayout, ABossEndsTheLevelInsteadOfAnExit) {
+  // Its own length bounds, no walk-off ground after it, placed like a template at its lift.
+  Level level = Build("height 1\nground 4\nstart\nground 6\nboss boss +1\nground 2\n");
+  const MapObject* boss = Find(level, "boss");
+  ASSERT_NE(boss, nullptr);
+  EXPECT_EQ(boss->cls, "enemies/Boss1");
+  EXPECT_DOUBLE_EQ(level.exitX, 11.0) << "the level ends at the boss";
+  EXPECT_NEAR(boss->y, (level.rows * 0.2 - 1.275) * 80, 1e-6) << "0.275 above the ground";
+  EXPECT_EQ(Find(level, "exit"), nullptr);
+}
+
 TEST(LevelgenLayout, FaultsNameTheLine) {
   struct Case {
     const char* body;
@@ -158,7 +169,10 @@ TEST(LevelgenLayout, FaultsNameTheLine) {
   const Case cases[] = {
       {"height 1\nground 4\nstart\nstep up 0.8\nground 8\nexit\nground 7", "test.level:4:"},
       {"height 1\nground 4\nstart\nground 1.1\nexit\nground 7", "whole number of tiles"},
-      {"height 1\nground 4\nstart\nground 8\n", "exactly one \"exit\""},
+      {"height 1\nground 4\nstart\nground 8\n", "exactly one \"exit\" or one \"boss\""},
+      {"height 1\nground 4\nstart\nground 4\nexit\nboss boss\nground 7", "exactly one"},
+      {"height 1\nground 4\nstart\nground 12\nboss boss\nground 2", "a level is 4 to 10"},
+      {"height 1\nground 4\nstart\nground 6\nboss rock\nground 2", "template role"},
       {"height 1\nground 4\nstart\nground 2\nexit\nground 2\ngap 1\nground 6", "after the exit"},
       {"height 1\nground 4\nstart\ncheckpoint 1\nground 4\nexit\nground 7", "test.level:4:"},
       {"height 1\nground 4\nstart\nground 40\nexit\nground 7", "vitality falls to"},

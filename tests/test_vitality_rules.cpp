@@ -221,7 +221,14 @@ INSTANTIATE_TEST_SUITE_P(
         ContactCase{"skull_walking", "enemies/Skull", nullptr, false, false, 0,  //
                     false, true, "RedDeath", 1, 0, 0, false, nullptr, false, 0, false},
         ContactCase{"icicle_walking", nullptr, "Icicle", false, false, 0,  //
-                    false, true, "BlueDeath", 1, 0, 0, false, nullptr, false, 0, false}),
+                    false, true, "BlueDeath", 1, 0, 0, false, nullptr, false, 0, false},
+        // The boss's body kills like an enemy but never breaks, so the fight cannot be lost.
+        ContactCase{"boss_body_walking", nullptr, "BossBody", false, false, 0,  //
+                    false, true, "Death", 1, 0, 0, false, nullptr, false, 0, false},
+        ContactCase{"boss_body_skating", nullptr, "BossBody", true, false, 0,  //
+                    true, false, nullptr, 0, 0, 0, false, nullptr, false, 0, false},
+        ContactCase{"boss_body_protected", nullptr, "BossBody", false, true, 0,  //
+                    false, false, nullptr, 0, 0, 0, false, nullptr, false, 0, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct FallCase {

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Plays each stage level headless from its committed replay (tests/data/levels/<level>.txt: Right
 # held, jumps at the obstacles) and reads the trace: the hero never dies, the exit sets the run
-# state's levelCleared, and the tally scene "EndScene" follows.
+# state's levelCleared, and the tally scene "EndScene" follows. In a boss level the hero beats the
+# boss: its head falls, the save holds the next stage's first level, and the tally comes 9 s after.
+# The run goes on past the replay's end until the intro after the tally has loaded the level the
+# save names (or, while that level does not exist yet, fallen back to the main menu).
 set -euo pipefail
 game=$1
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,20 +14,21 @@ trap 'rm -rf "$work"' EXIT
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
 status=0
-for level in 1-1 1-2 1-3; do
+for level in 1-1 1-2 1-3 1-4; do
   replay="$here/data/levels/$level.txt"
   [ -f "$replay" ] || { echo "$level: no replay $replay"; status=1; continue; }
   frames=$(awk '$2 == "end" {print $1}' "$replay")
   frames=${frames:-15000}
+  frames=$((frames + 700))  # the tally, the intro and the next scene
   rm -rf "$work/d"
   if ! "$game" --headless --frames "$frames" --level "$repo/assets/levels/$level.tmj" \
-    --data-dir "$work/d" --input "$replay" --trace "$work/$level.jsonl" 2>"$work/err"; then
+    --data-dir "$work/d" --input "$replay" --trace "$work/$level.jsonl" --trace-fields default,boss 2>"$work/err"; then
     echo "$level: the game failed:"; cat "$work/err"; status=1; continue
   fi
-  python3 - "$level" "$work/$level.jsonl" <<'PY' || status=1
-import json, sys
+  python3 - "$level" "$work/$level.jsonl" "$repo/assets/levels" <<'PY' || status=1
+import json, os, sys
 
-level, path = sys.argv[1], sys.argv[2]
+level, path, maps = sys.argv[1], sys.argv[2], sys.argv[3]
 rows = [json.loads(line) for line in open(path)]
 cleared = next((r["frame"] for r in rows if r["scene"] == level and r["run"].get("levelCleared")), None)
 died = next((r for r in rows if r["scene"] == level and r["run"].get("isDead")), None)
@@ -38,7 +42,30 @@ if cleared is None:
 tally = next((r["frame"] for r in rows if r["frame"] > cleared and r["scene"] == "EndScene"), None)
 if tally is None:
     sys.exit(f"{level}: cleared at frame {cleared}, but the scene \"EndScene\" never came")
-print(f"{level}: cleared at frame {cleared}, tally from frame {tally}")
+boss = [r for r in rows if r["scene"] == level and r.get("boss")]
+if boss:
+    beaten = next((r["frame"] for r in boss if r["boss"]["headDead"]), None)
+    if beaten is None:
+        sys.exit(f"{level}: the boss was never beaten")
+    # The boss sees its head gone in the frame after the head falls.
+    if not 540 <= tally - beaten <= 541:
+        sys.exit(f"{level}: the tally came {tally - beaten} frames after the boss was beaten, not 9 s")
+    save = next(r for r in rows if r["frame"] == tally)["save"] or {}
+    stage = int(level.split("-")[0])
+    if (save.get("stageNo"), save.get("levelNo"), save.get("checkPoint")) != (stage + 1, 1, 0):
+        sys.exit(f"{level}: after the boss the save holds {save}, not stage {stage + 1} level 1")
+    print(f"{level}: boss beaten at frame {beaten}")
+# The intro plays the level the save names: run with --level, a level saves the number after the
+# save's own (a fresh save's first level) rather than after its own, so the name comes from the save.
+at_tally = next(r for r in rows if r["frame"] == tally)["save"] or {}
+following = f"{at_tally.get('stageNo')}-{at_tally.get('levelNo')}"
+expected = following if os.path.exists(os.path.join(maps, following + ".tmj")) else "Entry"
+after = next((r for r in rows if r["frame"] > tally and r["scene"] not in ("EndScene", "SceneLoader")),
+             None)
+if after is None or after["scene"] != expected:
+    got = after["scene"] if after else "nothing"
+    sys.exit(f"{level}: after the tally and the intro came {got}, not {expected}")
+print(f"{level}: cleared at frame {cleared}, tally from frame {tally}, then {expected}")
 PY
 done
 exit $status

@@ -439,7 +439,14 @@ class Checker {
     }
     for (const Thing& t : things_)
       if (EndsWith(t.object->type, "BonusTrigger")) used.emplace(CheckpointNo(t), &t);
-    if (!exit) Fault("no exit: add a \"flow/Checkpoint\" with the property exit = true");
+    // A boss level ends with the boss's defeat: the boss stands where the exit would.
+    for (const Thing& t : things_)
+      if (templates_.HasComponent(templates_.Find(t.object->type), "Boss"))
+        if (!exit || t.center.x < exit->center.x) exit = &t;
+    if (!exit)
+      Fault(
+          "no exit: add a \"flow/Checkpoint\" with the property exit = true, or a boss to "
+          "beat");
     if (checkpoints.empty()) return exit;
 
     int maxSlot = 0;  // slot 0, the level's start, is always needed

@@ -125,6 +125,9 @@ Kit ParseKit(const std::string& text, const std::string& file) {
     } else if (head == "length") {
       kit.minLength = Number(file, l, 1, "the shortest level in world units");
       kit.maxLength = Number(file, l, 2, "the longest level in world units");
+    } else if (head == "boss-length") {
+      kit.minBossLength = Number(file, l, 1, "the shortest walk to a boss in world units");
+      kit.maxBossLength = Number(file, l, 2, "the longest walk to a boss in world units");
     } else if (head == "vitality") {
       for (std::size_t i = 1; i < l.words.size(); i += 2) {
         const std::string& key = l.words[i];
@@ -317,7 +320,7 @@ TileIds LoadTileIds(const std::string& artFolder) {
 
 namespace {
 
-enum class PlacementKind { Template, Platform, Prop, Start, Checkpoint, Exit, Wall };
+enum class PlacementKind { Template, Platform, Prop, Start, Checkpoint, Exit, Wall, Boss };
 
 struct Placement {
   int line = 0;
@@ -442,6 +445,10 @@ class Builder {
       Place(l, PlacementKind::Exit, "exit", 1);
     } else if (w == "wall") {
       Place(l, PlacementKind::Wall, "wall", 1);
+    } else if (w == "boss") {
+      if (second.empty() || !kit_.templates.count(second))
+        Fail(l.line, "\"boss\" needs a template role of the kit, not \"" + second + "\"");
+      Place(l, PlacementKind::Boss, second, 2);
     } else {
       Fail(l.line, "unknown segment \"" + w + "\"");
     }
@@ -512,13 +519,18 @@ class Builder {
     for (const Column& c : cols)
       if (c.shape != ColumnShape::Gap && c.top < kMinGround)
         Fail(0, "the ground goes below 0.6 somewhere; raise it");
-    int starts = 0, exits = 0;
+    int starts = 0, exits = 0, bosses = 0;
     for (const Placement& p : placements_) {
       if (p.x < 0 || p.x >= double(cols.size()))
         Fail(p.line, "this is placed beyond the end of the ground");
       if (p.kind == PlacementKind::Start) {
         ++starts;
         level_.startX = p.x * kTileUnits;
+      }
+      if (p.kind == PlacementKind::Boss) {
+        ++bosses;
+        level_.exitX = p.x * kTileUnits;
+        exitLine_ = p.line;
       }
       if (p.kind == PlacementKind::Exit) {
         ++exits;
@@ -527,13 +539,22 @@ class Builder {
       }
     }
     if (starts != 1) Fail(0, "a level needs exactly one \"start\"");
-    if (exits != 1) Fail(0, "a level needs exactly one \"exit\"");
+    // A boss level ends with the boss's defeat instead of an exit.
+    if (exits + bosses != 1) Fail(0, "a level needs exactly one \"exit\" or one \"boss\"");
     const double length = level_.exitX - level_.startX;
-    if (length < kit_.minLength || length > kit_.maxLength) {
+    const double shortest = bosses ? kit_.minBossLength : kit_.minLength;
+    const double longest = bosses ? kit_.maxBossLength : kit_.maxLength;
+    if (length < shortest || length > longest) {
       std::ostringstream m;
-      m << "the exit is " << length << " units from the start; a level is " << kit_.minLength
-        << " to " << kit_.maxLength;
+      m << "the " << (bosses ? "boss" : "exit") << " is " << length
+        << " units from the start; a level is " << shortest << " to " << longest;
       Fail(exitLine_, m.str());
+    }
+    if (bosses) {
+      for (const Placement& p : placements_)
+        if (p.kind == PlacementKind::Start && cols[std::size_t(p.x)].shape == ColumnShape::Gap)
+          Fail(p.line, "the start is over a gap");
+      return;
     }
     // The cleared player walks on after the exit; it must not fall before the level ends.
     const int from = int(level_.exitX / kTileUnits);
@@ -903,6 +924,7 @@ class Builder {
         case PlacementKind::Prop:
           PaintProp(p);
           break;
+        case PlacementKind::Boss:
         case PlacementKind::Template: {
           const auto& source = kit_.templates.at(p.role);
           const double lift = std::isnan(p.at) ? source.lift : p.at;

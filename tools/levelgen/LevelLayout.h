@@ -58,6 +58,8 @@ struct Kit {
   double playerLift = 0.25;    // player origin above the ground at a start point
   bool tileColliders = false;  // the tileset makes painted ground solid: no boxes for flat ground
   double minLength = 120, maxLength = 240;
+  // A boss level is a walk to the arena: its own bounds, from the start to the boss.
+  double minBossLength = 20, maxBossLength = 240;
   BudgetRules budget;
   std::map<std::string, TemplateSpec> templates;
   std::map<std::string, FruitSpec> fruits;

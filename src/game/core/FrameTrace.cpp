@@ -33,6 +33,7 @@ constexpr TraceGroup kGroups[] = {
     {"ui", TraceUi, false},
     {"projectiles", TraceProjectiles, false},
     {"enemies", TraceEnemies, false},
+    {"boss", TraceBoss, false},
     {"world", TraceWorld, false},
     {"settings", TraceSettings, false},
     {"ads", TavroMonetization::TraceMonetization, false},

@@ -315,9 +315,11 @@ void PlayerController::OnTriggerEnter(eng::Collider& other) {
         velocity = {facing(), 3, 0};
         StartSequence("TackleDelay", TackleDelay());
       }
-      score = eng::AddClamped(score, rules.touchPoints);
-      Popup(PopupFor(rules.touchPoints), object.position());
-      BreakObject(object);
+      if (rules.breaksOnTouch) {
+        score = eng::AddClamped(score, rules.touchPoints);
+        Popup(PopupFor(rules.touchPoints), object.position());
+        BreakObject(object);
+      }
     } else {
       Die(rules.deathTrigger, true);
     }

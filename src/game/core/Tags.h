@@ -44,6 +44,11 @@ inline constexpr std::string_view kSkull = "Skull";
 inline constexpr std::string_view kRedFlame = "RedFlame";
 inline constexpr std::string_view kBossBody = "BossBody";
 inline constexpr std::string_view kSnakeProjectile = "SnakeProjectile";
+inline constexpr std::string_view kBossThemeManager = "BossThemeManager";
+// The HUD pieces the boss music hides.
+inline constexpr std::string_view kVitalityMeter = "VitalityMeter";
+inline constexpr std::string_view kLifeIcon = "LifeIcon";
+inline constexpr std::string_view kScore = "Score";
 }  // namespace names
 
 // Scenes that behaviours load by name.

@@ -19,7 +19,7 @@ constexpr std::array<NamedRules, 5> kNamedRules{{
     {names::kRedFlame, {200, "redDeath", ProjectileHit::PassesThrough, 0}},
     {names::kSkull, {50, "redDeath", ProjectileHit::Kills, 50}},
     {names::kIcicle, {50, "blueDeath", ProjectileHit::Kills, 50}},
-    {names::kBossBody, {50, "death", ProjectileHit::Bounces, 0}},
+    {names::kBossBody, {50, "death", ProjectileHit::Bounces, 0, false}},
     {names::kSnakeProjectile, {50, "death", ProjectileHit::PassesThrough, 0}},
 }};
 

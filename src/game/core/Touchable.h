@@ -25,6 +25,9 @@ struct ContactRules {
   std::string_view deathTrigger = "death";  // the player's animator trigger when it kills
   ProjectileHit projectileHit = ProjectileHit::Kills;
   int hitPoints = 50;  // per hit of a thrown weapon (Kills only)
+  // A skater or a protected player breaks it. The boss's body does not break: a skater hops off
+  // it and a protected player is spared, and the fight goes on.
+  bool breaksOnTouch = true;
 };
 
 class Touchable : public eng::Behaviour {

@@ -2,6 +2,10 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "game/enemies/Bat.h"
+#include "game/enemies/Boss.h"
+#include "game/enemies/BossHead.h"
+#include "game/enemies/BossProjectile.h"
+#include "game/enemies/BossThemeManager.h"
 #include "game/enemies/Coyote.h"
 #include "game/enemies/Crow.h"
 #include "game/enemies/EnemyController.h"
@@ -32,6 +36,10 @@ void RegisterEnemyComponents() {
   r.Register<Pig>("Pig");
   r.Register<Swordfish>("Swordfish");
   r.Register<Coyote>("Coyote");
+  r.Register<Boss>("Boss");
+  r.Register<BossHead>("BossHead");
+  r.Register<BossProjectile>("BossProjectile");
+  r.Register<BossThemeManager>("BossThemeManager");
 }
 
 }  // namespace game

@@ -6,6 +6,10 @@
 
 #include "engine/core/World.h"
 #include "game/core/Tags.h"
+#include "game/enemies/Boss.h"
+#include "game/enemies/BossHead.h"
+#include "game/enemies/BossProjectile.h"
+#include "game/enemies/BossThemeManager.h"
 #include "game/enemies/Coyote.h"
 #include "game/enemies/EnemyController.h"
 #include "game/enemies/Frog.h"
@@ -43,6 +47,35 @@ void TraceEnemies(const eng::World& world, nlohmann::json& line) {
     e["alive"] = alive;
     e["activated"] = activated;
     enemies.push_back(std::move(e));
+  }
+}
+
+void TraceBoss(const eng::World&, nlohmann::json& line) {
+  const Boss* boss = Boss::current();
+  const BossThemeManager* theme = BossThemeManager::current();
+  nlohmann::json& b = line["boss"];
+  if (!boss && !theme) {
+    b = nullptr;  // not a boss level
+    return;
+  }
+  if (boss) {
+    const eng::GameObject& body = boss->gameObject();
+    b["state"] = Boss::StateName(boss->state());
+    b["position"] = {body.position().x, body.position().y};
+    b["step"] = boss->stepDirection();
+    b["flamesThrown"] = boss->flamesThrown();
+    if (const BossHead* head = boss->head()) {
+      b["life"] = head->life;
+      b["headHits"] = head->hits();
+    }
+  }
+  b["headDead"] = BossHead::isDead;
+  b["flames"] = BossProjectile::alive();
+  if (theme) {
+    static constexpr const char* kMusic[] = {"stage", "boss", "silent"};
+    b["music"] = kMusic[static_cast<int>(theme->music())];
+  } else {
+    b["music"] = nullptr;
   }
 }
 

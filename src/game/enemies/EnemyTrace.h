@@ -12,4 +12,8 @@ namespace game {
 // (every enemy kind, the coyote, the snake's spit, flames), in the tag index's order.
 void TraceEnemies(const eng::World& world, nlohmann::json& line);
 
+// Fills line["boss"] in a scene with a boss or a boss music switch: the fight's state, the head's
+// life and hits, the flames alive and the music; null elsewhere.
+void TraceBoss(const eng::World& world, nlohmann::json& line);
+
 }  // namespace game
