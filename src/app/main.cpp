@@ -88,6 +88,14 @@ int main(int argc, char** argv) {
   runtime.traceHook = [&runtime](nlohmann::json& line) {
     game::TraceRunState(runtime.world(), line);
   };
-  runtime.fallbackScene = runtime.world().SceneExists("Entry") ? "Entry" : "Sandbox";
+  if (runtime.world().SceneExists("Entry")) {
+    runtime.fallbackScene = "Entry";
+  } else if (options.scene.empty() && options.levelFile.empty()) {
+    std::fprintf(stderr,
+                 "tidelark: there is no \"Entry\" scene (the main menu) in %s/scenes; "
+                 "give --scene NAME to start in another scene\n",
+                 options.sourceAssets.c_str());
+    return 1;
+  }
   return runtime.Run();
 }

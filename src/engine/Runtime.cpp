@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/input/Input.h"
@@ -24,6 +26,40 @@
 #include "engine/render/SdlRenderDevice.h"
 
 namespace eng {
+namespace {
+
+// SIGTERM or SIGINT asks the run to end; the loop stops at the end of the frame and quits as the
+// game's own quit does, so the preferences are saved and the trace is complete.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) { g_stopSignal = signal; }
+
+// Catches the stop signals for the life of Run (SDL's own handlers only queue a quit event,
+// which a headless run never reads) and puts the previous handlers back.
+class StopSignals {
+ public:
+  StopSignals() {
+    g_stopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, &oldTerm_);
+    sigaction(SIGINT, &action, &oldInt_);
+  }
+  ~StopSignals() {
+    sigaction(SIGTERM, &oldTerm_, nullptr);
+    sigaction(SIGINT, &oldInt_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  static int Received() { return g_stopSignal; }
+
+ private:
+  struct sigaction oldTerm_ {};
+  struct sigaction oldInt_ {};
+};
+
+}  // namespace
 
 void RegisterEngineComponents() {
   RegisterPhysicsComponents();
@@ -228,27 +264,15 @@ int Runtime::Run() {
     LogError("Cannot start in scene \"" + first + "\": " + error);
     return 1;
   }
-  using Clock = std::chrono::steady_clock;
-  auto next = Clock::now();
-  const auto step =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Time::kFrameStep));
-  while (!quit_ && (options_.frames < 0 || frame_ < options_.frames)) {
-    if (options_.headless) {
+  StopSignals signals;
+  auto running = [this] {
+    return !quit_ && !StopSignals::Received() && (options_.frames < 0 || frame_ < options_.frames);
+  };
+  if (options_.headless) {
+    while (running())
       Step();
-      continue;
-    }
-    // Fixed 60 Hz game steps whatever the display does; draw once per loop.
-    auto now = Clock::now();
-    int steps = 0;
-    while (now >= next && steps < 4 && !quit_ &&
-           (options_.frames < 0 || frame_ < options_.frames)) {
-      Step();
-      next += step;
-      ++steps;
-    }
-    if (now > next + step * 8) next = now;  // after a long stall, do not race to catch up
-    Draw();
-    if (steps == 0) SDL_Delay(1);
+  } else {
+    RunPaced(running);
   }
   if (recorder_) recorder_->Finish(frame_);
   if (!options_.screenshotFile.empty()) {
@@ -258,7 +282,41 @@ int Runtime::Run() {
       return 1;
     }
   }
+  if (int signal = StopSignals::Received()) {
+    LogInfo("Stopped by signal " + std::to_string(signal) + " after frame " +
+            std::to_string(frame_));
+    return 128 + signal;
+  }
   return 0;
+}
+
+void Runtime::RunPaced(const std::function<bool()>& running) {
+  // Fixed 60 Hz game steps whatever the display does. A frame is presented only after at least
+  // one step, so the display never shows the same state twice; with vsync the present waits for
+  // the refresh (a 30 Hz display gets every other step), and without it the loop sleeps until
+  // the next step is due instead of drawing in a spin.
+  using Clock = std::chrono::steady_clock;
+  const auto step =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Time::kFrameStep));
+  constexpr int kMaxCatchUp = 4;  // steps run at most before a frame is shown again
+  auto next = Clock::now();
+  while (running()) {
+    auto now = Clock::now();
+    int steps = 0;
+    while (now >= next && steps < kMaxCatchUp && running()) {
+      Step();
+      next += step;
+      ++steps;
+    }
+    // After a long stall (a debugger, a dragged window), carry on from now instead of racing.
+    if (now > next + step * 8) next = now + step;
+    if (steps > 0) {
+      Draw();
+      ++presents_;
+    } else {
+      std::this_thread::sleep_until(next);
+    }
+  }
 }
 
 void Runtime::Step() {
@@ -274,7 +332,19 @@ void Runtime::Step() {
   MainQueue().RunPending();
   audio_->Update(Time::unscaledDeltaTime());
   if (trace_) WriteTrace();
+  SavePreferences();
   ++frame_;
+}
+
+void Runtime::SavePreferences() {
+  // A phone ends a backgrounded app without asking; the settings must be on disk before that.
+  bool paused = Time::timeScale() == 0;
+  if (input_.FocusLostThisFrame() || (paused && !wasPaused_)) {
+    Prefs().Save();
+  } else {
+    Prefs().SaveIfDue();
+  }
+  wasPaused_ = paused;
 }
 
 void Runtime::WriteTrace() {
@@ -283,6 +353,7 @@ void Runtime::WriteTrace() {
   line["time"] = Time::time();
   line["scene"] = world_.sceneName();
   line["timeScale"] = Time::timeScale();
+  line["presents"] = presents_;
   if (traceHook) traceHook(line);
   std::string text = line.dump();
   text += '\n';

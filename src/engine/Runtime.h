@@ -48,8 +48,9 @@ class Runtime {
 
   // Opens devices, loads project settings and atlases. False with a message naming what failed.
   bool Init(const RuntimeOptions& options, std::string& error);
-  // Loads the first scene and runs frames until the window closes or the frame count is reached.
-  // Returns the process exit code.
+  // Loads the first scene and runs frames until the window closes, the frame count is reached or
+  // SIGTERM/SIGINT arrives (then at the end of that frame). Returns the process exit code:
+  // 128 + the signal's number after a signal.
   int Run();
   // One frame: input, UI, world, queue, audio, trace, drawing.
   void Step();
@@ -75,6 +76,8 @@ class Runtime {
   void RegisterAssetKinds();
   void WriteTrace();
   void Draw();
+  void RunPaced(const std::function<bool()>& running);
+  void SavePreferences();
 
   RuntimeOptions options_;
   World world_;
@@ -96,7 +99,9 @@ class Runtime {
   std::map<std::string, std::unique_ptr<AnimatorController>> animators_;
   nlohmann::json pendingMatrix_ = nlohmann::json::array();
   long frame_ = 0;
+  long presents_ = 0;  // frames shown in the window
   bool quit_ = false;
+  bool wasPaused_ = false;
   bool sdlStarted_ = false;
   bool sceneFailed_ = false;
   static inline Runtime* current_ = nullptr;
