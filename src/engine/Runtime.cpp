@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/FramePacer.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputRecorder.h"
 #include "engine/input/InputReplay.h"
@@ -291,30 +292,21 @@ int Runtime::Run() {
 }
 
 void Runtime::RunPaced(const std::function<bool()>& running) {
-  // Fixed 60 Hz game steps whatever the display does. A frame is presented only after at least
-  // one step, so the display never shows the same state twice; with vsync the present waits for
-  // the refresh (a 30 Hz display gets every other step), and without it the loop sleeps until
-  // the next step is due instead of drawing in a spin.
-  using Clock = std::chrono::steady_clock;
-  const auto step =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Time::kFrameStep));
-  constexpr int kMaxCatchUp = 4;  // steps run at most before a frame is shown again
-  auto next = Clock::now();
+  // A frame is shown only after a step; with vsync the present waits for the display, without
+  // it the loop sleeps until the next step (FramePacer.h).
+  using Clock = FramePacer::Clock;
+  FramePacer pacer(
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Time::kFrameStep)),
+      Clock::now());
   while (running()) {
-    auto now = Clock::now();
-    int steps = 0;
-    while (now >= next && steps < kMaxCatchUp && running()) {
+    int due = pacer.StepsDue(Clock::now());
+    for (int i = 0; i < due && running(); ++i)
       Step();
-      next += step;
-      ++steps;
-    }
-    // After a long stall (a debugger, a dragged window), carry on from now instead of racing.
-    if (now > next + step * 8) next = now + step;
-    if (steps > 0) {
+    if (due > 0) {
       Draw();
       ++presents_;
     } else {
-      std::this_thread::sleep_until(next);
+      std::this_thread::sleep_until(pacer.NextStep());
     }
   }
 }

@@ -27,7 +27,7 @@ void ForEachBehaviour(GameObject& o, Fn&& fn) {
   if (!o.activeInHierarchy()) return;
   auto& comps = o.components();
   for (size_t i = 0; i < comps.size(); ++i)
-    if (auto* b = dynamic_cast<Behaviour*>(comps[i].get())) fn(*b);
+    if (Behaviour* b = comps[i]->asBehaviour()) fn(*b);
 }
 
 // Trigger and contact messages go to the collider's object and, if different, to the object of

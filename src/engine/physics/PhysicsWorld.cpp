@@ -150,7 +150,9 @@ struct BodySlot {
   float mass = 1;
   Constraints constraints = kConstraintsNone;
   bool hasRigidbody = true;
+  bool moving = false;  // listed in movingBodies
   b2Vec2 preStepPosition{0, 0};
+  b2Transform lastTransform;  // where the trigger pass last saw a moving body
 };
 
 struct ColliderSlot {
@@ -158,6 +160,7 @@ struct ColliderSlot {
   std::uint32_t generation = 0;
   std::uint32_t body = 0;
   int ignoreCount = 0;  // how many ignored pairs name this collider
+  bool triggerDirty = false;  // listed in dirtyColliders: its overlaps are looked up again
   ColliderDef def;
 };
 
@@ -175,6 +178,11 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   std::vector<TriggerPair> pairs;      // overlapping now
   std::vector<TriggerPair> lastPairs;  // overlapping after the previous step
   std::vector<TriggerEvent> triggerEvents;
+  // The trigger pass looks up only colliders that changed or moved since the last one; every
+  // other overlap stays as it was. Static colliders thus cost nothing after their first step.
+  std::vector<std::uint32_t> dirtyColliders;
+  // Kinematic and dynamic bodies: the only ones Box2D moves, and the only ones constraints hold.
+  std::vector<std::uint32_t> movingBodies;
 
   explicit Impl(Vec2 gravity) : world(ToB2(gravity)) {
     layerMasks.fill(kAllLayers);
@@ -187,6 +195,32 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
     pairs.reserve(256);
     lastPairs.reserve(256);
     triggerEvents.reserve(256);
+    dirtyColliders.reserve(256);
+    movingBodies.reserve(256);
+  }
+
+  // --- What the trigger pass must look at again ---
+  void MarkDirty(std::uint32_t collider) {
+    ColliderSlot& slot = colliders[collider];
+    if (slot.triggerDirty) return;
+    slot.triggerDirty = true;
+    dirtyColliders.push_back(collider);
+  }
+  void MarkBodyDirty(const BodySlot& slot) {
+    for (b2Fixture* f = slot.body->GetFixtureList(); f; f = f->GetNext())
+      MarkDirty(IndexOf(f));
+  }
+  void MarkAllDirty() {
+    for (std::uint32_t i = 0; i < colliders.size(); ++i)
+      if (colliders[i].fixture) MarkDirty(i);
+  }
+  void TrackIfMoving(std::uint32_t index) {
+    BodySlot& slot = bodies[index];
+    if (slot.body->GetType() == b2_staticBody) return;
+    slot.lastTransform = slot.body->GetTransform();
+    if (slot.moving) return;
+    slot.moving = true;
+    movingBodies.push_back(index);
   }
 
   // --- Lookup ---
@@ -347,22 +381,53 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   }
 
   // --- Trigger pass ---
+  // Marks the colliders of every body that moved in the step (or was put somewhere by
+  // SetTransform, which marks at once), and drops bodies that no longer move from the list.
+  void FindMovedBodies() {
+    for (std::size_t k = 0; k < movingBodies.size();) {
+      BodySlot& slot = bodies[movingBodies[k]];
+      if (!slot.body || slot.body->GetType() == b2_staticBody) {
+        slot.moving = false;
+        movingBodies[k] = movingBodies.back();
+        movingBodies.pop_back();
+        continue;
+      }
+      const b2Transform& xf = slot.body->GetTransform();
+      const b2Transform& was = slot.lastTransform;
+      if (xf.p.x != was.p.x || xf.p.y != was.p.y || xf.q.s != was.q.s || xf.q.c != was.q.c) {
+        slot.lastTransform = xf;
+        MarkBodyDirty(slot);
+      }
+      ++k;
+    }
+  }
+
+  // This step's overlaps: last step's pairs of two unchanged colliders, and whatever the changed
+  // ones overlap now.
   void CollectTriggerPairs() {
+    FindMovedBodies();
     pairs.clear();
-    for (std::uint32_t i = 0; i < colliders.size(); ++i) {
-      const ColliderSlot& trigger = colliders[i];
-      if (!trigger.fixture || !trigger.def.isTrigger || !trigger.def.enabled) continue;
-      const b2Shape& shape = *trigger.fixture->GetShape();
-      const b2Transform& xf = trigger.fixture->GetBody()->GetTransform();
-      bool triggerHasBody = bodies[trigger.body].hasRigidbody;
+    for (const TriggerPair& pair : lastPairs) {
+      const ColliderSlot* a = Get(pair.a);
+      const ColliderSlot* b = Get(pair.b);
+      if (a && b && !a->triggerDirty && !b->triggerDirty) pairs.push_back(pair);
+    }
+    const auto kept = static_cast<std::ptrdiff_t>(pairs.size());
+    for (std::uint32_t i : dirtyColliders) {
+      const ColliderSlot& self = colliders[i];
+      if (!self.fixture || !self.def.enabled) continue;
+      const b2Shape& shape = *self.fixture->GetShape();
+      const b2Transform& xf = self.fixture->GetBody()->GetTransform();
+      bool selfHasBody = bodies[self.body].hasRigidbody;
       Query(world, TightAABB(shape, xf), [&](b2Fixture* fixture) {
         std::uint32_t j = IndexOf(fixture);
         const ColliderSlot& other = colliders[j];
-        if (j == i || other.body == trigger.body || !other.def.enabled) return true;
-        // A pair of two triggers is found from both; keep it once, from the lower index.
-        if (other.def.isTrigger && j < i) return true;
-        if (!triggerHasBody && !bodies[other.body].hasRigidbody) return true;
-        if (!LayersCollide(trigger.def.layer, other.def.layer) || Ignored(i, j)) return true;
+        if (j == i || other.body == self.body || !other.def.enabled) return true;
+        if (!self.def.isTrigger && !other.def.isTrigger) return true;
+        // Two changed colliders find each other; keep the pair once, from the lower index.
+        if (other.triggerDirty && j < i) return true;
+        if (!selfHasBody && !bodies[other.body].hasRigidbody) return true;
+        if (!LayersCollide(self.def.layer, other.def.layer) || Ignored(i, j)) return true;
         if (!ShapesOverlap(shape, xf, *fixture->GetShape(), fixture->GetBody()->GetTransform()))
           return true;
         std::uint32_t lo = std::min(i, j);
@@ -372,7 +437,11 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
         return true;
       });
     }
-    std::sort(pairs.begin(), pairs.end(), PairLess);
+    for (std::uint32_t i : dirtyColliders)
+      colliders[i].triggerDirty = false;
+    dirtyColliders.clear();
+    std::sort(pairs.begin() + kept, pairs.end(), PairLess);
+    std::inplace_merge(pairs.begin(), pairs.begin() + kept, pairs.end(), PairLess);
   }
 
   void EmitTrigger(TriggerPhase phase, const TriggerPair& pair) {
@@ -400,7 +469,8 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
 
   // --- Constraints ---
   void BeforeStep() {
-    for (BodySlot& slot : bodies) {
+    for (std::uint32_t index : movingBodies) {
+      BodySlot& slot = bodies[index];
       if (!slot.body || (slot.constraints & kFreezePosition) == 0) continue;
       slot.preStepPosition = slot.body->GetPosition();
       b2Vec2 v = slot.body->GetLinearVelocity();
@@ -411,7 +481,8 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   }
 
   void AfterStep() {
-    for (BodySlot& slot : bodies) {
+    for (std::uint32_t index : movingBodies) {
+      BodySlot& slot = bodies[index];
       if (!slot.body || (slot.constraints & kFreezePosition) == 0) continue;
       b2Body* body = slot.body;
       b2Vec2 p = body->GetPosition();
@@ -561,6 +632,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   slot.constraints = def.constraints;
   slot.hasRigidbody = def.hasRigidbody;
   w.ApplyMass(slot);
+  w.TrackIfMoving(index);
   return w.BodyHandle(index);
 }
 
@@ -586,6 +658,7 @@ void PhysicsWorld::SetTransform(BodyId id, Vec2 position, float angle) {
   BodySlot* slot = impl_->Get(id);
   if (!slot || !Finite(position) || !Finite(angle)) return;
   slot->body->SetTransform(ToB2(position), angle);
+  impl_->MarkBodyDirty(*slot);
 }
 void PhysicsWorld::SetPosition(BodyId id, Vec2 position) {
   if (const BodySlot* slot = impl_->Get(id)) SetTransform(id, position, slot->body->GetAngle());
@@ -622,6 +695,8 @@ void PhysicsWorld::SetType(BodyId id, BodyType type) {
   if (!slot || FromB2(slot->body->GetType()) == type) return;
   slot->body->SetType(ToB2(type));
   impl_->ApplyMass(*slot);
+  impl_->TrackIfMoving(id.index);
+  impl_->MarkBodyDirty(*slot);
 }
 BodyType PhysicsWorld::Type(BodyId id) const {
   const BodySlot* slot = impl_->Get(id);
@@ -740,6 +815,7 @@ ColliderId PhysicsWorld::CreateCollider(BodyId bodyId, const ColliderDef& def, s
   slot.ignoreCount = 0;
   slot.fixture = w.MakeFixture(body->body, index, def);
   w.ApplyMass(*body);
+  w.MarkDirty(index);
   return w.ColliderHandle(index);
 }
 
@@ -773,6 +849,7 @@ void PhysicsWorld::SetEnabled(ColliderId id, bool enabled) {
   slot->def.enabled = enabled;
   // A disabled fixture stays in Box2D (so its bounds and shape survive); the filter drops it.
   slot->fixture->Refilter();
+  impl_->MarkDirty(id.index);
   impl_->ApplyMass(impl_->bodies[slot->body]);
 }
 bool PhysicsWorld::IsEnabled(ColliderId id) const {
@@ -785,6 +862,7 @@ void PhysicsWorld::SetTrigger(ColliderId id, bool isTrigger) {
   slot->def.isTrigger = isTrigger;
   slot->fixture->SetSensor(isTrigger);
   slot->fixture->Refilter();
+  impl_->MarkDirty(id.index);
   impl_->ApplyMass(impl_->bodies[slot->body]);
 }
 bool PhysicsWorld::IsTrigger(ColliderId id) const {
@@ -796,6 +874,7 @@ void PhysicsWorld::SetLayer(ColliderId id, int layer) {
   if (!slot || layer < 0 || layer >= kLayerCount || slot->def.layer == layer) return;
   slot->def.layer = layer;
   slot->fixture->Refilter();
+  impl_->MarkDirty(id.index);
 }
 int PhysicsWorld::Layer(ColliderId id) const {
   const ColliderSlot* slot = impl_->Get(id);
@@ -840,6 +919,7 @@ void PhysicsWorld::SetBox(ColliderId id, Vec2 offset, Vec2 size) {
   slot->def.size = size;
   Reshape(slot->fixture, slot->def);
   impl_->ApplyMass(impl_->bodies[slot->body]);
+  impl_->MarkBodyDirty(impl_->bodies[slot->body]);
 }
 void PhysicsWorld::SetCircle(ColliderId id, Vec2 offset, float radius) {
   ColliderSlot* slot = impl_->Get(id);
@@ -848,6 +928,7 @@ void PhysicsWorld::SetCircle(ColliderId id, Vec2 offset, float radius) {
   slot->def.radius = radius;
   Reshape(slot->fixture, slot->def);
   impl_->ApplyMass(impl_->bodies[slot->body]);
+  impl_->MarkBodyDirty(impl_->bodies[slot->body]);
 }
 
 Rect PhysicsWorld::Bounds(ColliderId id) const {
@@ -873,6 +954,7 @@ void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
   // The matrix is project data, changed at load; a full refilter is fine then.
   for (ColliderSlot& slot : w.colliders)
     if (slot.fixture) slot.fixture->Refilter();
+  w.MarkAllDirty();
 }
 bool PhysicsWorld::LayersCollide(int a, int b) const {
   if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return false;
@@ -900,6 +982,8 @@ void PhysicsWorld::IgnoreCollision(ColliderId a, ColliderId b, bool ignore) {
   // Ends a touching contact at the next step, or lets the pair meet again.
   sa->fixture->Refilter();
   sb->fixture->Refilter();
+  w.MarkDirty(a.index);
+  w.MarkDirty(b.index);
 }
 bool PhysicsWorld::IsIgnoring(ColliderId a, ColliderId b) const {
   if (!impl_->Get(a) || !impl_->Get(b)) return false;
