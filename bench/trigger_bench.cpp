@@ -98,8 +98,12 @@ void TriggerStep(benchmark::State& state, Layout layout) {
       benchmark::Counter(static_cast<double>(events), benchmark::Counter::kAvgIterations);
 }
 
-void BM_TriggerStepSpread(benchmark::State& state) { TriggerStep(state, Layout::Spread); }
-void BM_TriggerStepClustered(benchmark::State& state) { TriggerStep(state, Layout::Clustered); }
+void BM_TriggerStepSpread(benchmark::State& state) {
+  TriggerStep(state, Layout::Spread);
+}
+void BM_TriggerStepClustered(benchmark::State& state) {
+  TriggerStep(state, Layout::Clustered);
+}
 BENCHMARK(BM_TriggerStepSpread)->Arg(64)->Arg(640)->Arg(6400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TriggerStepClustered)->Arg(64)->Arg(640)->Arg(6400)->Unit(benchmark::kMicrosecond);
 

@@ -141,11 +141,12 @@ TEST_F(PlatformPreferences, OneBadEntryKeepsEveryOtherKey) {
     const char* badKey;
   };
   const Case cases[] = {
-      {"text in the int section", ", \"int\": {\"IsAdsShow\": 0, \"adNo\": 2, \"vitalityCount\": \"x\"}",
-       "vitalityCount"},
+      {"text in the int section",
+       ", \"int\": {\"IsAdsShow\": 0, \"adNo\": 2, \"vitalityCount\": \"x\"}", "vitalityCount"},
       {"an int out of range", ", \"int\": {\"IsAdsShow\": 0, \"adNo\": 2, \"vitalityCount\": 1e12}",
        "vitalityCount"},
-      {"a float out of range", ", \"float\": {\"jumpPosX\": -120.5, \"jumpPosY\": 1e300}", "jumpPosY"},
+      {"a float out of range", ", \"float\": {\"jumpPosX\": -120.5, \"jumpPosY\": 1e300}",
+       "jumpPosY"},
       {"an unknown section", ", \"colour\": {\"vitalityCount\": 3}", "colour"},
       {"a section that is not an object", ", \"bool\": [1]", "bool"},
   };
@@ -221,7 +222,8 @@ TEST_F(PlatformPreferences, KilledWriterNeverLeavesABrokenFile) {
       for (int i = start + 1;; ++i) {
         // Two keys that must agree, and enough text that a write takes a while.
         prefs.SetInt("counter", i);
-        prefs.SetString("layout", std::string(static_cast<std::size_t>(2000 + i % 97), 'a' + i % 26));
+        prefs.SetString("layout",
+                        std::string(static_cast<std::size_t>(2000 + i % 97), 'a' + i % 26));
         prefs.SetInt("check", i * 7);
         prefs.Save();
       }

@@ -33,7 +33,9 @@ namespace {
 // game's own quit does, so the preferences are saved and the trace is complete.
 volatile std::sig_atomic_t g_stopSignal = 0;
 
-extern "C" void OnStopSignal(int signal) { g_stopSignal = signal; }
+extern "C" void OnStopSignal(int signal) {
+  g_stopSignal = signal;
+}
 
 // Catches the stop signals for the life of Run (SDL's own handlers only queue a quit event,
 // which a headless run never reads) and puts the previous handlers back.

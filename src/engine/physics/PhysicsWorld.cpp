@@ -137,6 +137,12 @@ std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
   return (static_cast<std::uint64_t>(a) << 32) | b;
 }
 
+b2Transform Identity() {
+  b2Transform xf;
+  xf.SetIdentity();
+  return xf;
+}
+
 std::uint32_t NextGeneration(std::uint32_t g) {
   return g + 1 == 0 ? 1 : g + 1;
 }
@@ -153,19 +159,30 @@ struct BodySlot {
   bool moving = false;  // listed in movingBodies
   b2Vec2 preStepPosition{0, 0};
   b2Transform lastTransform;  // where the trigger pass last saw a moving body
+  // Box2D walks every body on every step, so the implicit static body of an item or a zone
+  // (no Rigidbody, only triggers) is not made in Box2D while nothing needs it: its fixtures sit,
+  // in world space, on one shared static body, and `body` points at that. It becomes a body of
+  // its own (Promote) when it is moved, reshaped, given a solid collider or another type.
+  bool anchored = false;
+  b2Vec2 anchorPosition{0, 0};
+  float anchorAngle = 0;
+  float anchorGravityScale = 1;
+  std::vector<std::uint32_t> anchoredColliders;
 };
 
 struct ColliderSlot {
   b2Fixture* fixture = nullptr;
   std::uint32_t generation = 0;
   std::uint32_t body = 0;
-  int ignoreCount = 0;  // how many ignored pairs name this collider
+  int ignoreCount = 0;        // how many ignored pairs name this collider
   bool triggerDirty = false;  // listed in dirtyColliders: its overlaps are looked up again
   ColliderDef def;
 };
 
 struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   b2World world;
+  b2Body* anchor = nullptr;  // the shared static body of anchored slots, at the origin
+  int anchoredBodies = 0;
   std::vector<BodySlot> bodies;
   std::vector<std::uint32_t> freeBodies;
   std::vector<ColliderSlot> colliders;
@@ -191,6 +208,9 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
     // Sleeping bodies miss colliders moved through their transform; a level is small enough
     // to keep every body awake.
     world.SetAllowSleeping(false);
+    b2BodyDef anchorDef;
+    anchorDef.userData.pointer = UINTPTR_MAX;
+    anchor = world.CreateBody(&anchorDef);
     contacts.reserve(256);
     pairs.reserve(256);
     lastPairs.reserve(256);
@@ -207,8 +227,41 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
     dirtyColliders.push_back(collider);
   }
   void MarkBodyDirty(const BodySlot& slot) {
+    if (slot.anchored) {
+      for (std::uint32_t c : slot.anchoredColliders)
+        MarkDirty(c);
+      return;
+    }
     for (b2Fixture* f = slot.body->GetFixtureList(); f; f = f->GetNext())
       MarkDirty(IndexOf(f));
+  }
+
+  static b2Transform AnchoredTransform(const BodySlot& slot) {
+    return b2Transform(slot.anchorPosition, b2Rot(slot.anchorAngle));
+  }
+
+  // Gives an anchored slot its own static Box2D body, with its fixtures moved onto it. Its
+  // colliders are all triggers, which make no Box2D contacts, so nothing begins or ends.
+  void Promote(std::uint32_t index) {
+    BodySlot& slot = bodies[index];
+    if (!slot.anchored) return;
+    b2BodyDef bd;
+    bd.type = b2_staticBody;
+    bd.position = slot.anchorPosition;
+    bd.angle = slot.anchorAngle;
+    bd.gravityScale = slot.anchorGravityScale;
+    bd.fixedRotation = (slot.constraints & kFreezeRotation) != 0;
+    bd.userData.pointer = index;
+    slot.body = world.CreateBody(&bd);
+    slot.anchored = false;
+    --anchoredBodies;
+    for (std::uint32_t c : slot.anchoredColliders) {
+      ColliderSlot& collider = colliders[c];
+      anchor->DestroyFixture(collider.fixture);
+      collider.fixture = MakeFixture(slot.body, c, collider.def, Identity());
+      MarkDirty(c);
+    }
+    slot.anchoredColliders = {};
   }
   void MarkAllDirty() {
     for (std::uint32_t i = 0; i < colliders.size(); ++i)
@@ -290,24 +343,25 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   void EndContact(b2Contact* contact) override { Record(contact, ContactPhase::End); }
 
   // --- Shapes and mass ---
-  // Builds the Box2D shape of a validated definition into one of the two holders.
-  static const b2Shape* BuildShape(const ColliderDef& def, b2PolygonShape& poly,
-                                   b2CircleShape& circle) {
+  // Builds the Box2D shape of a validated definition into one of the two holders, placed by
+  // `xf` (identity for a body's own fixtures, the body's transform for an anchored one).
+  static const b2Shape* BuildShape(const ColliderDef& def, const b2Transform& xf,
+                                   b2PolygonShape& poly, b2CircleShape& circle) {
     switch (def.shape) {
       case ShapeType::Box: {
         float hx = std::max(std::fabs(def.size.x), kMinBoxSize) * 0.5f;
         float hy = std::max(std::fabs(def.size.y), kMinBoxSize) * 0.5f;
-        poly.SetAsBox(hx, hy, ToB2(def.offset), 0);
+        poly.SetAsBox(hx, hy, b2Mul(xf, ToB2(def.offset)), xf.q.GetAngle());
         return &poly;
       }
       case ShapeType::Circle:
         circle.m_radius = std::max(std::fabs(def.radius), kMinRadius);
-        circle.m_p = ToB2(def.offset);
+        circle.m_p = b2Mul(xf, ToB2(def.offset));
         return &circle;
       case ShapeType::Polygon: {
         std::array<b2Vec2, kMaxPolygonPoints> points;
         for (int i = 0; i < def.pointCount; ++i)
-          points[i] = ToB2(def.points[i]);
+          points[i] = b2Mul(xf, ToB2(def.points[i]));
         poly.Set(points.data(), def.pointCount);
         return &poly;
       }
@@ -344,11 +398,12 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
     body->SetMassData(&data);
   }
 
-  b2Fixture* MakeFixture(b2Body* body, std::uint32_t index, const ColliderDef& def) {
+  b2Fixture* MakeFixture(b2Body* body, std::uint32_t index, const ColliderDef& def,
+                         const b2Transform& xf) {
     b2PolygonShape poly;
     b2CircleShape circle;
     b2FixtureDef fd;
-    fd.shape = BuildShape(def, poly, circle);
+    fd.shape = BuildShape(def, xf, poly, circle);
     fd.density = 0;  // mass is set explicitly in ApplyMass
     fd.friction = Finite(def.friction) ? std::max(def.friction, 0.0f) : 0.0f;
     fd.restitution = Finite(def.restitution) ? std::max(def.restitution, 0.0f) : 0.0f;
@@ -363,6 +418,8 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
     // Box2D reports the end of touching contacts through EndContact while the slot is alive.
     slot.fixture->GetBody()->DestroyFixture(slot.fixture);
     slot.fixture = nullptr;
+    if (BodySlot& body = bodies[slot.body]; body.anchored)
+      std::erase(body.anchoredColliders, index);
     if (slot.ignoreCount > 0) {
       auto names = [index](std::uint64_t key) {
         return static_cast<std::uint32_t>(key >> 32) == index ||
@@ -625,7 +682,16 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   bd.fixedRotation = (def.constraints & kFreezeRotation) != 0;
   bd.userData.pointer = index;
   BodySlot& slot = w.bodies[index];
-  slot.body = w.world.CreateBody(&bd);
+  if (def.type == BodyType::Static && !def.hasRigidbody) {
+    slot.body = w.anchor;
+    slot.anchored = true;
+    slot.anchorPosition = bd.position;
+    slot.anchorAngle = bd.angle;
+    slot.anchorGravityScale = bd.gravityScale;
+    ++w.anchoredBodies;
+  } else {
+    slot.body = w.world.CreateBody(&bd);
+  }
   slot.generation = NextGeneration(slot.generation);
   slot.userData = def.userData;
   slot.mass = Finite(def.mass) ? std::max(def.mass, kMinMass) : 1.0f;
@@ -640,9 +706,16 @@ void PhysicsWorld::DestroyBody(BodyId id) {
   Impl& w = *impl_;
   BodySlot* slot = w.Get(id);
   if (!slot) return;
-  while (b2Fixture* f = slot->body->GetFixtureList())
-    w.FreeCollider(Impl::IndexOf(f));
-  w.world.DestroyBody(slot->body);
+  if (slot->anchored) {
+    while (!slot->anchoredColliders.empty())
+      w.FreeCollider(slot->anchoredColliders.back());
+    slot->anchored = false;
+    --w.anchoredBodies;
+  } else {
+    while (b2Fixture* f = slot->body->GetFixtureList())
+      w.FreeCollider(Impl::IndexOf(f));
+    w.world.DestroyBody(slot->body);
+  }
   slot->body = nullptr;
   w.freeBodies.push_back(id.index);
 }
@@ -651,12 +724,16 @@ bool PhysicsWorld::IsValid(BodyId id) const {
   return impl_->Get(id) != nullptr;
 }
 int PhysicsWorld::BodyCount() const {
-  return impl_->world.GetBodyCount();
+  return impl_->world.GetBodyCount() - 1 + impl_->anchoredBodies;
 }
 
 void PhysicsWorld::SetTransform(BodyId id, Vec2 position, float angle) {
   BodySlot* slot = impl_->Get(id);
   if (!slot || !Finite(position) || !Finite(angle)) return;
+  if (slot->anchored) {
+    if (slot->anchorPosition == ToB2(position) && slot->anchorAngle == angle) return;
+    impl_->Promote(id.index);
+  }
   slot->body->SetTransform(ToB2(position), angle);
   impl_->MarkBodyDirty(*slot);
 }
@@ -665,11 +742,13 @@ void PhysicsWorld::SetPosition(BodyId id, Vec2 position) {
 }
 Vec2 PhysicsWorld::Position(BodyId id) const {
   const BodySlot* slot = impl_->Get(id);
-  return slot ? FromB2(slot->body->GetPosition()) : Vec2{};
+  if (!slot) return {};
+  return FromB2(slot->anchored ? slot->anchorPosition : slot->body->GetPosition());
 }
 float PhysicsWorld::Angle(BodyId id) const {
   const BodySlot* slot = impl_->Get(id);
-  return slot ? slot->body->GetAngle() : 0;
+  if (!slot) return 0;
+  return slot->anchored ? slot->anchorAngle : slot->body->GetAngle();
 }
 void PhysicsWorld::SetVelocity(BodyId id, Vec2 velocity) {
   BodySlot* slot = impl_->Get(id);
@@ -693,6 +772,7 @@ float PhysicsWorld::AngularVelocity(BodyId id) const {
 void PhysicsWorld::SetType(BodyId id, BodyType type) {
   BodySlot* slot = impl_->Get(id);
   if (!slot || FromB2(slot->body->GetType()) == type) return;
+  impl_->Promote(id.index);
   slot->body->SetType(ToB2(type));
   impl_->ApplyMass(*slot);
   impl_->TrackIfMoving(id.index);
@@ -704,11 +784,16 @@ BodyType PhysicsWorld::Type(BodyId id) const {
 }
 void PhysicsWorld::SetGravityScale(BodyId id, float scale) {
   BodySlot* slot = impl_->Get(id);
-  if (slot && Finite(scale)) slot->body->SetGravityScale(scale);
+  if (!slot || !Finite(scale)) return;
+  if (slot->anchored)
+    slot->anchorGravityScale = scale;
+  else
+    slot->body->SetGravityScale(scale);
 }
 float PhysicsWorld::GravityScale(BodyId id) const {
   const BodySlot* slot = impl_->Get(id);
-  return slot ? slot->body->GetGravityScale() : 1;
+  if (!slot) return 1;
+  return slot->anchored ? slot->anchorGravityScale : slot->body->GetGravityScale();
 }
 void PhysicsWorld::SetMass(BodyId id, float mass) {
   BodySlot* slot = impl_->Get(id);
@@ -724,6 +809,7 @@ void PhysicsWorld::SetConstraints(BodyId id, Constraints constraints) {
   BodySlot* slot = impl_->Get(id);
   if (!slot) return;
   slot->constraints = constraints;
+  if (slot->anchored) return;  // applied when it gets a body of its own
   slot->body->SetFixedRotation((constraints & kFreezeRotation) != 0);  // resets the mass
   impl_->ApplyMass(*slot);
 }
@@ -808,12 +894,19 @@ ColliderId PhysicsWorld::CreateCollider(BodyId bodyId, const ColliderDef& def, s
     index = static_cast<std::uint32_t>(w.colliders.size());
     w.colliders.emplace_back();
   }
+  // A solid collider makes Box2D contacts, which need a body of their own.
+  if (body->anchored && !def.isTrigger) w.Promote(bodyId.index);
   ColliderSlot& slot = w.colliders[index];
   slot.def = def;
   slot.body = bodyId.index;
   slot.generation = NextGeneration(slot.generation);
   slot.ignoreCount = 0;
-  slot.fixture = w.MakeFixture(body->body, index, def);
+  if (body->anchored) {
+    slot.fixture = w.MakeFixture(body->body, index, def, Impl::AnchoredTransform(*body));
+    body->anchoredColliders.push_back(index);
+  } else {
+    slot.fixture = w.MakeFixture(body->body, index, def, Identity());
+  }
   w.ApplyMass(*body);
   w.MarkDirty(index);
   return w.ColliderHandle(index);
@@ -859,6 +952,7 @@ bool PhysicsWorld::IsEnabled(ColliderId id) const {
 void PhysicsWorld::SetTrigger(ColliderId id, bool isTrigger) {
   ColliderSlot* slot = impl_->Get(id);
   if (!slot || slot->def.isTrigger == isTrigger) return;
+  impl_->Promote(slot->body);
   slot->def.isTrigger = isTrigger;
   slot->fixture->SetSensor(isTrigger);
   slot->fixture->Refilter();
@@ -915,6 +1009,7 @@ void Reshape(b2Fixture* fixture, const ColliderDef& def) {
 void PhysicsWorld::SetBox(ColliderId id, Vec2 offset, Vec2 size) {
   ColliderSlot* slot = impl_->Get(id);
   if (!slot || slot->def.shape != ShapeType::Box || !Finite(offset) || !Finite(size)) return;
+  impl_->Promote(slot->body);
   slot->def.offset = offset;
   slot->def.size = size;
   Reshape(slot->fixture, slot->def);
@@ -924,6 +1019,7 @@ void PhysicsWorld::SetBox(ColliderId id, Vec2 offset, Vec2 size) {
 void PhysicsWorld::SetCircle(ColliderId id, Vec2 offset, float radius) {
   ColliderSlot* slot = impl_->Get(id);
   if (!slot || slot->def.shape != ShapeType::Circle || !Finite(offset) || !Finite(radius)) return;
+  impl_->Promote(slot->body);
   slot->def.offset = offset;
   slot->def.radius = radius;
   Reshape(slot->fixture, slot->def);

@@ -46,10 +46,8 @@ void RemoveStaleTemps(const std::string& path) {
   std::filesystem::path target(path);
   std::string prefix = target.filename().string() + ".tmp.";
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(target.parent_path().empty()
-                                                                   ? std::filesystem::path(".")
-                                                                   : target.parent_path(),
-                                                               ec)) {
+  for (const auto& entry : std::filesystem::directory_iterator(
+           target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path(), ec)) {
     std::string name = entry.path().filename().string();
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
     long pid = 0;
@@ -62,7 +60,9 @@ void RemoveStaleTemps(const std::string& path) {
 }
 }  // namespace
 
-void SetAtomicWriteFailBeforeRenameForTests(bool fail) { g_failBeforeRename = fail; }
+void SetAtomicWriteFailBeforeRenameForTests(bool fail) {
+  g_failBeforeRename = fail;
+}
 
 bool FileExists(const std::string& path) {
   struct stat st {};

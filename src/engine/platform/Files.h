@@ -27,7 +27,8 @@ ReadStatus ReadFileCapped(const std::string& path, std::size_t maxBytes,
 // On failure returns false, leaves `path` untouched and puts the reason in `error` if given.
 bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes,
                      std::string* error = nullptr);
-bool WriteFileAtomic(const std::string& path, const std::string& text, std::string* error = nullptr);
+bool WriteFileAtomic(const std::string& path, const std::string& text,
+                     std::string* error = nullptr);
 
 // How many broken copies of one file are kept: path.bad (the newest), path.bad.1, path.bad.2.
 constexpr int kKeptBadFiles = 3;

@@ -39,8 +39,8 @@ void KeepAside(Cache& cache, const std::string& path, const std::string& reason)
   std::string aside = eng::KeepBadFile(path, false, &error);
   if (aside.empty()) {
     cache.keepFile = true;
-    Report(cache, path + " is not a save file (" + reason + ") and cannot be kept aside (" +
-                      error + "); it will not be overwritten in this run");
+    Report(cache, path + " is not a save file (" + reason + ") and cannot be kept aside (" + error +
+                      "); it will not be overwritten in this run");
     return;
   }
   Report(cache, path + " is not a save file (" + reason + "); kept it as " + aside +
@@ -57,8 +57,8 @@ std::optional<GameData> ReadFromDisk(Cache& cache, const std::string& path) {
       Report(cache, "cannot read " + path);
       return std::nullopt;
     case eng::ReadStatus::TooLarge:
-      KeepAside(cache, path, "it is larger than " + std::to_string(SaveData::kMaxFileBytes) +
-                                 " bytes");
+      KeepAside(cache, path,
+                "it is larger than " + std::to_string(SaveData::kMaxFileBytes) + " bytes");
       return std::nullopt;
   }
   std::string error;
