@@ -296,8 +296,10 @@ TEST_F(PhysicsTriggers, ItemThatTurnsSolidOrMovesKeepsItsOverlaps) {
 }
 
 // Random motion against a brute-force model: every step, the pairs reported must be exactly the
-// overlapping pairs that qualify, with Enter, Stay and Exit from the model's previous step.
-TEST_F(PhysicsTriggers, EventsMatchABruteForceModelUnderRandomChanges) {
+// overlapping pairs that qualify, with Enter, Stay and Exit from the model's previous step. Run
+// with a few things changing per step and with most of them changing.
+void MatchBruteForceModel(int movePercent) {
+  PhysicsWorld world;
   struct Thing {
     BodyId body;
     ColliderId collider;
@@ -317,8 +319,10 @@ TEST_F(PhysicsTriggers, EventsMatchABruteForceModelUnderRandomChanges) {
     t.kinematic = i % 5 == 0;
     t.hasBody = t.kinematic || i % 3 == 0;
     t.trigger = i % 2 == 0;
-    t.body = Body(t.kinematic ? BodyType::Kinematic : BodyType::Static, gridPoint(), t.hasBody);
-    t.collider = Box(t.body, {0.35f, 0.35f}, t.trigger, static_cast<std::uint64_t>(i + 1));
+    t.body = MakeBody(world, t.kinematic ? BodyType::Kinematic : BodyType::Static, gridPoint(),
+                      t.hasBody);
+    t.collider =
+        MakeBox(world, t.body, {0.35f, 0.35f}, t.trigger, static_cast<std::uint64_t>(i + 1));
     things.push_back(t);
   }
   using Pair = std::pair<std::uint64_t, std::uint64_t>;
@@ -326,15 +330,15 @@ TEST_F(PhysicsTriggers, EventsMatchABruteForceModelUnderRandomChanges) {
   for (int step = 0; step < 300; ++step) {
     for (Thing& t : things) {
       int roll = std::uniform_int_distribution<int>(0, 99)(random);
-      if (roll < 4) world.SetTransform(t.body, gridPoint(), 0);
-      if (roll >= 4 && roll < 6) world.SetEnabled(t.collider, !world.IsEnabled(t.collider));
-      if (t.kinematic && roll >= 6 && roll < 10) {
+      if (roll < movePercent) world.SetTransform(t.body, gridPoint(), 0);
+      if (roll % 50 == 7) world.SetEnabled(t.collider, !world.IsEnabled(t.collider));
+      if (t.kinematic && roll % 25 == 3) {
         // 0.1 per step along one axis keeps the centres on the grid.
         float v = std::uniform_int_distribution<int>(-1, 1)(random) * 5.0f;
         world.SetVelocity(t.body, roll % 2 ? Vec2{v, 0} : Vec2{0, v});
       }
     }
-    std::vector<Seen> seen = StepEvents();
+    std::vector<Seen> seen = StepOnce(world);
 
     std::set<Pair> now;
     for (std::size_t i = 0; i < things.size(); ++i)
@@ -357,9 +361,14 @@ TEST_F(PhysicsTriggers, EventsMatchABruteForceModelUnderRandomChanges) {
       if (!now.count(p)) want.insert({2, p.first, p.second});
     for (const Seen& e : seen)
       got.insert({static_cast<int>(e.phase), std::min(e.a, e.b), std::max(e.a, e.b)});
-    ASSERT_EQ(got, want) << "step " << step << ": " << Describe(seen);
+    ASSERT_EQ(got, want) << movePercent << "% moving, step " << step << ": " << Describe(seen);
     before = now;
   }
+}
+
+TEST_F(PhysicsTriggers, EventsMatchABruteForceModelUnderRandomChanges) {
+  for (int movePercent : {4, 80})
+    MatchBruteForceModel(movePercent);
 }
 
 }  // namespace

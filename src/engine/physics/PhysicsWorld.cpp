@@ -174,8 +174,9 @@ struct ColliderSlot {
   b2Fixture* fixture = nullptr;
   std::uint32_t generation = 0;
   std::uint32_t body = 0;
-  int ignoreCount = 0;        // how many ignored pairs name this collider
-  bool triggerDirty = false;  // listed in dirtyColliders: its overlaps are looked up again
+  int ignoreCount = 0;             // how many ignored pairs name this collider
+  bool triggerDirty = false;       // listed in dirtyColliders: its overlaps are looked up again
+  std::int32_t triggerProxy = -1;  // in Impl::triggers while the collider is a trigger
   ColliderDef def;
 };
 
@@ -198,6 +199,9 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   // The trigger pass looks up only colliders that changed or moved since the last one; every
   // other overlap stays as it was. Static colliders thus cost nothing after their first step.
   std::vector<std::uint32_t> dirtyColliders;
+  // The triggers alone, so a moving solid collider looks only among them.
+  b2DynamicTree triggers;
+  std::size_t triggerCount = 0;
   // Kinematic and dynamic bodies: the only ones Box2D moves, and the only ones constraints hold.
   std::vector<std::uint32_t> movingBodies;
 
@@ -420,6 +424,11 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
     slot.fixture = nullptr;
     if (BodySlot& body = bodies[slot.body]; body.anchored)
       std::erase(body.anchoredColliders, index);
+    if (slot.triggerProxy >= 0) {
+      triggers.DestroyProxy(slot.triggerProxy);
+      slot.triggerProxy = -1;
+      --triggerCount;
+    }
     if (slot.ignoreCount > 0) {
       auto names = [index](std::uint64_t key) {
         return static_cast<std::uint32_t>(key >> 32) == index ||
@@ -459,46 +468,99 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
     }
   }
 
+  // Keeps a changed collider's place in the trigger tree: there while it is a trigger.
+  void UpdateTriggerProxy(std::uint32_t index) {
+    ColliderSlot& slot = colliders[index];
+    if (!slot.fixture || !slot.def.isTrigger) {
+      if (slot.triggerProxy >= 0) {
+        triggers.DestroyProxy(slot.triggerProxy);
+        --triggerCount;
+      }
+      slot.triggerProxy = -1;
+      return;
+    }
+    b2AABB box = TightAABB(*slot.fixture->GetShape(), slot.fixture->GetBody()->GetTransform());
+    if (slot.triggerProxy < 0) {
+      slot.triggerProxy =
+          triggers.CreateProxy(box, reinterpret_cast<void*>(static_cast<std::uintptr_t>(index)));
+      ++triggerCount;
+    } else
+      triggers.MoveProxy(slot.triggerProxy, box, b2Vec2(0, 0));
+  }
+
+  // Calls visit(index) for every trigger whose tree box meets `box`, until visit returns false.
+  template <class F>
+  void QueryTriggers(const b2AABB& box, F& visit) const {
+    struct Callback {
+      const b2DynamicTree& tree;
+      F& fn;
+      bool QueryCallback(std::int32_t proxy) {
+        auto data = reinterpret_cast<std::uintptr_t>(tree.GetUserData(proxy));
+        return fn(static_cast<std::uint32_t>(data));
+      }
+    } callback{triggers, visit};
+    triggers.Query(&callback, box);
+  }
+
+  // Adds the pairs of collider i with what it overlaps now. `fromAllTriggers`: every trigger is
+  // looked up this step, so a pair of two triggers is kept from the lower index; otherwise only
+  // changed colliders are, and a pair of two changed ones is kept from the lower index.
+  void FindOverlaps(std::uint32_t i, bool fromAllTriggers) {
+    const ColliderSlot& self = colliders[i];
+    if (!self.fixture || !self.def.enabled) return;
+    const b2Shape& shape = *self.fixture->GetShape();
+    const b2Transform& xf = self.fixture->GetBody()->GetTransform();
+    bool selfHasBody = bodies[self.body].hasRigidbody;
+    auto visit = [&](std::uint32_t j) {
+      const ColliderSlot& other = colliders[j];
+      if (j == i || other.body == self.body || !other.def.enabled) return true;
+      if (!self.def.isTrigger && !other.def.isTrigger) return true;
+      if (j < i && (fromAllTriggers ? other.def.isTrigger : other.triggerDirty)) return true;
+      if (!selfHasBody && !bodies[other.body].hasRigidbody) return true;
+      if (!LayersCollide(self.def.layer, other.def.layer) || Ignored(i, j)) return true;
+      const b2Fixture& fixture = *other.fixture;
+      if (!ShapesOverlap(shape, xf, *fixture.GetShape(), fixture.GetBody()->GetTransform()))
+        return true;
+      std::uint32_t lo = std::min(i, j);
+      std::uint32_t hi = std::max(i, j);
+      pairs.push_back({ColliderHandle(lo), ColliderHandle(hi), BodyHandle(colliders[lo].body),
+                       BodyHandle(colliders[hi].body)});
+      return true;
+    };
+    // A trigger may overlap anything; a solid collider only a trigger.
+    if (self.def.isTrigger)
+      Query(world, TightAABB(shape, xf), [&](b2Fixture* f) { return visit(IndexOf(f)); });
+    else
+      QueryTriggers(TightAABB(shape, xf), visit);
+  }
+
   // This step's overlaps: last step's pairs of two unchanged colliders, and whatever the changed
-  // ones overlap now.
+  // ones overlap now. When more colliders changed than there are triggers (most of the scene
+  // moves), looking up from every trigger is cheaper and gives the same pairs.
   void CollectTriggerPairs() {
     FindMovedBodies();
+    for (std::uint32_t i : dirtyColliders)
+      UpdateTriggerProxy(i);
     pairs.clear();
-    for (const TriggerPair& pair : lastPairs) {
-      const ColliderSlot* a = Get(pair.a);
-      const ColliderSlot* b = Get(pair.b);
-      if (a && b && !a->triggerDirty && !b->triggerDirty) pairs.push_back(pair);
-    }
-    const auto kept = static_cast<std::ptrdiff_t>(pairs.size());
-    for (std::uint32_t i : dirtyColliders) {
-      const ColliderSlot& self = colliders[i];
-      if (!self.fixture || !self.def.enabled) continue;
-      const b2Shape& shape = *self.fixture->GetShape();
-      const b2Transform& xf = self.fixture->GetBody()->GetTransform();
-      bool selfHasBody = bodies[self.body].hasRigidbody;
-      Query(world, TightAABB(shape, xf), [&](b2Fixture* fixture) {
-        std::uint32_t j = IndexOf(fixture);
-        const ColliderSlot& other = colliders[j];
-        if (j == i || other.body == self.body || !other.def.enabled) return true;
-        if (!self.def.isTrigger && !other.def.isTrigger) return true;
-        // Two changed colliders find each other; keep the pair once, from the lower index.
-        if (other.triggerDirty && j < i) return true;
-        if (!selfHasBody && !bodies[other.body].hasRigidbody) return true;
-        if (!LayersCollide(self.def.layer, other.def.layer) || Ignored(i, j)) return true;
-        if (!ShapesOverlap(shape, xf, *fixture->GetShape(), fixture->GetBody()->GetTransform()))
-          return true;
-        std::uint32_t lo = std::min(i, j);
-        std::uint32_t hi = std::max(i, j);
-        pairs.push_back({ColliderHandle(lo), ColliderHandle(hi), BodyHandle(colliders[lo].body),
-                         BodyHandle(colliders[hi].body)});
-        return true;
-      });
+    if (dirtyColliders.size() >= triggerCount) {
+      for (std::uint32_t i = 0; i < colliders.size(); ++i)
+        if (colliders[i].triggerProxy >= 0) FindOverlaps(i, true);
+      std::sort(pairs.begin(), pairs.end(), PairLess);
+    } else {
+      for (const TriggerPair& pair : lastPairs) {
+        const ColliderSlot* a = Get(pair.a);
+        const ColliderSlot* b = Get(pair.b);
+        if (a && b && !a->triggerDirty && !b->triggerDirty) pairs.push_back(pair);
+      }
+      const auto kept = static_cast<std::ptrdiff_t>(pairs.size());
+      for (std::uint32_t i : dirtyColliders)
+        FindOverlaps(i, false);
+      std::sort(pairs.begin() + kept, pairs.end(), PairLess);
+      std::inplace_merge(pairs.begin(), pairs.begin() + kept, pairs.end(), PairLess);
     }
     for (std::uint32_t i : dirtyColliders)
       colliders[i].triggerDirty = false;
     dirtyColliders.clear();
-    std::sort(pairs.begin() + kept, pairs.end(), PairLess);
-    std::inplace_merge(pairs.begin(), pairs.begin() + kept, pairs.end(), PairLess);
   }
 
   void EmitTrigger(TriggerPhase phase, const TriggerPair& pair) {
