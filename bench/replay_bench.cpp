@@ -62,13 +62,16 @@ void PlayReplay(benchmark::State& state, const std::string& level, const std::st
     state.ResumeTiming();
   }
   state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
-  state.counters["us_per_frame"] = benchmark::Counter(
-      static_cast<double>(frames) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(frames) / 60.0,
-                                                     benchmark::Counter::kIsRate);
+  state.counters["us_per_frame"] =
+      benchmark::Counter(static_cast<double>(frames) * 1e-6,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["x_real_time"] =
+      benchmark::Counter(static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate);
 }
 
-void BM_ReplayLevel1_3(benchmark::State& state) { PlayReplay(state, "1-3", "1-2"); }
+void BM_ReplayLevel1_3(benchmark::State& state) {
+  PlayReplay(state, "1-3", "1-2");
+}
 BENCHMARK(BM_ReplayLevel1_3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -52,8 +52,10 @@ class Runtime {
   // SIGTERM/SIGINT arrives (then at the end of that frame). Returns the process exit code:
   // 128 + the signal's number after a signal.
   int Run();
-  // One frame: input, UI, world, queue, audio, trace, drawing.
+  // One frame: input, UI, world, queue, audio, trace.
   void Step();
+  // Draws the current state and shows it (the window loop calls it after the steps of a pass).
+  void Draw();
 
   World& world() { return world_; }
   Assets& assets() { return assets_; }
@@ -75,7 +77,6 @@ class Runtime {
   bool LoadProjectSettings(std::string& error);
   void RegisterAssetKinds();
   void WriteTrace();
-  void Draw();
   void RunPaced(const std::function<bool()>& running);
   void SavePreferences();
 
