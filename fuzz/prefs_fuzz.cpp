@@ -16,15 +16,19 @@
 namespace {
 
 // Keys the game uses, and two that the seeds use.
-const char* const kKeys[] = {"IsTouchWork", "buttonDefault", "jumpPosX", "jumpPosY",   "shootPosX",
-                             "shootPosY",   "dirRightX",     "dirRightY", "dirLeftX",  "dirLeftY",
-                             "sliderValue", "adNo",          "vitalityCount", "IsAdsShow",
-                             "AdsPriority", "RatePriority",  "AdSequence", "IsAppRated", "a", "b"};
+const char* const kKeys[] = {"IsTouchWork",   "buttonDefault", "jumpPosX",    "jumpPosY",
+                             "shootPosX",     "shootPosY",     "dirRightX",   "dirRightY",
+                             "dirLeftX",      "dirLeftY",      "sliderValue", "adNo",
+                             "vitalityCount", "IsAdsShow",     "AdsPriority", "RatePriority",
+                             "AdSequence",    "IsAppRated",    "a",           "b"};
 
 const std::string& Folder() {
   static const std::string folder = [] {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("tidelark-prefs-fuzz-" + std::to_string(::getpid()));
+    // Memory-backed where there is one: every save syncs the file and the folder.
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                     ? std::filesystem::path("/dev/shm")
+                                     : std::filesystem::temp_directory_path();
+    auto dir = base / ("tidelark-prefs-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     return dir.string();
   }();

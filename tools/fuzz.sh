@@ -35,7 +35,6 @@ for src in fuzz/*_fuzz.cpp; do
   short=${name%_fuzz}
   work=build/fuzz/corpus-${name}
   mkdir -p "$work"
-  # shellcheck disable=SC2046
   echo "Fuzzing $name for ${seconds}s"
   # shellcheck disable=SC2046
   "build/fuzz/fuzz/$name" -max_total_time="$seconds" -max_len="$(max_len_for "$short")" \

@@ -16,6 +16,7 @@ constexpr float kMinBoxSize = 0.001f;  // keeps a zero-size box a real polygon w
 constexpr float kMinRadius = 0.0005f;
 constexpr float kMinMass = 0.0001f;
 constexpr float kTouchSlop = 0.0001f;   // shapes this close count as overlapping
+constexpr float kShortRay = 2;          // rays up to this long are cast in one walk of the tree
 constexpr float kMinPointGap = 0.005f;  // Box2D welds polygon points closer than this
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
@@ -1159,24 +1160,54 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, flo
   Vec2 dir = length > 1e-12f ? direction / length : Vec2{};
   float reach = std::isnan(distance) ? 0 : Clamp(distance, 0, kMaxRayDistance);
 
-  // Box2D ignores a fixture that contains the ray's start, so the origin is tested first.
-  std::int64_t inside = w.ColliderAt(ToB2(origin), layerMask);
-  if (inside >= 0) {
+  auto insideHit = [&](std::int64_t inside) {
     auto index = static_cast<std::uint32_t>(inside);
     return RaycastHit{
         w.ColliderHandle(index), w.BodyHandle(w.colliders[index].body), origin, -dir, 0, 0};
-  }
-  if (dir.SqrLength() == 0 || reach <= 0) return std::nullopt;
-
+  };
   ClosestRay ray(w.colliders, layerMask);
-  w.world.RayCast(&ray, ToB2(origin), ToB2(origin + dir * reach));
+  if (dir.SqrLength() > 0 && reach > 0 && reach <= kShortRay) {
+    // The controllers cast many short rays a frame: one walk of the tree over the segment's box
+    // finds both a collider holding the origin and the closest hit, with Box2D's own tests.
+    b2Vec2 p1 = ToB2(origin);
+    b2Vec2 p2 = ToB2(origin + dir * reach);
+    b2AABB box;
+    box.lowerBound = b2Min(p1, p2) - b2Vec2(kTouchSlop, kTouchSlop);
+    box.upperBound = b2Max(p1, p2) + b2Vec2(kTouchSlop, kTouchSlop);
+    b2RayCastInput input;
+    input.p1 = p1;
+    input.p2 = p2;
+    input.maxFraction = 1;
+    std::int64_t inside = -1;
+    Query(w.world, box, [&](b2Fixture* fixture) {
+      std::uint32_t j = Impl::IndexOf(fixture);
+      if (!Impl::InMask(w.colliders[j].def, layerMask)) return true;
+      if (fixture->TestPoint(p1)) {
+        if (inside < 0 || j < inside) inside = j;
+        return true;
+      }
+      b2RayCastOutput output;
+      if (inside < 0 && fixture->RayCast(&output, input, 0)) {
+        b2Vec2 point = (1.0f - output.fraction) * p1 + output.fraction * p2;
+        ray.ReportFixture(fixture, point, output.normal, output.fraction);
+      }
+      return true;
+    });
+    if (inside >= 0) return insideHit(inside);
+  } else {
+    // Box2D ignores a fixture that contains the ray's start, so the origin is tested first.
+    std::int64_t inside = w.ColliderAt(ToB2(origin), layerMask);
+    if (inside >= 0) return insideHit(inside);
+    if (dir.SqrLength() == 0 || reach <= 0) return std::nullopt;
+    w.world.RayCast(&ray, ToB2(origin), ToB2(origin + dir * reach));
+  }
   if (!ray.hit) return std::nullopt;
   float hitDistance = ray.bestFraction * reach;
   Vec2 point = FromB2(ray.bestPoint);
   Vec2 normal = FromB2(ray.bestNormal);
   // A fraction of a long ray is coarse (about 1e-3 at 10000 units); cast again over a short
   // segment that starts outside the shape, just before the hit.
-  if (hitDistance > 2) {
+  if (hitDistance > kShortRay) {
     float back = hitDistance - 1;
     b2RayCastInput input;
     input.p1 = ToB2(origin + dir * back);
