@@ -180,8 +180,8 @@ TEST_F(PhysicsQueries, RayAgainstRotatedBoxAndCircleGivesSurfaceNormal) {
 }
 
 TEST_F(PhysicsQueries, ShortRaysAgreeWithTheSameRayCastFarther) {
-  // Rays up to 2 long take a path of their own; each must report what the first part of a
-  // 3-long ray along the same line reports: the same collider at the same place, or nothing if
+  // Rays up to 12 long take a path of their own; each must report what the first part of a
+  // 20-long ray along the same line reports: the same collider at the same place, or nothing if
   // that hit lies beyond its end. Rotated boxes, triggers and circles, some overlapping.
   std::mt19937 random(7);
   auto uniform = [&](float lo, float hi) {
@@ -200,10 +200,10 @@ TEST_F(PhysicsQueries, ShortRaysAgreeWithTheSameRayCastFarther) {
     Vec2 origin{uniform(-0.5f, 10.5f), uniform(-0.5f, 5.5f)};
     float angle = uniform(0, 6.2831853f);
     Vec2 dir{std::cos(angle), std::sin(angle)};
-    float reach = uniform(0.01f, 2);
+    float reach = r % 3 ? uniform(0.01f, 2) : uniform(2, 12);
     std::uint32_t mask = r % 2 ? kAllLayers : Bit(r % 4) | Bit((r + 1) % 4);
     auto shortHit = world.Raycast(origin, dir, reach, mask);
-    auto longHit = world.Raycast(origin, dir, 3, mask);
+    auto longHit = world.Raycast(origin, dir, 20, mask);
     bool expectHit = longHit && longHit->distance <= reach - 1e-4f;
     if (longHit && std::fabs(longHit->distance - reach) <= 1e-4f) continue;  // at the very end
     ASSERT_EQ(shortHit.has_value(), expectHit) << "ray " << r;

@@ -15,8 +15,11 @@ namespace {
 constexpr float kMinBoxSize = 0.001f;  // keeps a zero-size box a real polygon with an area
 constexpr float kMinRadius = 0.0005f;
 constexpr float kMinMass = 0.0001f;
-constexpr float kTouchSlop = 0.0001f;   // shapes this close count as overlapping
-constexpr float kShortRay = 2;          // rays up to this long are cast in one walk of the tree
+constexpr float kTouchSlop = 0.0001f;  // shapes this close count as overlapping
+// Rays up to this long are cast in one walk of the tree over the segment's box; a longer one
+// (a level-wide box) goes through Box2D's own ray cast.
+constexpr float kOneWalkRay = 12;
+constexpr float kPreciseRay = 2;        // hits farther than this are measured again up close
 constexpr float kMinPointGap = 0.005f;  // Box2D welds polygon points closer than this
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
@@ -1166,7 +1169,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, flo
         w.ColliderHandle(index), w.BodyHandle(w.colliders[index].body), origin, -dir, 0, 0};
   };
   ClosestRay ray(w.colliders, layerMask);
-  if (dir.SqrLength() > 0 && reach > 0 && reach <= kShortRay) {
+  if (dir.SqrLength() > 0 && reach > 0 && reach <= kOneWalkRay) {
     // The controllers cast many short rays a frame: one walk of the tree over the segment's box
     // finds both a collider holding the origin and the closest hit, with Box2D's own tests.
     b2Vec2 p1 = ToB2(origin);
@@ -1207,7 +1210,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, flo
   Vec2 normal = FromB2(ray.bestNormal);
   // A fraction of a long ray is coarse (about 1e-3 at 10000 units); cast again over a short
   // segment that starts outside the shape, just before the hit.
-  if (hitDistance > kShortRay) {
+  if (hitDistance > kPreciseRay) {
     float back = hitDistance - 1;
     b2RayCastInput input;
     input.p1 = ToB2(origin + dir * back);
