@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -151,11 +152,14 @@ TEST(Soak, RandomInputAcrossEveryScene) {
     runtime.world().LoadScene(scene);
   }
   ASSERT_FALSE(runtime.world().sceneName().empty());
+  std::printf("soak: %ld frames, %zu scene loads\n", runtime.frame(), loads);
   int compared = 0;
   for (const auto& [scene, bytes] : heapIn) {
     if (bytes.size() < 2) continue;
     ++compared;
     const double grown = double(bytes.back()) - double(bytes.front());
+    std::printf("soak: %s, heap %+.0f KiB from the first measured visit to the last (%zu)\n",
+                scene.c_str(), grown / 1024, bytes.size());
     EXPECT_LT(grown, 4.0 * 1024 * 1024) << "memory in " << scene << " grew by " << grown / 1024
                                         << " KiB over " << bytes.size() << " visits";
   }
