@@ -5,6 +5,7 @@
 #include "engine/platform/NumberText.h"
 #include "engine/platform/Preferences.h"
 #include "game/core/PlayerController.h"
+#include "game/core/SaturatingAdd.h"
 #include "game/flow/Labels.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
@@ -127,7 +128,7 @@ void EndScene::LifeSettings() {
   if (length >= 5 && length <= 9) levelScore = totalScore / 10000;
   if (totalScore >= 50000 && levelScore % 5 == 0) {
     if (!addLife) {
-      PlayerController::lifeCount += 1;
+      PlayerController::lifeCount = SaturatingAdd(PlayerController::lifeCount, 1);
       PlayOnce(lifeUpClip);
       addLife = true;
     }
@@ -178,7 +179,7 @@ eng::Sequence EndScene::DecreaseRoundScore() {
   co_await eng::WaitSeconds(0.001f);
   PlayOnce(scoreClip);
   roundScoreCurrent -= kStep;
-  totalScore += kStep;
+  totalScore = SaturatingAdd(totalScore, kStep);
   decreaseRoundScore = true;
 }
 
@@ -186,7 +187,7 @@ eng::Sequence EndScene::DecreasePotScore() {
   co_await eng::WaitSeconds(0.001f);
   PlayOnce(scoreClip);
   potScoreCurrent -= kStep;
-  totalScore += kStep;
+  totalScore = SaturatingAdd(totalScore, kStep);
   decreasePotScore = true;
 }
 
