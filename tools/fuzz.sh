@@ -36,7 +36,10 @@ for src in fuzz/*_fuzz.cpp; do
   work=build/fuzz/corpus-${name}
   mkdir -p "$work"
   echo "Fuzzing $name for ${seconds}s"
-  # shellcheck disable=SC2046
+  seeds=()
+  for dir in "fuzz/corpus/$short" $(seeds_for "$short"); do
+    [[ -d "$dir" ]] && seeds+=("$dir")
+  done
   "build/fuzz/fuzz/$name" -max_total_time="$seconds" -max_len="$(max_len_for "$short")" \
-    -print_final_stats=1 "$work" "fuzz/corpus/$short" $(seeds_for "$short") 2>&1 | tail -n 12
+    -print_final_stats=1 "$work" "${seeds[@]}" 2>&1 | tail -n 12
 done
