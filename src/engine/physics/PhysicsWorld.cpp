@@ -546,7 +546,7 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
     for (std::uint32_t i : dirtyColliders)
       UpdateTriggerProxy(i);
     pairs.clear();
-    if (dirtyColliders.size() >= triggerCount) {
+    if (!dirtyColliders.empty() && dirtyColliders.size() >= triggerCount) {
       for (std::uint32_t i = 0; i < colliders.size(); ++i)
         if (colliders[i].triggerProxy >= 0) FindOverlaps(i, true);
       std::sort(pairs.begin(), pairs.end(), PairLess);
