@@ -2,17 +2,17 @@
 // scene (the menu, the settings, the intro, every stage level, the tally, game over, ...), so the
 // pause menu, dialogs and buttons all get hit. Under the asan preset any memory or undefined-
 // behaviour fault stops the run; here the test also checks that memory stays flat from one visit
-// of a scene to the next. CI runs a short stretch; TIDELARK_SOAK_MINUTES=60 runs an hour.
+// of a scene to the next. CI runs a short stretch; TIDELARK_SOAK_MINUTES=60 runs for an hour.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -21,6 +21,7 @@
 #include "app/Registry.h"
 #include "engine/Runtime.h"
 #include "engine/data/TiledLevelLoader.h"
+#include "engine/input/Key.h"
 #include "game/core/RunState.h"
 #include "game/flow/SaveData.h"
 
@@ -49,53 +50,63 @@ std::size_t HeapInUse() {
 #endif
 }
 
-// A replay of random input: keys held and let go, taps and short drags anywhere on the canvas,
-// now and then a focus loss.
-std::string RandomInput(long frames, std::mt19937& random) {
-  const char* keys[] = {"Left", "Right", "Space", "F", "Escape", "Enter", "A", "D", "Up", "Down"};
-  std::vector<bool> held(std::size(keys), false);
-  std::string text;
-  auto chance = [&](int percent) {
-    return std::uniform_int_distribution<int>(0, 99)(random) < percent;
-  };
-  bool touching = false;
-  for (long f = 0; f < frames; ++f) {
-    for (std::size_t k = 0; k < std::size(keys); ++k)
-      if (chance(held[k] ? 8 : 2)) {
-        text += std::to_string(f) + (held[k] ? " up " : " down ") + keys[k] + "\n";
-        held[k] = !held[k];
+// Random input, frame by frame: keys held and let go, taps and short drags anywhere on the
+// canvas, and every 5000 frames a focus loss and return.
+class RandomInput {
+ public:
+  explicit RandomInput(std::mt19937& random) : random_(random) {}
+
+  void Frame(long frame, eng::InputState& input) {
+    using Event = eng::InputEvent;
+    for (std::size_t k = 0; k < std::size(kKeys); ++k)
+      if (Chance(held_[k] ? 8 : 2)) {
+        held_[k] = !held_[k];
+        Apply(input, {held_[k] ? Event::Type::KeyDown : Event::Type::KeyUp, Key(k)});
       }
-    if (!touching && chance(3)) {
-      int x = std::uniform_int_distribution<int>(0, 853)(random);
-      int y = std::uniform_int_distribution<int>(0, 479)(random);
-      text +=
-          std::to_string(f) + " touch down 0 " + std::to_string(x) + " " + std::to_string(y) + "\n";
-      touching = true;
-    } else if (touching && chance(30)) {
-      text += std::to_string(f) + " touch up 0\n";
-      touching = false;
-    } else if (touching && chance(20)) {
-      int x = std::uniform_int_distribution<int>(0, 853)(random);
-      int y = std::uniform_int_distribution<int>(0, 479)(random);
-      text +=
-          std::to_string(f) + " touch move 0 " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    if (!touching_ && Chance(3)) {
+      Apply(input, {Event::Type::PointerDown, eng::Key::None, 0, AnyPoint()});
+      touching_ = true;
+    } else if (touching_ && Chance(30)) {
+      Apply(input, {Event::Type::PointerUp, eng::Key::None, 0, {}});
+      touching_ = false;
+    } else if (touching_ && Chance(20)) {
+      Apply(input, {Event::Type::PointerMove, eng::Key::None, 0, AnyPoint()});
     }
-    if (f % 5000 == 4999) {
-      text += std::to_string(f) + " focus lost\n";
-      text += std::to_string(f + 1) + " focus gained\n";
-      ++f;
-      touching = false;
-      std::fill(held.begin(), held.end(), false);
+    if (frame % 5000 == 4999) {
+      // Losing focus lets go of every key and touch.
+      Apply(input, {Event::Type::FocusLost});
+      held_.fill(false);
+      touching_ = false;
+      focusReturns_ = frame + 1;
+    } else if (frame == focusReturns_) {
+      Apply(input, {Event::Type::FocusGained});
     }
   }
-  text += std::to_string(frames) + " end\n";
-  return text;
-}
+
+ private:
+  static constexpr const char* kKeys[] = {"Left",  "Right", "Space", "F",  "Escape",
+                                          "Enter", "A",     "D",     "Up", "Down"};
+  static eng::Key Key(std::size_t k) { return eng::KeyFromName(kKeys[k]); }
+  bool Chance(int percent) { return std::uniform_int_distribution<int>(0, 99)(random_) < percent; }
+  eng::Vec2 AnyPoint() {
+    return {float(std::uniform_int_distribution<int>(0, 853)(random_)),
+            float(std::uniform_int_distribution<int>(0, 479)(random_))};
+  }
+  static void Apply(eng::InputState& input, const eng::InputEvent& event) {
+    input.Apply(event, eng::InputState::kReplaySource);
+  }
+
+  std::mt19937& random_;
+  std::array<bool, std::size(kKeys)> held_{};
+  bool touching_ = false;
+  long focusReturns_ = -1;
+};
 
 TEST(Soak, RandomInputAcrossEveryScene) {
   const char* minutesText = std::getenv("TIDELARK_SOAK_MINUTES");
   const double minutes = minutesText ? std::atof(minutesText) : 0;
-  // The short run: 2 minutes of game time. The long one runs for the given minutes of wall time.
+  // The short run: 2 minutes of game time. The long one runs for the given minutes of wall time
+  // (or as many hours of game time, whichever comes first).
   const long frames = minutes > 0 ? long(minutes * 60 * 60 * 60) : 7200;
 
   app::RegisterAllComponents();
@@ -105,18 +116,17 @@ TEST(Soak, RandomInputAcrossEveryScene) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   std::mt19937 random(20261224);
-  const std::string replay = (folder / "input.txt").string();
-  std::ofstream(replay) << RandomInput(frames, random);
+  RandomInput input(random);
 
   eng::Runtime runtime;
   runtime.builder().SetMapLoader(eng::BuildTiledLevel);
   eng::RuntimeOptions options;
   options.headless = true;
   options.dataDir = (folder / "data").string();
-  options.inputFile = replay;
   std::string error;
   ASSERT_TRUE(runtime.Init(options, error)) << error;
   runtime.fallbackScene = "Entry";
+  runtime.inputHook = [&input](long frame, eng::InputState& state) { input.Frame(frame, state); };
   std::vector<std::string> scenes;
   for (const char* name : {"Entry", "Settings", "SceneLoader", "1-1", "1-2", "1-3", "1-4",
                            "BonusStage", "EndScene", "GameOver", "Outro"})

@@ -65,6 +65,9 @@ class Runtime {
 
   // The game adds its run state to each trace line.
   std::function<void(nlohmann::json& line)> traceHook;
+  // Scripted input (tests, tools): called each frame after the devices and the replay, before
+  // the UI and the game read the input.
+  std::function<void(long frame, InputState& input)> inputHook;
   // Where to go when a scene cannot be loaded ("Entry" for the game).
   std::string fallbackScene;
   void RequestQuit() { quit_ = true; }
