@@ -5,7 +5,6 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/input/Input.h"
 #include "game/core/Controls.h"
-#include "game/core/SaturatingAdd.h"
 #include "game/flow/SaveData.h"
 #include "game/world/Fairy.h"
 #include "game/world/Flower.h"
@@ -260,7 +259,7 @@ void PlayerController::LifeSettings() {
   // One life on entering each block of 50,000; leaving the block re-arms the rule.
   if (score >= 50000 && levelScore % 5 == 0) {
     if (!addLife) {
-      lifeCount = SaturatingAdd(lifeCount, 1);
+      lifeCount += 1;
       PlayOnce(lifeUpClip);
       addLife = true;
     }
@@ -291,7 +290,7 @@ void PlayerController::OnTriggerEnter(eng::Collider& other) {
     }
     // A skateboard or the fairy smashes the obstacle, even through a tackle.
     if (wasSkating || protectedByFairy) {
-      score = SaturatingAdd(score, 100);
+      score += 100;
       Popup(value100, object.position());
       BreakObject(object);
     }
@@ -316,7 +315,7 @@ void PlayerController::OnTriggerEnter(eng::Collider& other) {
         velocity = {facing(), 3, 0};
         StartSequence("TackleDelay", TackleDelay());
       }
-      score = SaturatingAdd(score, redFlame ? 200 : 50);
+      score += redFlame ? 200 : 50;
       Popup(redFlame ? value200 : value50, object.position());
       BreakObject(object);
     } else if (redFlame || name == "Skull") {

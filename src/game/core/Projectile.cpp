@@ -4,7 +4,6 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "game/core/PlayerController.h"
-#include "game/core/SaturatingAdd.h"
 
 namespace game {
 
@@ -74,7 +73,7 @@ void Projectile::OnTriggerEnter(eng::Collider& other) {
     if (!fireball) {
       StopAndBounce(object, true);
     } else if (name != "RedFlame") {
-      PlayerController::score = SaturatingAdd(PlayerController::score, 100);
+      PlayerController::score += 100;
       if (!valueText.empty()) world.Instantiate(valueText, object.position());
       if (!destroyEffect.empty())
         if (auto* effect = world.Instantiate(destroyEffect, object.position()))
@@ -92,7 +91,7 @@ void Projectile::OnTriggerEnter(eng::Collider& other) {
       return;
     }
     // The enemy runs its own death on the tag "Projectile"; the points are awarded here.
-    PlayerController::score = SaturatingAdd(PlayerController::score, 50);
+    PlayerController::score += 50;
     Spend();
   }
 }

@@ -6,7 +6,6 @@
 #include "engine/platform/Preferences.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/PlayerController.h"
-#include "game/core/SaturatingAdd.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 #include "game/world/Pot.h"
@@ -63,9 +62,9 @@ void Checkpoint::EndLevel() {
   save->potCollected = 0;
   // The tally counts this bonus up again from the preferences.
   eng::Prefs().SetInt("vitalityCount", P::vitalityCount);
-  if (world.FindByName("Eggplant")) P::score = SaturatingAdd(P::score, kEggplantBonus);
+  if (world.FindByName("Eggplant")) P::score += kEggplantBonus;
   int perUnit = Pot::potCollected ? kVitalityBonusWithPot : kVitalityBonus;
-  save->score = SaturatingAdd(P::score, P::vitalityCount * perUnit);
+  save->score = P::score + P::vitalityCount * perUnit;
   if (eng::GameObject* music = world.FindByName("SoundManager")) {
     if (source && levelClearedClip) source->PlayOneShot(levelClearedClip);
     world.Destroy(music);

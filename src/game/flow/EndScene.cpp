@@ -5,7 +5,6 @@
 #include "engine/platform/NumberText.h"
 #include "engine/platform/Preferences.h"
 #include "game/core/PlayerController.h"
-#include "game/core/SaturatingAdd.h"
 #include "game/flow/Labels.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
@@ -128,7 +127,7 @@ void EndScene::LifeSettings() {
   if (length >= 5 && length <= 9) levelScore = totalScore / 10000;
   if (totalScore >= 50000 && levelScore % 5 == 0) {
     if (!addLife) {
-      PlayerController::lifeCount = SaturatingAdd(PlayerController::lifeCount, 1);
+      PlayerController::lifeCount += 1;
       PlayOnce(lifeUpClip);
       addLife = true;
     }
@@ -179,7 +178,7 @@ eng::Sequence EndScene::DecreaseRoundScore() {
   co_await eng::WaitSeconds(0.001f);
   PlayOnce(scoreClip);
   roundScoreCurrent -= kStep;
-  totalScore = SaturatingAdd(totalScore, kStep);
+  totalScore += kStep;
   decreaseRoundScore = true;
 }
 
@@ -187,7 +186,7 @@ eng::Sequence EndScene::DecreasePotScore() {
   co_await eng::WaitSeconds(0.001f);
   PlayOnce(scoreClip);
   potScoreCurrent -= kStep;
-  totalScore = SaturatingAdd(totalScore, kStep);
+  totalScore += kStep;
   decreasePotScore = true;
 }
 

@@ -3,7 +3,6 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/platform/NumberText.h"
 #include "game/core/PlayerController.h"
-#include "game/core/SaturatingAdd.h"
 #include "game/world/Flower.h"
 
 namespace game {
@@ -95,13 +94,13 @@ void Fruits::OnTriggerEnter(eng::Collider& other) {
   }
   const eng::Sprite* shown = valueText;
   if (Flower::doublePoints) {
-    PlayerController::score = SaturatingAdd(PlayerController::score, SaturatingAdd(points, points));
+    PlayerController::score += 2 * points;
     shown = label == "50"    ? valueText100
             : label == "100" ? valueText200
             : label == "200" ? valueText400
                              : nullptr;
   } else {
-    PlayerController::score = SaturatingAdd(PlayerController::score, points);
+    PlayerController::score += points;
   }
   if (renderer && shown) renderer->sprite = shown;
 }
