@@ -126,7 +126,7 @@ TEST(Soak, RandomInputAcrossEveryScene) {
   std::string error;
   ASSERT_TRUE(runtime.Init(options, error)) << error;
   runtime.fallbackScene = "Entry";
-  runtime.inputHook = [&input](long frame, eng::InputState& state) { input.Frame(frame, state); };
+  runtime.injectInput = [&](eng::InputState& state) { input.Frame(runtime.frame(), state); };
   std::vector<std::string> scenes;
   for (const char* name : {"Entry", "Settings", "SceneLoader", "1-1", "1-2", "1-3", "1-4",
                            "BonusStage", "EndScene", "GameOver", "Outro"})

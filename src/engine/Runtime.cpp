@@ -320,7 +320,7 @@ void Runtime::Step() {
     if (r.quit) quit_ = true;
   }
   if (replay_) replay_->Apply(frame_, input_);
-  if (inputHook) inputHook(frame_, input_);
+  if (injectInput) injectInput(input_);
   if (recorder_) recorder_->Record(frame_, input_);
   ui_->ProcessInput(input_);
   world_.Frame();

@@ -63,11 +63,10 @@ class Runtime {
   InputState& input() { return input_; }
   long frame() const { return frame_; }
 
+  // Tests feed a frame's input here, after the devices and before the UI and the world see it.
+  std::function<void(InputState& input)> injectInput;
   // The game adds its run state to each trace line.
   std::function<void(nlohmann::json& line)> traceHook;
-  // Scripted input (tests, tools): called each frame after the devices and the replay, before
-  // the UI and the game read the input.
-  std::function<void(long frame, InputState& input)> inputHook;
   // Where to go when a scene cannot be loaded ("Entry" for the game).
   std::string fallbackScene;
   void RequestQuit() { quit_ = true; }
