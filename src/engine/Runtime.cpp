@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/FramePacer.h"
@@ -260,6 +259,8 @@ void Runtime::RegisterAssetKinds() {
                        });
 }
 
+// SIGTERM or SIGINT also ends the run, at the end of the frame it arrives in; the exit code is
+// then 128 + the signal's number.
 int Runtime::Run() {
   std::string error;
   std::string first = options_.scene.empty() ? fallbackScene : options_.scene;
@@ -308,7 +309,7 @@ void Runtime::RunPaced(const std::function<bool()>& running) {
       Draw();
       ++presents_;
     } else {
-      std::this_thread::sleep_until(pacer.NextStep());
+      pacer.SleepUntilNextStep();
     }
   }
 }
@@ -325,9 +326,9 @@ void Runtime::Step() {
   ui_->ProcessInput(input_);
   world_.Frame();
   MainQueue().RunPending();
+  SavePreferences();
   audio_->Update(Time::unscaledDeltaTime());
   if (trace_) WriteTrace();
-  SavePreferences();
   ++frame_;
 }
 

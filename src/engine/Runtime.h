@@ -48,9 +48,8 @@ class Runtime {
 
   // Opens devices, loads project settings and atlases. False with a message naming what failed.
   bool Init(const RuntimeOptions& options, std::string& error);
-  // Loads the first scene and runs frames until the window closes, the frame count is reached or
-  // SIGTERM/SIGINT arrives (then at the end of that frame). Returns the process exit code:
-  // 128 + the signal's number after a signal.
+  // Loads the first scene and runs frames until the window closes or the frame count is reached.
+  // Returns the process exit code.
   int Run();
   // One frame: input, UI, world, queue, audio, trace.
   void Step();

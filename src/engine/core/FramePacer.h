@@ -5,6 +5,7 @@
 // than 60 Hz gets several steps per frame, and without vsync nothing spins.
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace eng {
 
@@ -30,6 +31,7 @@ class FramePacer {
   }
   // When the next step is due.
   Clock::time_point NextStep() const { return next_; }
+  void SleepUntilNextStep() const { std::this_thread::sleep_until(next_); }
 
  private:
   Clock::duration step_;
