@@ -134,6 +134,28 @@ struct BrokenCase {
   const char* expected;
 };
 
+TEST_F(CoreScene, ChildrenNestedTooDeepAreRefusedWithAMessage) {
+  // {"name": "0", "children": [{"name": "1", "children": [ ... ]}]} nested `depth` times.
+  auto nested = [](int depth) {
+    Json inner = {{"name", "leaf"}};
+    for (int i = depth; i-- > 0;)
+      inner = {{"name", std::to_string(i)}, {"children", Json::array({std::move(inner)})}};
+    return Json{{"objects", Json::array({std::move(inner)})}};
+  };
+  std::string error;
+  EXPECT_TRUE(
+      builder.BuildJsonScene(world, nested(eng::SceneBuilder::kMaxChildDepth), "deep.json", &error))
+      << error;
+  world.Clear();
+  error.clear();
+  EXPECT_FALSE(builder.BuildJsonScene(world, nested(10000), "deeper.json", &error));
+  EXPECT_NE(error.find("deeper.json"), std::string::npos) << error;
+  EXPECT_NE(error.find("nested more than 100 levels deep"), std::string::npos) << error;
+  // A failed build leaves the builder ready for the next one.
+  world.Clear();
+  EXPECT_TRUE(builder.BuildJsonScene(world, nested(50), "again.json", &error)) << error;
+}
+
 TEST_F(CoreScene, BrokenDataGivesOneClearMessage) {
   const BrokenCase cases[] = {
       {R"({"objects": [{"name": "Hero", "components": [{"type": "Mover", "sped": 1}]}]})",

@@ -152,7 +152,7 @@ class TracedLevel : public ::testing::Test {
 
 TEST_F(TracedLevel, EachGroupWritesOnlyItsOwnKey) {
   Play("all", "0 down Right\n", 30);
-  const std::set<std::string> header = {"frame", "time", "scene", "timeScale"};
+  const std::set<std::string> header = {"frame", "time", "scene", "timeScale", "presents"};
   for (const game::TraceGroup& g : game::TraceGroups()) {
     json line;
     g.write(runtime->world(), line);

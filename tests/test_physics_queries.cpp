@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "engine/physics/PhysicsWorld.h"
 
@@ -176,6 +177,48 @@ TEST_F(PhysicsQueries, RayAgainstRotatedBoxAndCircleGivesSurfaceNormal) {
   EXPECT_NEAR(hit->normal.y, std::sqrt(0.5f), 1e-5);
   // The diamond's top corner is at y = -1 + sqrt(2); at x = 0.5 the surface is 0.5 lower.
   EXPECT_NEAR(hit->point.y, -1 + std::sqrt(2.0f) - 0.5f, 1e-4);
+}
+
+TEST_F(PhysicsQueries, ShortRaysAgreeWithTheSameRayCastFarther) {
+  // Rays up to 12 long take a path of their own; each must report what the first part of a
+  // 20-long ray along the same line reports: the same collider at the same place, or nothing if
+  // that hit lies beyond its end. Rotated boxes, triggers and circles, some overlapping.
+  std::mt19937 random(7);
+  auto uniform = [&](float lo, float hi) {
+    return std::uniform_real_distribution<float>(lo, hi)(random);
+  };
+  for (int i = 0; i < 40; ++i) {
+    if (i % 3 == 0)
+      Circle({uniform(0, 10), uniform(0, 5)}, uniform(0.1f, 0.6f), i % 4, 100 + i);
+    else
+      Box({uniform(0, 10), uniform(0, 5)}, {uniform(0.1f, 1.5f), uniform(0.1f, 1.5f)}, i % 4,
+          100 + i, i % 5 == 0, uniform(0, 3));
+  }
+  int hits = 0;
+  int inside = 0;
+  for (int r = 0; r < 3000; ++r) {
+    Vec2 origin{uniform(-0.5f, 10.5f), uniform(-0.5f, 5.5f)};
+    float angle = uniform(0, 6.2831853f);
+    Vec2 dir{std::cos(angle), std::sin(angle)};
+    float reach = r % 3 ? uniform(0.01f, 2) : uniform(2, 12);
+    std::uint32_t mask = r % 2 ? kAllLayers : Bit(r % 4) | Bit((r + 1) % 4);
+    auto shortHit = world.Raycast(origin, dir, reach, mask);
+    auto longHit = world.Raycast(origin, dir, 20, mask);
+    bool expectHit = longHit && longHit->distance <= reach - 1e-4f;
+    if (longHit && std::fabs(longHit->distance - reach) <= 1e-4f) continue;  // at the very end
+    ASSERT_EQ(shortHit.has_value(), expectHit) << "ray " << r;
+    if (!expectHit) continue;
+    ++hits;
+    inside += shortHit->distance == 0;
+    EXPECT_EQ(shortHit->collider, longHit->collider) << "ray " << r;
+    EXPECT_NEAR(shortHit->distance, longHit->distance, 1e-4f) << "ray " << r;
+    EXPECT_NEAR(shortHit->point.x, longHit->point.x, 1e-4f) << "ray " << r;
+    EXPECT_NEAR(shortHit->point.y, longHit->point.y, 1e-4f) << "ray " << r;
+    EXPECT_NEAR(shortHit->normal.x, longHit->normal.x, 1e-4f) << "ray " << r;
+    EXPECT_NEAR(shortHit->normal.y, longHit->normal.y, 1e-4f) << "ray " << r;
+  }
+  EXPECT_GT(hits, 300);
+  EXPECT_GT(inside, 30) << "rays starting inside colliders";
 }
 
 TEST_F(PhysicsQueries, CircleOverlapFindsCollidersOnTheMask) {

@@ -1,7 +1,11 @@
 // Trigger enter/stay/exit from the engine's own overlap pass, for every body pairing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/physics/PhysicsWorld.h"
@@ -242,6 +246,129 @@ TEST_F(PhysicsTriggers, CircleTriggerUsesItsRoundShape) {
   EXPECT_TRUE(StepEvents().empty());
   world.SetTransform(player, {0.4f, 0.3f}, 0);
   EXPECT_EQ(StepEvents().size(), 1u);
+}
+
+TEST_F(PhysicsTriggers, OverlapsOfThingsThatNeverMoveStayReported) {
+  // A static trigger with a Rigidbody on static ground: neither ever moves, the pair stays.
+  BodyId zone = Body(BodyType::Static, {0, 0});
+  Box(zone, {1, 1}, true, 1);
+  BodyId ground = Body(BodyType::Static, {0, -0.4f});
+  Box(ground, {4, 0.2f}, false, 2);
+  ASSERT_EQ(StepEvents()[0].phase, TriggerPhase::Enter);
+  for (int i = 0; i < 5; ++i) {
+    std::vector<Seen> seen = StepEvents();
+    ASSERT_EQ(seen.size(), 1u) << "step " << i << ": " << Describe(seen);
+    EXPECT_EQ(seen[0].phase, TriggerPhase::Stay);
+  }
+}
+
+TEST_F(PhysicsTriggers, ItemThatTurnsSolidOrMovesKeepsItsOverlaps) {
+  // Items without a Rigidbody: one is turned solid, one moved, one reshaped, while overlapping
+  // a kinematic player's trigger.
+  BodyId player = Body(BodyType::Kinematic, {0, 0});
+  Box(player, {3, 1}, true, 1);
+  BodyId a = Body(BodyType::Static, {-1, 0}, false);
+  ColliderId solid = Box(a, {0.4f, 0.4f}, true, 2);
+  BodyId b = Body(BodyType::Static, {0, 0}, false);
+  Box(b, {0.4f, 0.4f}, true, 3);
+  BodyId c = Body(BodyType::Static, {1, 0}, false);
+  ColliderId grows = Box(c, {0.4f, 0.4f}, true, 4);
+  EXPECT_EQ(StepEvents().size(), 3u);
+
+  world.SetTrigger(solid, false);
+  world.SetTransform(b, {0.2f, 0.1f}, 0);
+  world.SetBox(grows, {0, 0}, {0.6f, 0.6f});
+  std::vector<Seen> seen = StepEvents();
+  ASSERT_EQ(seen.size(), 3u) << Describe(seen);
+  for (const Seen& e : seen)
+    EXPECT_EQ(e.phase, TriggerPhase::Stay) << Describe(seen);
+  EXPECT_EQ(world.Position(b), (Vec2{0.2f, 0.1f}));
+  EXPECT_EQ(world.Bounds(grows).max.x, 1.3f);
+
+  // A dynamic crate now lands on the item that turned solid.
+  BodyId crate = Body(BodyType::Dynamic, {-1, 1});
+  world.SetGravityScale(crate, 1);
+  Box(crate, {0.3f, 0.3f}, false, 5, 1);
+  world.SetLayersCollide(1, 0, true);
+  for (int i = 0; i < 100; ++i)
+    world.Step();
+  EXPECT_NEAR(world.Position(crate).y, 0.2f + 0.15f, 0.02f) << "it rests on the item";
+}
+
+// Random motion against a brute-force model: every step, the pairs reported must be exactly the
+// overlapping pairs that qualify, with Enter, Stay and Exit from the model's previous step. Run
+// with a few things changing per step and with most of them changing.
+void MatchBruteForceModel(int movePercent) {
+  PhysicsWorld world;
+  struct Thing {
+    BodyId body;
+    ColliderId collider;
+    bool trigger;
+    bool hasBody;
+    bool kinematic;
+  };
+  std::mt19937 random(99);
+  std::vector<Thing> things;
+  // Centres on a 0.1 grid and half sizes of 0.175 keep every gap at least 0.05 away from 0.
+  auto gridPoint = [&] {
+    return Vec2{static_cast<float>(std::uniform_int_distribution<int>(0, 40)(random)) * 0.1f,
+                static_cast<float>(std::uniform_int_distribution<int>(0, 20)(random)) * 0.1f};
+  };
+  for (int i = 0; i < 60; ++i) {
+    Thing t;
+    t.kinematic = i % 5 == 0;
+    t.hasBody = t.kinematic || i % 3 == 0;
+    t.trigger = i % 2 == 0;
+    t.body = MakeBody(world, t.kinematic ? BodyType::Kinematic : BodyType::Static, gridPoint(),
+                      t.hasBody);
+    t.collider =
+        MakeBox(world, t.body, {0.35f, 0.35f}, t.trigger, static_cast<std::uint64_t>(i + 1));
+    things.push_back(t);
+  }
+  using Pair = std::pair<std::uint64_t, std::uint64_t>;
+  std::set<Pair> before;
+  for (int step = 0; step < 300; ++step) {
+    for (Thing& t : things) {
+      int roll = std::uniform_int_distribution<int>(0, 99)(random);
+      if (roll < movePercent) world.SetTransform(t.body, gridPoint(), 0);
+      if (roll % 50 == 7) world.SetEnabled(t.collider, !world.IsEnabled(t.collider));
+      if (t.kinematic && roll % 25 == 3) {
+        // 0.1 per step along one axis keeps the centres on the grid.
+        float v = std::uniform_int_distribution<int>(-1, 1)(random) * 5.0f;
+        world.SetVelocity(t.body, roll % 2 ? Vec2{v, 0} : Vec2{0, v});
+      }
+    }
+    std::vector<Seen> seen = StepOnce(world);
+
+    std::set<Pair> now;
+    for (std::size_t i = 0; i < things.size(); ++i)
+      for (std::size_t j = i + 1; j < things.size(); ++j) {
+        const Thing& a = things[i];
+        const Thing& b = things[j];
+        if (!(a.trigger || b.trigger) || !(a.hasBody || b.hasBody)) continue;
+        if (!world.IsEnabled(a.collider) || !world.IsEnabled(b.collider)) continue;
+        Rect ra = world.Bounds(a.collider);
+        Rect rb = world.Bounds(b.collider);
+        if (ra.min.x < rb.max.x && rb.min.x < ra.max.x && ra.min.y < rb.max.y &&
+            rb.min.y < ra.max.y)
+          now.insert({i + 1, j + 1});
+      }
+    std::multiset<std::tuple<int, std::uint64_t, std::uint64_t>> want;
+    std::multiset<std::tuple<int, std::uint64_t, std::uint64_t>> got;
+    for (const Pair& p : now)
+      want.insert({before.count(p) ? 1 : 0, p.first, p.second});
+    for (const Pair& p : before)
+      if (!now.count(p)) want.insert({2, p.first, p.second});
+    for (const Seen& e : seen)
+      got.insert({static_cast<int>(e.phase), std::min(e.a, e.b), std::max(e.a, e.b)});
+    ASSERT_EQ(got, want) << movePercent << "% moving, step " << step << ": " << Describe(seen);
+    before = now;
+  }
+}
+
+TEST_F(PhysicsTriggers, EventsMatchABruteForceModelUnderRandomChanges) {
+  for (int movePercent : {4, 80})
+    MatchBruteForceModel(movePercent);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <random>
 
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
@@ -125,6 +129,124 @@ TEST_F(PlatformPreferences, BrokenFileIsKeptAsideAndDefaultsAreUsed) {
     ASSERT_TRUE(prefs.Save());
     EXPECT_EQ(eng::Preferences(folder_).GetInt("IsAdsShow", 1), 0);
   }
+}
+
+TEST_F(PlatformPreferences, OneBadEntryKeepsEveryOtherKey) {
+  const std::string good =
+      "\"int\": {\"IsAdsShow\": 0, \"adNo\": 2}, \"float\": {\"jumpPosX\": -120.5}, "
+      "\"string\": {\"AdSequence\": \"U|F\"}";
+  struct Case {
+    const char* what;
+    std::string extra;  // one more entry or section beside the good ones
+    const char* badKey;
+  };
+  const Case cases[] = {
+      {"text in the int section",
+       ", \"int\": {\"IsAdsShow\": 0, \"adNo\": 2, \"vitalityCount\": \"x\"}", "vitalityCount"},
+      {"an int out of range", ", \"int\": {\"IsAdsShow\": 0, \"adNo\": 2, \"vitalityCount\": 1e12}",
+       "vitalityCount"},
+      {"a float out of range", ", \"float\": {\"jumpPosX\": -120.5, \"jumpPosY\": 1e300}",
+       "jumpPosY"},
+      {"an unknown section", ", \"colour\": {\"vitalityCount\": 3}", "colour"},
+      {"a section that is not an object", ", \"bool\": [1]", "bool"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path_ + ".bad");
+    // A repeated section replaces the earlier one: the good values are written again in it.
+    std::string text = "{" + good + c.extra + "}";
+    ASSERT_TRUE(eng::WriteFileAtomic(path_, text));
+    eng::LogCapture log;
+    eng::Preferences prefs(folder_);
+    EXPECT_EQ(prefs.GetInt("IsAdsShow", 1), 0);
+    EXPECT_EQ(prefs.GetInt("adNo", 0), 2);
+    EXPECT_EQ(prefs.GetFloat("jumpPosX"), -120.5f);
+    EXPECT_EQ(prefs.GetString("AdSequence"), "U|F");
+    EXPECT_EQ(prefs.GetInt("vitalityCount", 7), 7);
+    EXPECT_FALSE(prefs.HasKey("jumpPosY"));
+    EXPECT_TRUE(log.Contains(path_) && log.Contains(c.badKey)) << "the log names file and key";
+    EXPECT_EQ(eng::ReadFileText(path_ + ".bad").value_or(""), text) << "the file as it was";
+    EXPECT_TRUE(prefs.HasUnsavedChanges()) << "the next save writes a clean file";
+    ASSERT_TRUE(prefs.Save());
+    eng::LogCapture quiet;
+    EXPECT_EQ(eng::Preferences(folder_).GetInt("adNo"), 2);
+    EXPECT_FALSE(quiet.Contains(path_)) << "the rewritten file reads well";
+  }
+}
+
+TEST_F(PlatformPreferences, FilePastTheSizeCapIsBroken) {
+  std::string text = "{\"string\": {\"AdSequence\": \"" +
+                     std::string(eng::Preferences::kMaxFileBytes, 'F') + "\"}}";
+  ASSERT_TRUE(eng::WriteFileAtomic(path_, text));
+  eng::LogCapture log;
+  eng::Preferences prefs(folder_);
+  EXPECT_EQ(prefs.GetString("AdSequence", "F|U"), "F|U");
+  EXPECT_TRUE(log.Contains("larger than"));
+  EXPECT_FALSE(eng::FileExists(path_));
+  EXPECT_EQ(std::filesystem::file_size(path_ + ".bad"), text.size());
+}
+
+TEST_F(PlatformPreferences, ChangesReachTheDiskAtMostOnceASecond) {
+  using namespace std::chrono_literals;
+  eng::Preferences prefs(folder_);
+  auto stored = [&] { return eng::Preferences(folder_).GetInt("jumpPosX", -1); };
+  auto t0 = eng::Preferences::Clock::now();
+  prefs.SaveIfDue(t0);
+  EXPECT_FALSE(eng::FileExists(path_)) << "nothing changed, nothing written";
+
+  prefs.SetInt("jumpPosX", 1);
+  prefs.SaveIfDue(t0);
+  EXPECT_EQ(stored(), 1) << "the first change is written at once";
+  prefs.SetInt("jumpPosX", 2);
+  prefs.SaveIfDue(t0 + 500ms);
+  EXPECT_EQ(stored(), 1) << "a change half a second later waits";
+  prefs.SetInt("jumpPosX", 3);
+  prefs.SaveIfDue(t0 + 999ms);
+  EXPECT_EQ(stored(), 1);
+  prefs.SaveIfDue(t0 + 1000ms);
+  EXPECT_EQ(stored(), 3) << "a second after the last write the latest value goes out";
+  EXPECT_FALSE(prefs.HasUnsavedChanges());
+}
+
+// Kills a writer at random moments, again and again: the file on disk is always a whole one,
+// holding one of the states the writer saved, and nothing is ever taken for broken.
+TEST_F(PlatformPreferences, KilledWriterNeverLeavesABrokenFile) {
+  std::mt19937 random(1234);
+  int lastSeen = -1;
+  for (int round = 0; round < 40; ++round) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      eng::Preferences prefs(folder_);
+      int start = prefs.GetInt("counter", 0);
+      for (int i = start + 1;; ++i) {
+        // Two keys that must agree, and enough text that a write takes a while.
+        prefs.SetInt("counter", i);
+        prefs.SetString("layout",
+                        std::string(static_cast<std::size_t>(2000 + i % 97), 'a' + i % 26));
+        prefs.SetInt("check", i * 7);
+        prefs.Save();
+      }
+    }
+    ::usleep(std::uniform_int_distribution<useconds_t>(200, 6000)(random));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    eng::LogCapture log;
+    eng::Preferences prefs(folder_);
+    int counter = prefs.GetInt("counter", 0);
+    if (eng::FileExists(path_)) {
+      EXPECT_GE(counter, lastSeen) << "round " << round << ": an older state came back";
+      EXPECT_EQ(prefs.GetInt("check", -1), counter * 7) << "round " << round;
+      EXPECT_EQ(prefs.GetString("layout").size(), static_cast<std::size_t>(2000 + counter % 97));
+      lastSeen = counter;
+    }
+    EXPECT_FALSE(log.Contains("broken")) << "round " << round;
+    EXPECT_FALSE(eng::FileExists(path_ + ".bad")) << "round " << round;
+  }
+  EXPECT_GT(lastSeen, 0) << "the writer never got a save through";
 }
 
 TEST_F(PlatformPreferences, SaveIntoUnwritableFolderFailsAndKeepsValues) {

@@ -183,12 +183,22 @@ TEST_F(TilesLevel, ImageLayerRepeatsAcrossTheViewAtItsParallax) {
   // a copy's left edge is at canvas 427 - 80x (mod 128).
   for (float x : {0.8f, 1.2f, -3.0f}) {
     cam->setPosition({x, 0.4f});
+    // Only the part of a copy in view is drawn: where the whole copy would start follows from
+    // the source pixels left out (2 canvas pixels each).
     std::vector<float> lefts;
+    float drawnLeft = 1e9f, drawnRight = -1e9f;
     for (const auto& d : DrawFrame())
-      if (d.texture == sky) lefts.push_back(d.centre.x - d.size.x / 2);
+      if (d.texture == sky) {
+        float left = d.centre.x - d.size.x / 2;
+        lefts.push_back(left - float(d.source.x) * d.size.x / float(d.source.w));
+        drawnLeft = std::min(drawnLeft, left);
+        drawnRight = std::max(drawnRight, left + d.size.x);
+        EXPECT_GT(left, -2) << "drawn past the left edge at x " << x;
+        EXPECT_LT(left + d.size.x, 856) << "drawn past the right edge at x " << x;
+      }
     ASSERT_FALSE(lefts.empty());
-    EXPECT_LE(lefts.front(), 0) << "covers the left edge at x " << x;
-    EXPECT_GE(lefts.back() + 128, 854) << "covers the right edge at x " << x;
+    EXPECT_LE(drawnLeft, 0) << "covers the left edge at x " << x;
+    EXPECT_GE(drawnRight, 854) << "covers the right edge at x " << x;
     for (size_t i = 1; i < lefts.size(); ++i)
       EXPECT_FLOAT_EQ(lefts[i] - lefts[i - 1], 128) << "no gap between copies at x " << x;
     float phase = std::fmod(lefts.front() - std::round(427 - 80 * x), 128.0f);
@@ -284,6 +294,59 @@ TEST_F(TilesLevel, BrokenLayerDataIsReportedWithTheFileAndLayer) {
     for (const auto& m : c.mentions)
       EXPECT_NE(error.find(m), std::string::npos) << c.what << ": " << error;
     world.Clear();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TilesLevel, LayersUnderAnOpaqueLayerThatFillsTheViewAreNotDrawn) {
+  AddCamera({0, 0});
+  const std::vector<std::uint8_t> solid(4 * 4 * 4, 255);
+  std::vector<std::uint8_t> holed = solid;
+  holed[5 * 4 + 3] = 0;  // one clear pixel
+  const eng::TextureId solidTexture = device.CreateTexture(4, 4, solid.data());
+  const eng::TextureId holedTexture = device.CreateTexture(4, 4, holed.data());
+  const eng::TextureId backTexture = device.CreateTexture(4, 4, solid.data());
+  ASSERT_TRUE(device.TextureOpaque(solidTexture));
+  ASSERT_FALSE(device.TextureOpaque(holedTexture));
+
+  auto* back = world.CreateObject("Far")->Add<eng::ImageLayerRenderer>();
+  back->sortingOrder = -10;
+  back->repeatX = true;
+  back->SetImage(backTexture, {4, 4}, 1);  // 4 units a copy
+  auto* front = world.CreateObject("Near")->Add<eng::ImageLayerRenderer>();
+  front->sortingOrder = -5;
+
+  struct Case {
+    const char* what;
+    eng::TextureId texture;
+    float alpha;
+    bool repeat;  // both ways: then the view (5.3 × 3 units) is always covered
+    bool hidesBack;
+  };
+  const Case cases[] = {
+      {"opaque, filling the view", solidTexture, 1, true, true},
+      {"faded", solidTexture, 0.5f, true, false},
+      {"with a clear pixel", holedTexture, 1, true, false},
+      {"one copy, narrower than the view", solidTexture, 1, false, false},
+  };
+  for (const auto& c : cases) {
+    front->SetImage(c.texture, {4, 4}, 1);
+    front->color.a = c.alpha;
+    front->repeatX = front->repeatY = c.repeat;
+    int backDraws = 0;
+    int frontDraws = 0;
+    for (const auto& d : DrawFrame()) {
+      if (d.texture == backTexture) ++backDraws;
+      if (d.texture == c.texture) ++frontDraws;
+    }
+    EXPECT_GT(frontDraws, 0) << c.what;
+    if (c.hidesBack)
+      EXPECT_EQ(backDraws, 0) << c.what << ": a hidden layer is drawn";
+    else
+      EXPECT_GT(backDraws, 0) << c.what << ": the layer behind must show";
   }
 }
 

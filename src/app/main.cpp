@@ -104,11 +104,12 @@ int main(int argc, char** argv) {
   runtime.traceHook = [&runtime, &trace](nlohmann::json& line) {
     trace.Write(runtime.world(), line);
   };
-  runtime.fallbackScene = runtime.world().SceneExists("Entry") ? "Entry" : "Sandbox";
-  if (options.scene.empty() && options.levelFile.empty() &&
-      !runtime.world().SceneExists(runtime.fallbackScene)) {
+  if (runtime.world().SceneExists("Entry")) {
+    runtime.fallbackScene = "Entry";
+  } else if (options.scene.empty() && options.levelFile.empty()) {
     std::fprintf(stderr,
-                 "tidelark: %s holds no game: neither an \"Entry\" nor a \"Sandbox\" scene\n",
+                 "tidelark: %s holds no game: there is no \"Entry\" scene (the main menu) in its "
+                 "scenes; give --scene NAME to start in another scene\n",
                  options.sourceAssets.c_str());
     return 1;
   }

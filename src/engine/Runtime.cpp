@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/FramePacer.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputRecorder.h"
 #include "engine/input/InputReplay.h"
@@ -29,6 +31,42 @@
 #include "engine/render/SdlRenderDevice.h"
 
 namespace eng {
+namespace {
+
+// SIGTERM or SIGINT asks the run to end; the loop stops at the end of the frame and quits as the
+// game's own quit does, so the preferences are saved and the trace is complete.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) {
+  g_stopSignal = signal;
+}
+
+// Catches the stop signals for the life of Run (SDL's own handlers only queue a quit event,
+// which a headless run never reads) and puts the previous handlers back.
+class StopSignals {
+ public:
+  StopSignals() {
+    g_stopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, &oldTerm_);
+    sigaction(SIGINT, &action, &oldInt_);
+  }
+  ~StopSignals() {
+    sigaction(SIGTERM, &oldTerm_, nullptr);
+    sigaction(SIGINT, &oldInt_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  static int Received() { return g_stopSignal; }
+
+ private:
+  struct sigaction oldTerm_ {};
+  struct sigaction oldInt_ {};
+};
+
+}  // namespace
 
 void RegisterEngineComponents() {
   static bool registered = false;  // once per program, however many runtimes ask for it
@@ -304,6 +342,8 @@ void Runtime::RegisterAssetKinds() {
                        });
 }
 
+// SIGTERM or SIGINT also ends the run, at the end of the frame it arrives in; the exit code is
+// then 128 + the signal's number.
 int Runtime::Run() {
   std::string error;
   std::string first = options_.scene.empty() ? fallbackScene : options_.scene;
@@ -311,27 +351,15 @@ int Runtime::Run() {
     LogError("Cannot start in scene \"" + first + "\": " + error);
     return 1;
   }
-  using Clock = std::chrono::steady_clock;
-  auto next = Clock::now();
-  const auto step =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Time::kFrameStep));
-  while (!quit_ && (options_.frames < 0 || frame_ < options_.frames)) {
-    if (options_.headless) {
+  StopSignals signals;
+  auto running = [this] {
+    return !quit_ && !StopSignals::Received() && (options_.frames < 0 || frame_ < options_.frames);
+  };
+  if (options_.headless) {
+    while (running())
       Step();
-      continue;
-    }
-    // Fixed 60 Hz game steps whatever the display does; draw once per loop.
-    auto now = Clock::now();
-    int steps = 0;
-    while (now >= next && steps < 4 && !quit_ &&
-           (options_.frames < 0 || frame_ < options_.frames)) {
-      Step();
-      next += step;
-      ++steps;
-    }
-    if (now > next + step * 8) next = now;  // after a long stall, do not race to catch up
-    Draw();
-    if (steps == 0) SDL_Delay(1);
+  } else {
+    RunPaced(running);
   }
   if (recorder_) recorder_->Finish(frame_);
   if (!options_.screenshotFile.empty()) {
@@ -341,7 +369,32 @@ int Runtime::Run() {
       return 1;
     }
   }
+  if (int signal = StopSignals::Received()) {
+    LogInfo("Stopped by signal " + std::to_string(signal) + " after frame " +
+            std::to_string(frame_));
+    return 128 + signal;
+  }
   return 0;
+}
+
+void Runtime::RunPaced(const std::function<bool()>& running) {
+  // A frame is shown only after a step; with vsync the present waits for the display, without
+  // it the loop sleeps until the next step (FramePacer.h).
+  using Clock = FramePacer::Clock;
+  FramePacer pacer(
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Time::kFrameStep)),
+      Clock::now());
+  while (running()) {
+    int due = pacer.StepsDue(Clock::now());
+    for (int i = 0; i < due && running(); ++i)
+      Step();
+    if (due > 0) {
+      Draw();
+      ++presents_;
+    } else {
+      pacer.SleepUntilNextStep();
+    }
+  }
 }
 
 void Runtime::Step() {
@@ -359,10 +412,22 @@ void Runtime::Step() {
   ui_->ProcessInput(input_);
   world_.Frame();
   MainQueue().RunPending();
+  SavePreferences();
   audio_->Update(Time::unscaledDeltaTime());
   if (trace_) WriteTrace();
   Audio::ClearStarts();
   ++frame_;
+}
+
+void Runtime::SavePreferences() {
+  // A phone ends a backgrounded app without asking; the settings must be on disk before that.
+  bool paused = Time::timeScale() == 0;
+  if (input_.FocusLostThisFrame() || (paused && !wasPaused_)) {
+    Prefs().Save();
+  } else {
+    Prefs().SaveIfDue();
+  }
+  wasPaused_ = paused;
 }
 
 void Runtime::WriteTrace() {
@@ -371,6 +436,7 @@ void Runtime::WriteTrace() {
   line["time"] = Time::time();
   line["scene"] = world_.sceneName();
   line["timeScale"] = Time::timeScale();
+  line["presents"] = presents_;
   if (traceHook) traceHook(line);
   std::string text = line.dump();
   text += '\n';

@@ -57,8 +57,10 @@ class Runtime {
   // Loads the first scene and runs frames until the window closes or the frame count is reached.
   // Returns the process exit code.
   int Run();
-  // One frame: input, UI, world, queue, audio, trace, drawing.
+  // One frame: input, UI, world, queue, audio, trace.
   void Step();
+  // Draws the current state and shows it (the window loop calls it after the steps of a pass).
+  void Draw();
 
   World& world() { return world_; }
   Assets& assets() { return assets_; }
@@ -85,7 +87,8 @@ class Runtime {
   void ApplyStoredSettings();
   void RegisterAssetKinds();
   void WriteTrace();
-  void Draw();
+  void RunPaced(const std::function<bool()>& running);
+  void SavePreferences();
 
   RuntimeOptions options_;
   World world_;
@@ -109,7 +112,9 @@ class Runtime {
   std::map<std::string, std::unique_ptr<nlohmann::json>> jsonFiles_;
   nlohmann::json pendingMatrix_ = nlohmann::json::array();
   long frame_ = 0;
+  long presents_ = 0;  // frames shown in the window
   bool quit_ = false;
+  bool wasPaused_ = false;
   bool sdlStarted_ = false;
   bool sceneFailed_ = false;
   bool offline_ = false;  // headless: reachability and HTTP answers were forced off

@@ -18,7 +18,7 @@ grep -q '"enemys"' "$work/err" || { cat "$work/err"; exit 1; }
   --trace-fields "camera, audio"
 python3 - "$work/plain.jsonl" "$work/chosen.jsonl" <<'PY'
 import json, sys
-header = {"frame", "time", "scene", "timeScale"}
+header = {"frame", "time", "scene", "timeScale", "presents"}
 plain = [json.loads(l) for l in open(sys.argv[1])]
 chosen = [json.loads(l) for l in open(sys.argv[2])]
 assert len(plain) == len(chosen) == 3, "three frames, three lines"

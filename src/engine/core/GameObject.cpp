@@ -158,9 +158,10 @@ Component* GameObject::AttachComponent(std::shared_ptr<Component> component, std
   Component* raw = component.get();
   raw->owner_ = this;
   raw->typeName_ = std::move(typeName);
+  raw->behaviour_ = dynamic_cast<Behaviour*>(raw);
   components_.push_back(std::move(component));
   raw->OnAttach();
-  if (auto* b = dynamic_cast<Behaviour*>(raw)) {
+  if (auto* b = raw->behaviour_) {
     world_->RegisterBehaviour(b);
     if (awoken_ && activeInHierarchy_) world_->Wake(this);
   }
@@ -169,7 +170,7 @@ Component* GameObject::AttachComponent(std::shared_ptr<Component> component, std
 
 void GameObject::RemoveComponent(Component* c) {
   if (c->removed_) return;
-  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+  if (auto* b = c->asBehaviour()) {
     b->StopAllSequences();
     if (b->awoken_) b->OnDestroy();
   }

@@ -12,6 +12,7 @@ namespace eng {
 
 class World;
 class GameObject;
+class Behaviour;
 
 // The base of everything attached to an object: engine components and game behaviours.
 class Component : public std::enable_shared_from_this<Component> {
@@ -30,6 +31,10 @@ class Component : public std::enable_shared_from_this<Component> {
   // After a loader has set this component's fields and references (before Awake).
   virtual void OnFieldsLoaded() {}
 
+  // This component as a Behaviour, or null; resolved once when it is attached, so the engine's
+  // per-event deliveries need no cast.
+  Behaviour* asBehaviour() const { return behaviour_; }
+
  protected:
   bool attached() const { return owner_ != nullptr; }
   // Engine hooks; behaviours use the callbacks of Behaviour instead.
@@ -43,6 +48,7 @@ class Component : public std::enable_shared_from_this<Component> {
   friend class World;
   friend class SceneBuilder;
   GameObject* owner_ = nullptr;
+  Behaviour* behaviour_ = nullptr;
   std::string typeName_;
   bool enabled_ = true;
   bool removed_ = false;

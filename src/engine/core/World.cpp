@@ -61,7 +61,7 @@ void World::Wake(GameObject* root) {
   for (size_t i = 0; i < root->components_.size(); ++i) {
     Component* c = root->components_[i].get();
     if (c->removed_) continue;
-    if (auto* b = dynamic_cast<Behaviour*>(c)) b->Wake();
+    if (auto* b = c->asBehaviour()) b->Wake();
   }
   for (size_t i = 0; i < root->children_.size(); ++i)
     Wake(root->children_[i]);

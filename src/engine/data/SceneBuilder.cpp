@@ -233,8 +233,15 @@ bool SceneBuilder::ApplyObjectKeys(GameObject& o, const Json& def, BuildContext&
     if (!ApplyComponents(o, *c, ctx, error)) return false;
   if (auto ch = def.find("children"); ch != def.end()) {
     if (!ch->is_array()) return fail("children must be a list");
+    if (childDepth_ >= kMaxChildDepth)
+      return fail("children are nested more than " + std::to_string(kMaxChildDepth) +
+                  " levels deep");
+    ++childDepth_;
+    bool built = true;
     for (auto& childDef : *ch)
-      if (!BuildObject(childDef, &o, ctx, error)) return false;
+      if (!(built = BuildObject(childDef, &o, ctx, error) != nullptr)) break;
+    --childDepth_;
+    if (!built) return false;
   }
   return true;
 }

@@ -59,6 +59,10 @@ class SceneBuilder : public ObjectBuilder {
   GameObject* BuildTemplate(World& world, const std::string& templateName,
                             std::string* error) override;
 
+  // How deep children may nest in one scene or template: far beyond any level, and short of
+  // what the builder's recursion could take.
+  static constexpr int kMaxChildDepth = 100;
+
   // Builds one object definition (and its template chain and children) under `parent`.
   GameObject* BuildObject(const Json& def, GameObject* parent, BuildContext& ctx,
                           std::string& error);
@@ -81,6 +85,7 @@ class SceneBuilder : public ObjectBuilder {
   Assets& assets_;
   MapLoader mapLoader_;
   int templateDepth_ = 0;
+  int childDepth_ = 0;
 };
 
 // Called once per built tree after its fields and references are set.

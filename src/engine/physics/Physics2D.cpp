@@ -27,7 +27,7 @@ void ForEachBehaviour(GameObject& o, Fn&& fn) {
   if (!o.activeInHierarchy()) return;
   auto& comps = o.components();
   for (size_t i = 0; i < comps.size(); ++i)
-    if (auto* b = dynamic_cast<Behaviour*>(comps[i].get())) fn(*b);
+    if (Behaviour* b = comps[i]->asBehaviour()) fn(*b);
 }
 
 // Trigger and contact messages go to the collider's object and, if different, to the object of
@@ -349,6 +349,7 @@ Constraints Rigidbody::constraints() const {
 PhysicsSystem::PhysicsSystem() : physics_(std::make_unique<PhysicsWorld>()) {
   g_current = this;
   dirtyColliders_.reserve(256);
+  dirtyBodies_.reserve(256);
   bodies_.reserve(256);
 }
 
@@ -367,7 +368,9 @@ void PhysicsSystem::MarkDirty(Collider* c) {
 }
 
 void PhysicsSystem::MarkDirty(Rigidbody* b) {
+  if (b->transformDirty_) return;
   b->transformDirty_ = true;
+  dirtyBodies_.push_back(b);
 }
 
 void PhysicsSystem::Forget(Collider* c) {
@@ -378,6 +381,11 @@ void PhysicsSystem::Forget(Collider* c) {
 
 void PhysicsSystem::Forget(Rigidbody* b) {
   bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), b), bodies_.end());
+  if (b->transformDirty_) {
+    b->transformDirty_ = false;
+    dirtyBodies_.erase(std::remove(dirtyBodies_.begin(), dirtyBodies_.end(), b),
+                       dirtyBodies_.end());
+  }
 }
 
 void PhysicsSystem::AddBody(Rigidbody* b) {
@@ -385,13 +393,14 @@ void PhysicsSystem::AddBody(Rigidbody* b) {
 }
 
 void PhysicsSystem::SyncTransforms() {
-  for (auto* b : bodies_) {
-    if (!b->transformDirty_) continue;
+  // Only what moved: queries flush before every ray, so this must not walk every body.
+  for (auto* b : dirtyBodies_) {
     b->transformDirty_ = false;
     if (physics_->IsValid(b->id_))
       physics_->SetTransform(b->id_, b->gameObject().position(),
                              b->gameObject().rotation() * kDeg2Rad);
   }
+  dirtyBodies_.clear();
   for (size_t i = 0; i < dirtyColliders_.size(); ++i) {
     dirtyColliders_[i]->dirty_ = false;
     dirtyColliders_[i]->SyncShape();

@@ -174,6 +174,7 @@ class PhysicsSystem : public WorldSystem {
 
   std::unique_ptr<PhysicsWorld> physics_;
   std::vector<Collider*> dirtyColliders_;
+  std::vector<Rigidbody*> dirtyBodies_;  // moved through their transform since the last sync
   std::vector<Rigidbody*> bodies_;
 };
 

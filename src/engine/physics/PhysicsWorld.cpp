@@ -15,7 +15,11 @@ namespace {
 constexpr float kMinBoxSize = 0.001f;  // keeps a zero-size box a real polygon with an area
 constexpr float kMinRadius = 0.0005f;
 constexpr float kMinMass = 0.0001f;
-constexpr float kTouchSlop = 0.0001f;   // shapes this close count as overlapping
+constexpr float kTouchSlop = 0.0001f;  // shapes this close count as overlapping
+// Rays up to this long are cast in one walk of the tree over the segment's box; a longer one
+// (a level-wide box) goes through Box2D's own ray cast.
+constexpr float kOneWalkRay = 12;
+constexpr float kPreciseRay = 2;        // hits farther than this are measured again up close
 constexpr float kMinPointGap = 0.005f;  // Box2D welds polygon points closer than this
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
@@ -137,6 +141,12 @@ std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
   return (static_cast<std::uint64_t>(a) << 32) | b;
 }
 
+b2Transform Identity() {
+  b2Transform xf;
+  xf.SetIdentity();
+  return xf;
+}
+
 std::uint32_t NextGeneration(std::uint32_t g) {
   return g + 1 == 0 ? 1 : g + 1;
 }
@@ -150,19 +160,34 @@ struct BodySlot {
   float mass = 1;
   Constraints constraints = kConstraintsNone;
   bool hasRigidbody = true;
+  bool moving = false;  // listed in movingBodies
   b2Vec2 preStepPosition{0, 0};
+  b2Transform lastTransform;  // where the trigger pass last saw a moving body
+  // Box2D walks every body on every step, so the implicit static body of an item or a zone
+  // (no Rigidbody, only triggers) is not made in Box2D while nothing needs it: its fixtures sit,
+  // in world space, on one shared static body, and `body` points at that. It becomes a body of
+  // its own (Promote) when it is moved, reshaped, given a solid collider or another type.
+  bool anchored = false;
+  b2Vec2 anchorPosition{0, 0};
+  float anchorAngle = 0;
+  float anchorGravityScale = 1;
+  std::vector<std::uint32_t> anchoredColliders;
 };
 
 struct ColliderSlot {
   b2Fixture* fixture = nullptr;
   std::uint32_t generation = 0;
   std::uint32_t body = 0;
-  int ignoreCount = 0;  // how many ignored pairs name this collider
+  int ignoreCount = 0;             // how many ignored pairs name this collider
+  bool triggerDirty = false;       // listed in dirtyColliders: its overlaps are looked up again
+  std::int32_t triggerProxy = -1;  // in Impl::triggers while the collider is a trigger
   ColliderDef def;
 };
 
 struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   b2World world;
+  b2Body* anchor = nullptr;  // the shared static body of anchored slots, at the origin
+  int anchoredBodies = 0;
   std::vector<BodySlot> bodies;
   std::vector<std::uint32_t> freeBodies;
   std::vector<ColliderSlot> colliders;
@@ -175,6 +200,14 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   std::vector<TriggerPair> pairs;      // overlapping now
   std::vector<TriggerPair> lastPairs;  // overlapping after the previous step
   std::vector<TriggerEvent> triggerEvents;
+  // The trigger pass looks up only colliders that changed or moved since the last one; every
+  // other overlap stays as it was. Static colliders thus cost nothing after their first step.
+  std::vector<std::uint32_t> dirtyColliders;
+  // The triggers alone, so a moving solid collider looks only among them.
+  b2DynamicTree triggers;
+  std::size_t triggerCount = 0;
+  // Kinematic and dynamic bodies: the only ones Box2D moves, and the only ones constraints hold.
+  std::vector<std::uint32_t> movingBodies;
 
   explicit Impl(Vec2 gravity) : world(ToB2(gravity)) {
     layerMasks.fill(kAllLayers);
@@ -183,10 +216,72 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
     // Sleeping bodies miss colliders moved through their transform; a level is small enough
     // to keep every body awake.
     world.SetAllowSleeping(false);
+    b2BodyDef anchorDef;
+    anchorDef.userData.pointer = UINTPTR_MAX;
+    anchor = world.CreateBody(&anchorDef);
     contacts.reserve(256);
     pairs.reserve(256);
     lastPairs.reserve(256);
     triggerEvents.reserve(256);
+    dirtyColliders.reserve(256);
+    movingBodies.reserve(256);
+  }
+
+  // --- What the trigger pass must look at again ---
+  void MarkDirty(std::uint32_t collider) {
+    ColliderSlot& slot = colliders[collider];
+    if (slot.triggerDirty) return;
+    slot.triggerDirty = true;
+    dirtyColliders.push_back(collider);
+  }
+  void MarkBodyDirty(const BodySlot& slot) {
+    if (slot.anchored) {
+      for (std::uint32_t c : slot.anchoredColliders)
+        MarkDirty(c);
+      return;
+    }
+    for (b2Fixture* f = slot.body->GetFixtureList(); f; f = f->GetNext())
+      MarkDirty(IndexOf(f));
+  }
+
+  static b2Transform AnchoredTransform(const BodySlot& slot) {
+    return b2Transform(slot.anchorPosition, b2Rot(slot.anchorAngle));
+  }
+
+  // Gives an anchored slot its own static Box2D body, with its fixtures moved onto it. Its
+  // colliders are all triggers, which make no Box2D contacts, so nothing begins or ends.
+  void Promote(std::uint32_t index) {
+    BodySlot& slot = bodies[index];
+    if (!slot.anchored) return;
+    b2BodyDef bd;
+    bd.type = b2_staticBody;
+    bd.position = slot.anchorPosition;
+    bd.angle = slot.anchorAngle;
+    bd.gravityScale = slot.anchorGravityScale;
+    bd.fixedRotation = (slot.constraints & kFreezeRotation) != 0;
+    bd.userData.pointer = index;
+    slot.body = world.CreateBody(&bd);
+    slot.anchored = false;
+    --anchoredBodies;
+    for (std::uint32_t c : slot.anchoredColliders) {
+      ColliderSlot& collider = colliders[c];
+      anchor->DestroyFixture(collider.fixture);
+      collider.fixture = MakeFixture(slot.body, c, collider.def, Identity());
+      MarkDirty(c);
+    }
+    slot.anchoredColliders = {};
+  }
+  void MarkAllDirty() {
+    for (std::uint32_t i = 0; i < colliders.size(); ++i)
+      if (colliders[i].fixture) MarkDirty(i);
+  }
+  void TrackIfMoving(std::uint32_t index) {
+    BodySlot& slot = bodies[index];
+    if (slot.body->GetType() == b2_staticBody) return;
+    slot.lastTransform = slot.body->GetTransform();
+    if (slot.moving) return;
+    slot.moving = true;
+    movingBodies.push_back(index);
   }
 
   // --- Lookup ---
@@ -256,24 +351,25 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   void EndContact(b2Contact* contact) override { Record(contact, ContactPhase::End); }
 
   // --- Shapes and mass ---
-  // Builds the Box2D shape of a validated definition into one of the two holders.
-  static const b2Shape* BuildShape(const ColliderDef& def, b2PolygonShape& poly,
-                                   b2CircleShape& circle) {
+  // Builds the Box2D shape of a validated definition into one of the two holders, placed by
+  // `xf` (identity for a body's own fixtures, the body's transform for an anchored one).
+  static const b2Shape* BuildShape(const ColliderDef& def, const b2Transform& xf,
+                                   b2PolygonShape& poly, b2CircleShape& circle) {
     switch (def.shape) {
       case ShapeType::Box: {
         float hx = std::max(std::fabs(def.size.x), kMinBoxSize) * 0.5f;
         float hy = std::max(std::fabs(def.size.y), kMinBoxSize) * 0.5f;
-        poly.SetAsBox(hx, hy, ToB2(def.offset), 0);
+        poly.SetAsBox(hx, hy, b2Mul(xf, ToB2(def.offset)), xf.q.GetAngle());
         return &poly;
       }
       case ShapeType::Circle:
         circle.m_radius = std::max(std::fabs(def.radius), kMinRadius);
-        circle.m_p = ToB2(def.offset);
+        circle.m_p = b2Mul(xf, ToB2(def.offset));
         return &circle;
       case ShapeType::Polygon: {
         std::array<b2Vec2, kMaxPolygonPoints> points;
         for (int i = 0; i < def.pointCount; ++i)
-          points[i] = ToB2(def.points[i]);
+          points[i] = b2Mul(xf, ToB2(def.points[i]));
         poly.Set(points.data(), def.pointCount);
         return &poly;
       }
@@ -310,11 +406,12 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
     body->SetMassData(&data);
   }
 
-  b2Fixture* MakeFixture(b2Body* body, std::uint32_t index, const ColliderDef& def) {
+  b2Fixture* MakeFixture(b2Body* body, std::uint32_t index, const ColliderDef& def,
+                         const b2Transform& xf) {
     b2PolygonShape poly;
     b2CircleShape circle;
     b2FixtureDef fd;
-    fd.shape = BuildShape(def, poly, circle);
+    fd.shape = BuildShape(def, xf, poly, circle);
     fd.density = 0;  // mass is set explicitly in ApplyMass
     fd.friction = Finite(def.friction) ? std::max(def.friction, 0.0f) : 0.0f;
     fd.restitution = Finite(def.restitution) ? std::max(def.restitution, 0.0f) : 0.0f;
@@ -329,6 +426,13 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
     // Box2D reports the end of touching contacts through EndContact while the slot is alive.
     slot.fixture->GetBody()->DestroyFixture(slot.fixture);
     slot.fixture = nullptr;
+    if (BodySlot& body = bodies[slot.body]; body.anchored)
+      std::erase(body.anchoredColliders, index);
+    if (slot.triggerProxy >= 0) {
+      triggers.DestroyProxy(slot.triggerProxy);
+      slot.triggerProxy = -1;
+      --triggerCount;
+    }
     if (slot.ignoreCount > 0) {
       auto names = [index](std::uint64_t key) {
         return static_cast<std::uint32_t>(key >> 32) == index ||
@@ -347,32 +451,120 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   }
 
   // --- Trigger pass ---
-  void CollectTriggerPairs() {
-    pairs.clear();
-    for (std::uint32_t i = 0; i < colliders.size(); ++i) {
-      const ColliderSlot& trigger = colliders[i];
-      if (!trigger.fixture || !trigger.def.isTrigger || !trigger.def.enabled) continue;
-      const b2Shape& shape = *trigger.fixture->GetShape();
-      const b2Transform& xf = trigger.fixture->GetBody()->GetTransform();
-      bool triggerHasBody = bodies[trigger.body].hasRigidbody;
-      Query(world, TightAABB(shape, xf), [&](b2Fixture* fixture) {
-        std::uint32_t j = IndexOf(fixture);
-        const ColliderSlot& other = colliders[j];
-        if (j == i || other.body == trigger.body || !other.def.enabled) return true;
-        // A pair of two triggers is found from both; keep it once, from the lower index.
-        if (other.def.isTrigger && j < i) return true;
-        if (!triggerHasBody && !bodies[other.body].hasRigidbody) return true;
-        if (!LayersCollide(trigger.def.layer, other.def.layer) || Ignored(i, j)) return true;
-        if (!ShapesOverlap(shape, xf, *fixture->GetShape(), fixture->GetBody()->GetTransform()))
-          return true;
-        std::uint32_t lo = std::min(i, j);
-        std::uint32_t hi = std::max(i, j);
-        pairs.push_back({ColliderHandle(lo), ColliderHandle(hi), BodyHandle(colliders[lo].body),
-                         BodyHandle(colliders[hi].body)});
-        return true;
-      });
+  // Marks the colliders of every body that moved in the step (or was put somewhere by
+  // SetTransform, which marks at once), and drops bodies that no longer move from the list.
+  void FindMovedBodies() {
+    for (std::size_t k = 0; k < movingBodies.size();) {
+      BodySlot& slot = bodies[movingBodies[k]];
+      if (!slot.body || slot.body->GetType() == b2_staticBody) {
+        slot.moving = false;
+        movingBodies[k] = movingBodies.back();
+        movingBodies.pop_back();
+        continue;
+      }
+      const b2Transform& xf = slot.body->GetTransform();
+      const b2Transform& was = slot.lastTransform;
+      if (xf.p.x != was.p.x || xf.p.y != was.p.y || xf.q.s != was.q.s || xf.q.c != was.q.c) {
+        slot.lastTransform = xf;
+        MarkBodyDirty(slot);
+      }
+      ++k;
     }
-    std::sort(pairs.begin(), pairs.end(), PairLess);
+  }
+
+  // Keeps a changed collider's place in the trigger tree: there while it is a trigger.
+  void UpdateTriggerProxy(std::uint32_t index) {
+    ColliderSlot& slot = colliders[index];
+    if (!slot.fixture || !slot.def.isTrigger) {
+      if (slot.triggerProxy >= 0) {
+        triggers.DestroyProxy(slot.triggerProxy);
+        --triggerCount;
+      }
+      slot.triggerProxy = -1;
+      return;
+    }
+    b2AABB box = TightAABB(*slot.fixture->GetShape(), slot.fixture->GetBody()->GetTransform());
+    if (slot.triggerProxy < 0) {
+      slot.triggerProxy =
+          triggers.CreateProxy(box, reinterpret_cast<void*>(static_cast<std::uintptr_t>(index)));
+      ++triggerCount;
+    } else
+      triggers.MoveProxy(slot.triggerProxy, box, b2Vec2(0, 0));
+  }
+
+  // Calls visit(index) for every trigger whose tree box meets `box`, until visit returns false.
+  template <class F>
+  void QueryTriggers(const b2AABB& box, F& visit) const {
+    struct Callback {
+      const b2DynamicTree& tree;
+      F& fn;
+      bool QueryCallback(std::int32_t proxy) {
+        auto data = reinterpret_cast<std::uintptr_t>(tree.GetUserData(proxy));
+        return fn(static_cast<std::uint32_t>(data));
+      }
+    } callback{triggers, visit};
+    triggers.Query(&callback, box);
+  }
+
+  // Adds the pairs of collider i with what it overlaps now. `fromAllTriggers`: every trigger is
+  // looked up this step, so a pair of two triggers is kept from the lower index; otherwise only
+  // changed colliders are, and a pair of two changed ones is kept from the lower index.
+  void FindOverlaps(std::uint32_t i, bool fromAllTriggers) {
+    const ColliderSlot& self = colliders[i];
+    if (!self.fixture || !self.def.enabled) return;
+    const b2Shape& shape = *self.fixture->GetShape();
+    const b2Transform& xf = self.fixture->GetBody()->GetTransform();
+    bool selfHasBody = bodies[self.body].hasRigidbody;
+    auto visit = [&](std::uint32_t j) {
+      const ColliderSlot& other = colliders[j];
+      if (j == i || other.body == self.body || !other.def.enabled) return true;
+      if (!self.def.isTrigger && !other.def.isTrigger) return true;
+      if (j < i && (fromAllTriggers ? other.def.isTrigger : other.triggerDirty)) return true;
+      if (!selfHasBody && !bodies[other.body].hasRigidbody) return true;
+      if (!LayersCollide(self.def.layer, other.def.layer) || Ignored(i, j)) return true;
+      const b2Fixture& fixture = *other.fixture;
+      if (!ShapesOverlap(shape, xf, *fixture.GetShape(), fixture.GetBody()->GetTransform()))
+        return true;
+      std::uint32_t lo = std::min(i, j);
+      std::uint32_t hi = std::max(i, j);
+      pairs.push_back({ColliderHandle(lo), ColliderHandle(hi), BodyHandle(colliders[lo].body),
+                       BodyHandle(colliders[hi].body)});
+      return true;
+    };
+    // A trigger may overlap anything; a solid collider only a trigger.
+    if (self.def.isTrigger)
+      Query(world, TightAABB(shape, xf), [&](b2Fixture* f) { return visit(IndexOf(f)); });
+    else
+      QueryTriggers(TightAABB(shape, xf), visit);
+  }
+
+  // This step's overlaps: last step's pairs of two unchanged colliders, and whatever the changed
+  // ones overlap now. When more colliders changed than there are triggers (most of the scene
+  // moves), looking up from every trigger is cheaper and gives the same pairs.
+  void CollectTriggerPairs() {
+    FindMovedBodies();
+    for (std::uint32_t i : dirtyColliders)
+      UpdateTriggerProxy(i);
+    pairs.clear();
+    if (!dirtyColliders.empty() && dirtyColliders.size() >= triggerCount) {
+      for (std::uint32_t i = 0; i < colliders.size(); ++i)
+        if (colliders[i].triggerProxy >= 0) FindOverlaps(i, true);
+      std::sort(pairs.begin(), pairs.end(), PairLess);
+    } else {
+      for (const TriggerPair& pair : lastPairs) {
+        const ColliderSlot* a = Get(pair.a);
+        const ColliderSlot* b = Get(pair.b);
+        if (a && b && !a->triggerDirty && !b->triggerDirty) pairs.push_back(pair);
+      }
+      const auto kept = static_cast<std::ptrdiff_t>(pairs.size());
+      for (std::uint32_t i : dirtyColliders)
+        FindOverlaps(i, false);
+      std::sort(pairs.begin() + kept, pairs.end(), PairLess);
+      std::inplace_merge(pairs.begin(), pairs.begin() + kept, pairs.end(), PairLess);
+    }
+    for (std::uint32_t i : dirtyColliders)
+      colliders[i].triggerDirty = false;
+    dirtyColliders.clear();
   }
 
   void EmitTrigger(TriggerPhase phase, const TriggerPair& pair) {
@@ -400,7 +592,8 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
 
   // --- Constraints ---
   void BeforeStep() {
-    for (BodySlot& slot : bodies) {
+    for (std::uint32_t index : movingBodies) {
+      BodySlot& slot = bodies[index];
       if (!slot.body || (slot.constraints & kFreezePosition) == 0) continue;
       slot.preStepPosition = slot.body->GetPosition();
       b2Vec2 v = slot.body->GetLinearVelocity();
@@ -411,7 +604,8 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   }
 
   void AfterStep() {
-    for (BodySlot& slot : bodies) {
+    for (std::uint32_t index : movingBodies) {
+      BodySlot& slot = bodies[index];
       if (!slot.body || (slot.constraints & kFreezePosition) == 0) continue;
       b2Body* body = slot.body;
       b2Vec2 p = body->GetPosition();
@@ -554,13 +748,23 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   bd.fixedRotation = (def.constraints & kFreezeRotation) != 0;
   bd.userData.pointer = index;
   BodySlot& slot = w.bodies[index];
-  slot.body = w.world.CreateBody(&bd);
+  if (def.type == BodyType::Static && !def.hasRigidbody) {
+    slot.body = w.anchor;
+    slot.anchored = true;
+    slot.anchorPosition = bd.position;
+    slot.anchorAngle = bd.angle;
+    slot.anchorGravityScale = bd.gravityScale;
+    ++w.anchoredBodies;
+  } else {
+    slot.body = w.world.CreateBody(&bd);
+  }
   slot.generation = NextGeneration(slot.generation);
   slot.userData = def.userData;
   slot.mass = Finite(def.mass) ? std::max(def.mass, kMinMass) : 1.0f;
   slot.constraints = def.constraints;
   slot.hasRigidbody = def.hasRigidbody;
   w.ApplyMass(slot);
+  w.TrackIfMoving(index);
   return w.BodyHandle(index);
 }
 
@@ -568,9 +772,16 @@ void PhysicsWorld::DestroyBody(BodyId id) {
   Impl& w = *impl_;
   BodySlot* slot = w.Get(id);
   if (!slot) return;
-  while (b2Fixture* f = slot->body->GetFixtureList())
-    w.FreeCollider(Impl::IndexOf(f));
-  w.world.DestroyBody(slot->body);
+  if (slot->anchored) {
+    while (!slot->anchoredColliders.empty())
+      w.FreeCollider(slot->anchoredColliders.back());
+    slot->anchored = false;
+    --w.anchoredBodies;
+  } else {
+    while (b2Fixture* f = slot->body->GetFixtureList())
+      w.FreeCollider(Impl::IndexOf(f));
+    w.world.DestroyBody(slot->body);
+  }
   slot->body = nullptr;
   w.freeBodies.push_back(id.index);
 }
@@ -579,24 +790,31 @@ bool PhysicsWorld::IsValid(BodyId id) const {
   return impl_->Get(id) != nullptr;
 }
 int PhysicsWorld::BodyCount() const {
-  return impl_->world.GetBodyCount();
+  return impl_->world.GetBodyCount() - 1 + impl_->anchoredBodies;
 }
 
 void PhysicsWorld::SetTransform(BodyId id, Vec2 position, float angle) {
   BodySlot* slot = impl_->Get(id);
   if (!slot || !Finite(position) || !Finite(angle)) return;
+  if (slot->anchored) {
+    if (slot->anchorPosition == ToB2(position) && slot->anchorAngle == angle) return;
+    impl_->Promote(id.index);
+  }
   slot->body->SetTransform(ToB2(position), angle);
+  impl_->MarkBodyDirty(*slot);
 }
 void PhysicsWorld::SetPosition(BodyId id, Vec2 position) {
   if (const BodySlot* slot = impl_->Get(id)) SetTransform(id, position, slot->body->GetAngle());
 }
 Vec2 PhysicsWorld::Position(BodyId id) const {
   const BodySlot* slot = impl_->Get(id);
-  return slot ? FromB2(slot->body->GetPosition()) : Vec2{};
+  if (!slot) return {};
+  return FromB2(slot->anchored ? slot->anchorPosition : slot->body->GetPosition());
 }
 float PhysicsWorld::Angle(BodyId id) const {
   const BodySlot* slot = impl_->Get(id);
-  return slot ? slot->body->GetAngle() : 0;
+  if (!slot) return 0;
+  return slot->anchored ? slot->anchorAngle : slot->body->GetAngle();
 }
 void PhysicsWorld::SetVelocity(BodyId id, Vec2 velocity) {
   BodySlot* slot = impl_->Get(id);
@@ -620,8 +838,11 @@ float PhysicsWorld::AngularVelocity(BodyId id) const {
 void PhysicsWorld::SetType(BodyId id, BodyType type) {
   BodySlot* slot = impl_->Get(id);
   if (!slot || FromB2(slot->body->GetType()) == type) return;
+  impl_->Promote(id.index);
   slot->body->SetType(ToB2(type));
   impl_->ApplyMass(*slot);
+  impl_->TrackIfMoving(id.index);
+  impl_->MarkBodyDirty(*slot);
 }
 BodyType PhysicsWorld::Type(BodyId id) const {
   const BodySlot* slot = impl_->Get(id);
@@ -629,11 +850,16 @@ BodyType PhysicsWorld::Type(BodyId id) const {
 }
 void PhysicsWorld::SetGravityScale(BodyId id, float scale) {
   BodySlot* slot = impl_->Get(id);
-  if (slot && Finite(scale)) slot->body->SetGravityScale(scale);
+  if (!slot || !Finite(scale)) return;
+  if (slot->anchored)
+    slot->anchorGravityScale = scale;
+  else
+    slot->body->SetGravityScale(scale);
 }
 float PhysicsWorld::GravityScale(BodyId id) const {
   const BodySlot* slot = impl_->Get(id);
-  return slot ? slot->body->GetGravityScale() : 1;
+  if (!slot) return 1;
+  return slot->anchored ? slot->anchorGravityScale : slot->body->GetGravityScale();
 }
 void PhysicsWorld::SetMass(BodyId id, float mass) {
   BodySlot* slot = impl_->Get(id);
@@ -649,6 +875,7 @@ void PhysicsWorld::SetConstraints(BodyId id, Constraints constraints) {
   BodySlot* slot = impl_->Get(id);
   if (!slot) return;
   slot->constraints = constraints;
+  if (slot->anchored) return;  // applied when it gets a body of its own
   slot->body->SetFixedRotation((constraints & kFreezeRotation) != 0);  // resets the mass
   impl_->ApplyMass(*slot);
 }
@@ -733,13 +960,21 @@ ColliderId PhysicsWorld::CreateCollider(BodyId bodyId, const ColliderDef& def, s
     index = static_cast<std::uint32_t>(w.colliders.size());
     w.colliders.emplace_back();
   }
+  // A solid collider makes Box2D contacts, which need a body of their own.
+  if (body->anchored && !def.isTrigger) w.Promote(bodyId.index);
   ColliderSlot& slot = w.colliders[index];
   slot.def = def;
   slot.body = bodyId.index;
   slot.generation = NextGeneration(slot.generation);
   slot.ignoreCount = 0;
-  slot.fixture = w.MakeFixture(body->body, index, def);
+  if (body->anchored) {
+    slot.fixture = w.MakeFixture(body->body, index, def, Impl::AnchoredTransform(*body));
+    body->anchoredColliders.push_back(index);
+  } else {
+    slot.fixture = w.MakeFixture(body->body, index, def, Identity());
+  }
   w.ApplyMass(*body);
+  w.MarkDirty(index);
   return w.ColliderHandle(index);
 }
 
@@ -773,6 +1008,7 @@ void PhysicsWorld::SetEnabled(ColliderId id, bool enabled) {
   slot->def.enabled = enabled;
   // A disabled fixture stays in Box2D (so its bounds and shape survive); the filter drops it.
   slot->fixture->Refilter();
+  impl_->MarkDirty(id.index);
   impl_->ApplyMass(impl_->bodies[slot->body]);
 }
 bool PhysicsWorld::IsEnabled(ColliderId id) const {
@@ -782,9 +1018,11 @@ bool PhysicsWorld::IsEnabled(ColliderId id) const {
 void PhysicsWorld::SetTrigger(ColliderId id, bool isTrigger) {
   ColliderSlot* slot = impl_->Get(id);
   if (!slot || slot->def.isTrigger == isTrigger) return;
+  impl_->Promote(slot->body);
   slot->def.isTrigger = isTrigger;
   slot->fixture->SetSensor(isTrigger);
   slot->fixture->Refilter();
+  impl_->MarkDirty(id.index);
   impl_->ApplyMass(impl_->bodies[slot->body]);
 }
 bool PhysicsWorld::IsTrigger(ColliderId id) const {
@@ -796,6 +1034,7 @@ void PhysicsWorld::SetLayer(ColliderId id, int layer) {
   if (!slot || layer < 0 || layer >= kLayerCount || slot->def.layer == layer) return;
   slot->def.layer = layer;
   slot->fixture->Refilter();
+  impl_->MarkDirty(id.index);
 }
 int PhysicsWorld::Layer(ColliderId id) const {
   const ColliderSlot* slot = impl_->Get(id);
@@ -836,18 +1075,22 @@ void Reshape(b2Fixture* fixture, const ColliderDef& def) {
 void PhysicsWorld::SetBox(ColliderId id, Vec2 offset, Vec2 size) {
   ColliderSlot* slot = impl_->Get(id);
   if (!slot || slot->def.shape != ShapeType::Box || !Finite(offset) || !Finite(size)) return;
+  impl_->Promote(slot->body);
   slot->def.offset = offset;
   slot->def.size = size;
   Reshape(slot->fixture, slot->def);
   impl_->ApplyMass(impl_->bodies[slot->body]);
+  impl_->MarkBodyDirty(impl_->bodies[slot->body]);
 }
 void PhysicsWorld::SetCircle(ColliderId id, Vec2 offset, float radius) {
   ColliderSlot* slot = impl_->Get(id);
   if (!slot || slot->def.shape != ShapeType::Circle || !Finite(offset) || !Finite(radius)) return;
+  impl_->Promote(slot->body);
   slot->def.offset = offset;
   slot->def.radius = radius;
   Reshape(slot->fixture, slot->def);
   impl_->ApplyMass(impl_->bodies[slot->body]);
+  impl_->MarkBodyDirty(impl_->bodies[slot->body]);
 }
 
 Rect PhysicsWorld::Bounds(ColliderId id) const {
@@ -873,6 +1116,7 @@ void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
   // The matrix is project data, changed at load; a full refilter is fine then.
   for (ColliderSlot& slot : w.colliders)
     if (slot.fixture) slot.fixture->Refilter();
+  w.MarkAllDirty();
 }
 bool PhysicsWorld::LayersCollide(int a, int b) const {
   if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return false;
@@ -900,6 +1144,8 @@ void PhysicsWorld::IgnoreCollision(ColliderId a, ColliderId b, bool ignore) {
   // Ends a touching contact at the next step, or lets the pair meet again.
   sa->fixture->Refilter();
   sb->fixture->Refilter();
+  w.MarkDirty(a.index);
+  w.MarkDirty(b.index);
 }
 bool PhysicsWorld::IsIgnoring(ColliderId a, ColliderId b) const {
   if (!impl_->Get(a) || !impl_->Get(b)) return false;
@@ -917,24 +1163,54 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, flo
   Vec2 dir = length > 1e-12f ? direction / length : Vec2{};
   float reach = std::isnan(distance) ? 0 : Clamp(distance, 0, kMaxRayDistance);
 
-  // Box2D ignores a fixture that contains the ray's start, so the origin is tested first.
-  std::int64_t inside = w.ColliderAt(ToB2(origin), layerMask);
-  if (inside >= 0) {
+  auto insideHit = [&](std::int64_t inside) {
     auto index = static_cast<std::uint32_t>(inside);
     return RaycastHit{
         w.ColliderHandle(index), w.BodyHandle(w.colliders[index].body), origin, -dir, 0, 0};
-  }
-  if (dir.SqrLength() == 0 || reach <= 0) return std::nullopt;
-
+  };
   ClosestRay ray(w.colliders, layerMask);
-  w.world.RayCast(&ray, ToB2(origin), ToB2(origin + dir * reach));
+  if (dir.SqrLength() > 0 && reach > 0 && reach <= kOneWalkRay) {
+    // The controllers cast many short rays a frame: one walk of the tree over the segment's box
+    // finds both a collider holding the origin and the closest hit, with Box2D's own tests.
+    b2Vec2 p1 = ToB2(origin);
+    b2Vec2 p2 = ToB2(origin + dir * reach);
+    b2AABB box;
+    box.lowerBound = b2Min(p1, p2) - b2Vec2(kTouchSlop, kTouchSlop);
+    box.upperBound = b2Max(p1, p2) + b2Vec2(kTouchSlop, kTouchSlop);
+    b2RayCastInput input;
+    input.p1 = p1;
+    input.p2 = p2;
+    input.maxFraction = 1;
+    std::int64_t inside = -1;
+    Query(w.world, box, [&](b2Fixture* fixture) {
+      std::uint32_t j = Impl::IndexOf(fixture);
+      if (!Impl::InMask(w.colliders[j].def, layerMask)) return true;
+      if (fixture->TestPoint(p1)) {
+        if (inside < 0 || j < inside) inside = j;
+        return true;
+      }
+      b2RayCastOutput output;
+      if (inside < 0 && fixture->RayCast(&output, input, 0)) {
+        b2Vec2 point = (1.0f - output.fraction) * p1 + output.fraction * p2;
+        ray.ReportFixture(fixture, point, output.normal, output.fraction);
+      }
+      return true;
+    });
+    if (inside >= 0) return insideHit(inside);
+  } else {
+    // Box2D ignores a fixture that contains the ray's start, so the origin is tested first.
+    std::int64_t inside = w.ColliderAt(ToB2(origin), layerMask);
+    if (inside >= 0) return insideHit(inside);
+    if (dir.SqrLength() == 0 || reach <= 0) return std::nullopt;
+    w.world.RayCast(&ray, ToB2(origin), ToB2(origin + dir * reach));
+  }
   if (!ray.hit) return std::nullopt;
   float hitDistance = ray.bestFraction * reach;
   Vec2 point = FromB2(ray.bestPoint);
   Vec2 normal = FromB2(ray.bestNormal);
   // A fraction of a long ray is coarse (about 1e-3 at 10000 units); cast again over a short
   // segment that starts outside the shape, just before the hit.
-  if (hitDistance > 2) {
+  if (hitDistance > kPreciseRay) {
     float back = hitDistance - 1;
     b2RayCastInput input;
     input.p1 = ToB2(origin + dir * back);

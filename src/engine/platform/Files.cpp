@@ -3,12 +3,15 @@
 #include <SDL.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace eng {
 namespace {
@@ -16,6 +19,44 @@ bool g_failBeforeRename = false;
 
 void SetError(std::string* error, const std::string& what) {
   if (error) *error = what;
+}
+
+std::string FolderOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes a rename in `folder` survive a power cut. Some file systems cannot sync a folder
+// (EINVAL); the rename has happened either way, so that is not a failed write.
+void SyncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+std::string TempSuffix() {
+  return ".tmp." + std::to_string(::getpid());
+}
+
+// Temporary files of copies that were killed mid-write stay behind; the next writer of the same
+// file removes those whose process is gone.
+void RemoveStaleTemps(const std::string& path) {
+  std::filesystem::path target(path);
+  std::string prefix = target.filename().string() + ".tmp.";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(
+           target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path(), ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    long pid = 0;
+    const char* digits = name.c_str() + prefix.size();
+    auto [end, err] = std::from_chars(digits, name.c_str() + name.size(), pid);
+    if (err != std::errc() || *end != '\0' || pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      std::filesystem::remove(entry.path(), ec);
+  }
 }
 }  // namespace
 
@@ -59,9 +100,45 @@ std::optional<std::string> ReadFileText(const std::string& path) {
   return std::string(bytes->begin(), bytes->end());
 }
 
+ReadStatus ReadFileCapped(const std::string& path, std::size_t maxBytes,
+                          std::vector<std::uint8_t>& out) {
+  out.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ReadStatus::CannotRead;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return ReadStatus::CannotRead;
+  }
+  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return ReadStatus::TooLarge;
+  }
+  if (S_ISREG(st.st_mode)) out.reserve(static_cast<std::size_t>(st.st_size));
+  std::uint8_t chunk[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      out.clear();
+      return ReadStatus::CannotRead;
+    }
+    if (n == 0) break;
+    if (out.size() + static_cast<std::size_t>(n) > maxBytes) {
+      ::close(fd);
+      out.clear();
+      return ReadStatus::TooLarge;
+    }
+    out.insert(out.end(), chunk, chunk + n);
+  }
+  ::close(fd);
+  return ReadStatus::Ok;
+}
+
 bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes,
                      std::string* error) {
-  std::string temp = path + ".tmp";
+  std::string temp = path + TempSuffix();
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     SetError(error, "cannot create " + temp + ": " + std::strerror(errno));
@@ -93,12 +170,40 @@ bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> byte
     ::unlink(temp.c_str());
     return false;
   }
+  SyncFolder(FolderOf(path));
+  RemoveStaleTemps(path);
   return true;
 }
 
 bool WriteFileAtomic(const std::string& path, const std::string& text, std::string* error) {
   return WriteFileAtomic(
       path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
+}
+
+std::string BadFilePath(const std::string& path, int n) {
+  return n == 0 ? path + ".bad" : path + ".bad." + std::to_string(n);
+}
+
+std::string KeepBadFile(const std::string& path, bool keepOriginal, std::string* error) {
+  std::error_code ec;
+  std::filesystem::remove(BadFilePath(path, kKeptBadFiles - 1), ec);
+  for (int n = kKeptBadFiles - 2; n >= 0; --n)
+    std::filesystem::rename(BadFilePath(path, n), BadFilePath(path, n + 1), ec);
+  std::string aside = BadFilePath(path, 0);
+  if (!keepOriginal) {
+    std::filesystem::rename(path, aside, ec);
+    if (!ec) {
+      SyncFolder(FolderOf(path));
+      return aside;
+    }
+  }
+  // A copy streams the file, so even a huge one needs no memory for it.
+  std::filesystem::copy_file(path, aside, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) {
+    SetError(error, ec.message());
+    return {};
+  }
+  return aside;
 }
 
 }  // namespace eng

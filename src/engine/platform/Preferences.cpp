@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Files.h"
@@ -37,36 +38,51 @@ double ShortestDouble(float value) {
   return result;
 }
 
-// Reads `text` into `out`, or returns what is wrong with it.
-std::string ParsePreferences(
-    const std::string& text,
-    std::map<std::string, std::variant<int, float, std::string>, std::less<>>& out) {
+using Values = std::map<std::string, std::variant<int, float, std::string>, std::less<>>;
+
+// Reads one entry of a section into `out`, or returns what is wrong with it.
+std::string ParseEntry(const std::string& section, const std::string& key, const Json& value,
+                       Values& out) {
+  std::string where = "\"" + key + "\" in section \"" + section + "\"";
+  if (section == kIntSection) {
+    if (!value.is_number_integer()) return where + " is not a whole number";
+    bool fits = value.is_number_unsigned()
+                    ? value.get<std::uint64_t>() <= std::numeric_limits<int>::max()
+                    : value.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                          value.get<std::int64_t>() <= std::numeric_limits<int>::max();
+    if (!fits) return where + " is out of range";
+    out[key] = value.get<int>();
+  } else if (section == kFloatSection) {
+    if (!value.is_number()) return where + " is not a number";
+    double number = value.get<double>();
+    if (!std::isfinite(static_cast<float>(number))) return where + " is out of range";
+    out[key] = static_cast<float>(number);
+  } else {
+    if (!value.is_string()) return where + " is not text";
+    out[key] = value.get<std::string>();
+  }
+  return {};
+}
+
+// Reads `text` into `out`. Returns what makes the whole file unreadable (then `out` is left
+// empty), or empty; the entries that do not read well are skipped and listed in `badEntries`.
+std::string ParsePreferences(const std::string& text, Values& out,
+                             std::vector<std::string>& badEntries) {
   Json root = Json::parse(text, nullptr, false);
   if (root.is_discarded()) return "it is not valid JSON";
   if (!root.is_object()) return "the top level is not an object";
   for (auto& [section, entries] : root.items()) {
-    if (section != kIntSection && section != kFloatSection && section != kStringSection)
-      return "unknown section \"" + section + "\"";
-    if (!entries.is_object()) return "section \"" + section + "\" is not an object";
+    if (section != kIntSection && section != kFloatSection && section != kStringSection) {
+      badEntries.push_back("unknown section \"" + section + "\"");
+      continue;
+    }
+    if (!entries.is_object()) {
+      badEntries.push_back("section \"" + section + "\" is not an object");
+      continue;
+    }
     for (auto& [key, value] : entries.items()) {
-      std::string where = "\"" + key + "\" in section \"" + section + "\"";
-      if (section == kIntSection) {
-        if (!value.is_number_integer()) return where + " is not a whole number";
-        bool fits = value.is_number_unsigned()
-                        ? value.get<std::uint64_t>() <= std::numeric_limits<int>::max()
-                        : value.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
-                              value.get<std::int64_t>() <= std::numeric_limits<int>::max();
-        if (!fits) return where + " is out of range";
-        out[key] = value.get<int>();
-      } else if (section == kFloatSection) {
-        if (!value.is_number()) return where + " is not a number";
-        double number = value.get<double>();
-        if (!std::isfinite(static_cast<float>(number))) return where + " is out of range";
-        out[key] = static_cast<float>(number);
-      } else {
-        if (!value.is_string()) return where + " is not text";
-        out[key] = value.get<std::string>();
-      }
+      std::string problem = ParseEntry(section, key, value, out);
+      if (!problem.empty()) badEntries.push_back(std::move(problem));
     }
   }
   return {};
@@ -80,18 +96,43 @@ void Preferences::Load() {
   if (loaded_) return;
   loaded_ = true;
   if (path_.empty() || !FileExists(path_)) return;
-  auto text = ReadFileText(path_);
-  std::string problem = text ? ParsePreferences(*text, values_) : "it cannot be read";
-  if (problem.empty()) return;
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::string> badEntries;
+  std::string problem;
+  switch (ReadFileCapped(path_, kMaxFileBytes, bytes)) {
+    case ReadStatus::Ok:
+      problem = ParsePreferences(std::string(bytes.begin(), bytes.end()), values_, badEntries);
+      break;
+    case ReadStatus::CannotRead:
+      // Maybe only for now (permissions, a busy device): leave the file where it is.
+      LogError("Preferences file " + path_ + " cannot be read; the defaults are used");
+      return;
+    case ReadStatus::TooLarge:
+      problem = "it is larger than " + std::to_string(kMaxFileBytes) + " bytes";
+      break;
+  }
+  if (problem.empty() && badEntries.empty()) return;
 
-  values_.clear();
-  std::string aside = path_ + ".bad";
-  std::error_code ec;
-  std::filesystem::rename(path_, aside, ec);
-  LogError("Preferences file " + path_ + " is broken (" + problem + "); " +
-           (ec ? "it could not be moved aside (" + ec.message() + ")" : "it was kept as " + aside) +
-           " and the defaults are used");
-  // Whatever the player sets next replaces the broken file.
+  std::string error;
+  if (!problem.empty()) {
+    values_.clear();
+    std::string aside = KeepBadFile(path_, false, &error);
+    LogError("Preferences file " + path_ + " is broken (" + problem + "); " +
+             (aside.empty() ? "it could not be moved aside (" + error + ")"
+                            : "it was kept as " + aside) +
+             " and the defaults are used");
+  } else {
+    // The good keys stay; the file as it was is kept, since the next save drops the bad ones.
+    std::string list;
+    for (const auto& entry : badEntries)
+      list += (list.empty() ? "" : "; ") + entry;
+    std::string aside = KeepBadFile(path_, true, &error);
+    LogError("Preferences file " + path_ + ": " + list + "; the defaults are used for " +
+             (badEntries.size() == 1 ? "it" : "them") + " and every other key is kept" +
+             (aside.empty() ? " (the file could not be copied aside: " + error + ")"
+                            : " (the file as it was is kept as " + aside + ")"));
+  }
+  // The next save writes a file that reads well.
   dirty_ = true;
 }
 
@@ -191,7 +232,18 @@ bool Preferences::Save() {
     return false;
   }
   dirty_ = false;
+  everWritten_ = true;
+  lastWrite_ = Clock::now();
   return true;
+}
+
+void Preferences::SaveIfDue(Clock::time_point now) {
+  if (!dirty_ || path_.empty()) return;
+  if (everWritten_ && now - lastWrite_ < kSaveInterval) return;
+  Save();
+  // A failed write is retried at the same pace, not every frame.
+  everWritten_ = true;
+  lastWrite_ = now;
 }
 
 namespace {

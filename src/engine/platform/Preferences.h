@@ -2,6 +2,8 @@
 // Small settings that outlive a launch (touch layout, ad settings, "rated" flag): typed int,
 // float and string values by key, kept in one JSON file, "prefs.json", in the data folder.
 // Main thread only; other threads hand their work over through MainQueue().
+#include <chrono>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -11,9 +13,17 @@ namespace eng {
 
 class Preferences {
  public:
+  using Clock = std::chrono::steady_clock;
+  // The settings are a few hundred bytes; a file past this is broken, and is not read whole.
+  static constexpr std::size_t kMaxFileBytes = 256 * 1024;
+  // Changes reach the disk at most this often while the game runs (SaveIfDue).
+  static constexpr Clock::duration kSaveInterval = std::chrono::seconds(1);
+
   // Keeps its file in `folder` (empty: values live in memory only and Save fails). Nothing is
-  // read until the first access. A broken file is logged, kept aside as prefs.json.bad, and the
-  // defaults are used.
+  // read until the first access. Entries that do not read well (a wrong type, out of range, an
+  // unknown section) are logged and fall back to their defaults while every other key is kept;
+  // a file that cannot be read at all is moved aside. Either way the file as it was is kept as
+  // prefs.json.bad (older ones as .bad.1, .bad.2).
   explicit Preferences(std::string folder);
 
   // The stored value, or `def` when the key is absent or holds another type
@@ -36,6 +46,11 @@ class Preferences {
   // when it quits. Returns false (and logs why) when the file could not be written; the values
   // stay in memory and the next Save tries again.
   bool Save();
+  // Saves when something changed and the last write is at least kSaveInterval old, so a change
+  // is on disk within about a second however often values change. The app calls it every frame.
+  void SaveIfDue(Clock::time_point now = Clock::now());
+  // True when a change has not reached the disk yet.
+  bool HasUnsavedChanges() const { return dirty_; }
 
   const std::string& FilePath() const { return path_; }
 
@@ -50,6 +65,8 @@ class Preferences {
   std::string path_;
   bool loaded_ = false;
   bool dirty_ = false;
+  bool everWritten_ = false;
+  Clock::time_point lastWrite_{};
   std::map<std::string, Value, std::less<>> values_;
 };
 

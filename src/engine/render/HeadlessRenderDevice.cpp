@@ -52,15 +52,24 @@ TextureId HeadlessRenderDevice::LoadTexture(const std::string& path, std::string
     return kNoTexture;
   }
   sizes_.push_back(size);
+  opaque_.push_back(false);
   TextureId id = TextureId(sizes_.size());
   byPath_.emplace(path, id);
   return id;
 }
 
-TextureId HeadlessRenderDevice::CreateTexture(int width, int height, const std::uint8_t*) {
+TextureId HeadlessRenderDevice::CreateTexture(int width, int height, const std::uint8_t* rgba) {
   if (width <= 0 || height <= 0) return kNoTexture;
   sizes_.push_back({width, height});
+  bool opaque = rgba != nullptr;
+  for (std::size_t i = 0; opaque && i < std::size_t(width) * std::size_t(height); ++i)
+    opaque = rgba[i * 4 + 3] == 255;
+  opaque_.push_back(opaque);
   return TextureId(sizes_.size());
+}
+
+bool HeadlessRenderDevice::TextureOpaque(TextureId texture) const {
+  return texture != kNoTexture && texture <= opaque_.size() && opaque_[texture - 1];
 }
 
 PixelSize HeadlessRenderDevice::TextureSize(TextureId texture) const {

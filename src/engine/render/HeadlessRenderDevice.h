@@ -17,6 +17,8 @@ class HeadlessRenderDevice final : public RenderDevice {
   TextureId LoadTexture(const std::string& path, std::string* error = nullptr) override;
   TextureId CreateTexture(int width, int height, const std::uint8_t* rgba) override;
   PixelSize TextureSize(TextureId texture) const override;
+  // Known for textures made from pixels; a loaded file counts as not opaque.
+  bool TextureOpaque(TextureId texture) const override;
 
   void BeginFrame(Color clear) override;
   void DrawSprite(const SpriteDraw& draw) override;
@@ -40,6 +42,7 @@ class HeadlessRenderDevice final : public RenderDevice {
 
  private:
   std::vector<PixelSize> sizes_;  // index = id - 1
+  std::vector<bool> opaque_;
   std::unordered_map<std::string, TextureId> byPath_;
   std::vector<SpriteDraw> recorded_;
   PixelSize window_;

@@ -78,6 +78,9 @@ class RenderDevice {
   virtual TextureId CreateTexture(int width, int height, const std::uint8_t* rgba) = 0;
   // {0, 0} for kNoTexture or an unknown id.
   virtual PixelSize TextureSize(TextureId texture) const = 0;
+  // True when every pixel of the texture is fully opaque, so what it covers need not be drawn.
+  // False when unknown.
+  virtual bool TextureOpaque(TextureId) const { return false; }
 
   // Starts a frame: the whole canvas takes `clear`, the bars around it stay black.
   virtual void BeginFrame(Color clear) = 0;

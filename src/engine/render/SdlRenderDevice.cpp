@@ -24,6 +24,24 @@ bool Finite(const SpriteDraw& d) {
          std::isfinite(d.size.y) && std::isfinite(d.angleDegrees);
 }
 
+// Every pixel fully opaque (no alpha below 255, no colour key).
+bool SurfaceOpaque(SDL_Surface* surface) {
+  if (SDL_HasColorKey(surface)) return false;
+  if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && !surface->format->palette) return true;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!rgba) return false;
+  bool opaque = true;
+  SDL_LockSurface(rgba);
+  for (int y = 0; opaque && y < rgba->h; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
+    for (int x = 0; opaque && x < rgba->w; ++x)
+      opaque = row[x * 4 + 3] == 255;
+  }
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
+  return opaque;
+}
+
 }  // namespace
 
 struct SdlRenderDevice::Impl {
@@ -32,6 +50,8 @@ struct SdlRenderDevice::Impl {
   SDL_Texture* canvas = nullptr;       // null only where the renderer has no render targets
   std::vector<SDL_Texture*> textures;  // index = id - 1
   std::vector<PixelSize> sizes;
+  std::vector<bool> opaque;
+  std::vector<bool> blending;  // the blend mode each texture is set to now
   std::unordered_map<std::string, TextureId> byPath;
   ScaleMode mode = ScaleMode::IntegerWhenFits;
   bool integerScale = false;
@@ -64,12 +84,22 @@ struct SdlRenderDevice::Impl {
     }
   }
 
-  TextureId Add(SDL_Texture* texture, PixelSize size) {
+  TextureId Add(SDL_Texture* texture, PixelSize size, bool isOpaque) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
     textures.push_back(texture);
     sizes.push_back(size);
+    opaque.push_back(isOpaque);
+    blending.push_back(true);
     return TextureId(textures.size());
+  }
+
+  // An opaque picture drawn without fading is copied rather than blended: the same pixels, and
+  // much cheaper for the software renderer.
+  void SetBlending(TextureId id, bool blend) {
+    if (blending[id - 1] == blend) return;
+    blending[id - 1] = blend;
+    SDL_SetTextureBlendMode(textures[id - 1], blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
   }
 };
 
@@ -111,7 +141,11 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(const WindowSettings& s
   if (SDL_RenderTargetSupported(impl->renderer)) {
     impl->canvas = SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_RGBA8888,
                                      SDL_TEXTUREACCESS_TARGET, kCanvasWidth, kCanvasHeight);
-    if (impl->canvas) SDL_SetTextureScaleMode(impl->canvas, SDL_ScaleModeNearest);
+    if (impl->canvas) {
+      SDL_SetTextureScaleMode(impl->canvas, SDL_ScaleModeNearest);
+      // The canvas is opaque: it is copied to the window, not blended.
+      SDL_SetTextureBlendMode(impl->canvas, SDL_BLENDMODE_NONE);
+    }
   }
   return std::make_unique<SdlRenderDevice>(Key{}, std::move(impl));
 }
@@ -128,12 +162,13 @@ TextureId SdlRenderDevice::LoadTexture(const std::string& path, std::string* err
   }
   SDL_Texture* texture = SDL_CreateTextureFromSurface(impl_->renderer, surface);
   PixelSize size{surface->w, surface->h};
+  bool opaque = SurfaceOpaque(surface);
   SDL_FreeSurface(surface);
   if (!texture) {
     if (error) *error = "cannot make a texture of '" + path + "': " + SDL_GetError();
     return kNoTexture;
   }
-  TextureId id = impl_->Add(texture, size);
+  TextureId id = impl_->Add(texture, size, opaque);
   impl_->byPath.emplace(path, id);
   return id;
 }
@@ -145,9 +180,14 @@ TextureId SdlRenderDevice::CreateTexture(int width, int height, const std::uint8
       const_cast<std::uint8_t*>(rgba), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!surface) return kNoTexture;
   SDL_Texture* texture = SDL_CreateTextureFromSurface(impl_->renderer, surface);
+  bool opaque = SurfaceOpaque(surface);
   SDL_FreeSurface(surface);
   if (!texture) return kNoTexture;
-  return impl_->Add(texture, {width, height});
+  return impl_->Add(texture, {width, height}, opaque);
+}
+
+bool SdlRenderDevice::TextureOpaque(TextureId texture) const {
+  return texture != kNoTexture && texture <= impl_->opaque.size() && impl_->opaque[texture - 1];
 }
 
 PixelSize SdlRenderDevice::TextureSize(TextureId texture) const {
@@ -179,6 +219,7 @@ void SdlRenderDevice::DrawSprite(const SpriteDraw& d) {
   SDL_Texture* texture = impl_->textures[d.texture - 1];
   SDL_SetTextureColorMod(texture, ToByte(d.color.r), ToByte(d.color.g), ToByte(d.color.b));
   SDL_SetTextureAlphaMod(texture, ToByte(d.color.a));
+  impl_->SetBlending(d.texture, !impl_->opaque[d.texture - 1] || ToByte(d.color.a) < 255);
   float w = std::fabs(d.size.x);
   float h = std::fabs(d.size.y);
   SDL_Rect src{d.source.x, d.source.y, d.source.w, d.source.h};

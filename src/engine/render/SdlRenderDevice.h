@@ -33,6 +33,7 @@ class SdlRenderDevice final : public RenderDevice {
   TextureId LoadTexture(const std::string& path, std::string* error = nullptr) override;
   TextureId CreateTexture(int width, int height, const std::uint8_t* rgba) override;
   PixelSize TextureSize(TextureId texture) const override;
+  bool TextureOpaque(TextureId texture) const override;
 
   void BeginFrame(Color clear) override;
   void DrawSprite(const SpriteDraw& draw) override;

@@ -263,8 +263,19 @@ void RenderSystem::Draw(World&) {
   std::stable_sort(
       sortedLayers_.begin(), sortedLayers_.end(),
       [](LayerRenderer* a, LayerRenderer* b) { return a->sortingOrder < b->sortingOrder; });
+  // Whatever lies under the topmost layer that hides the whole canvas is not drawn.
   size_t layer = 0;
+  bool covered = false;
+  int coverOrder = 0;
+  for (size_t k = sortedLayers_.size(); k-- > 0;)
+    if (sortedLayers_[k]->CoversCanvas(device_, view)) {
+      layer = k;
+      covered = true;
+      coverOrder = sortedLayers_[k]->sortingOrder;
+      break;
+    }
   for (auto* r : sorted_) {
+    if (covered && r->sortingOrder < coverOrder) continue;
     for (; layer < sortedLayers_.size() && sortedLayers_[layer]->sortingOrder <= r->sortingOrder;
          ++layer)
       sortedLayers_[layer]->Draw(device_, view);

@@ -153,39 +153,83 @@ void ImageLayerRenderer::SetImage(TextureId texture, PixelSize pixels, float pix
   worldSize_ = {float(pixels.width) / ppu, float(pixels.height) / ppu};
 }
 
-void ImageLayerRenderer::Draw(RenderDevice& device, const OrthoCamera& view) const {
-  if (texture_ == kNoTexture || color.a <= 0 || worldSize_.x <= 0 || worldSize_.y <= 0) return;
+ImageLayerRenderer::Copies ImageLayerRenderer::CopiesInView(const OrthoCamera& view) const {
   Vec2 origin = ShiftedOrigin(view);  // the image's top-left corner
   Rect seen = view.WorldBounds();
   // The first copy that reaches into the view, and how many copies cover it.
-  float firstLeft = origin.x;
-  int across = 1;
+  Copies c;
+  c.firstLeft = origin.x;
   if (repeatX) {
-    firstLeft = origin.x + std::floor((seen.min.x - origin.x) / worldSize_.x) * worldSize_.x;
-    across = int(std::ceil((seen.max.x - firstLeft) / worldSize_.x));
+    c.firstLeft = origin.x + std::floor((seen.min.x - origin.x) / worldSize_.x) * worldSize_.x;
+    c.across = int(std::ceil((seen.max.x - c.firstLeft) / worldSize_.x));
   }
-  float firstTop = origin.y;
-  int down = 1;
+  c.firstTop = origin.y;
   if (repeatY) {
-    firstTop = origin.y + std::ceil((seen.max.y - origin.y) / worldSize_.y) * worldSize_.y;
-    down = int(std::ceil((firstTop - seen.min.y) / worldSize_.y));
+    c.firstTop = origin.y + std::ceil((seen.max.y - origin.y) / worldSize_.y) * worldSize_.y;
+    c.down = int(std::ceil((c.firstTop - seen.min.y) / worldSize_.y));
   }
   // A view far smaller than the image would never need more; this also bounds a broken size.
-  across = std::clamp(across, 0, 64);
-  down = std::clamp(down, 0, 64);
+  c.across = std::clamp(c.across, 0, 64);
+  c.down = std::clamp(c.down, 0, 64);
+  return c;
+}
+
+bool ImageLayerRenderer::Drawable() const {
+  return texture_ != kNoTexture && color.a > 0 && worldSize_.x > 0 && worldSize_.y > 0 &&
+         pixels_.width > 0 && pixels_.height > 0;
+}
+
+bool ImageLayerRenderer::CoversCanvas(const RenderDevice& device, const OrthoCamera& view) const {
+  if (!Drawable() || color.a < 1 || !device.TextureOpaque(texture_)) return false;
+  Copies c = CopiesInView(view);
+  if (c.across <= 0 || c.down <= 0) return false;
+  float left = SnapX(view, c.firstLeft);
+  float right = SnapX(view, c.firstLeft + float(c.across) * worldSize_.x);
+  float top = SnapY(view, c.firstTop);
+  float low = SnapY(view, c.firstTop - float(c.down) * worldSize_.y);
+  return left <= 0 && right >= float(kCanvasWidth) && top <= 0 && low >= float(kCanvasHeight);
+}
+
+namespace {
+// The part of a picture's pixels [0, pixels) drawn over [from, to) on the canvas that shows on
+// [0, canvas): whole source pixels, so the drawn part may reach a fraction of a pixel past the
+// edge. False when none of it shows.
+bool ClipToCanvas(float& from, float& to, int& sourceStart, int& sourceCount, int pixels,
+                  float canvas) {
+  float perPixel = (to - from) / float(pixels);
+  if (perPixel <= 0) return false;
+  int first = std::max(0, int(std::floor((0 - from) / perPixel)));
+  int last = std::min(pixels, int(std::ceil((canvas - from) / perPixel)));
+  if (last <= first) return false;
+  sourceStart = first;
+  sourceCount = last - first;
+  float start = from;
+  from = start + float(first) * perPixel;
+  to = start + float(last) * perPixel;
+  return true;
+}
+}  // namespace
+
+void ImageLayerRenderer::Draw(RenderDevice& device, const OrthoCamera& view) const {
+  if (!Drawable()) return;
+  Copies c = CopiesInView(view);
   SpriteDraw draw;
   draw.texture = texture_;
-  draw.source = {0, 0, pixels_.width, pixels_.height};
   draw.color = color;
-  for (int j = 0; j < down; ++j) {
-    float topWorld = firstTop - float(j) * worldSize_.y;
-    float top = SnapY(view, topWorld);
-    float low = SnapY(view, topWorld - worldSize_.y);
-    for (int i = 0; i < across; ++i) {
-      float leftWorld = firstLeft + float(i) * worldSize_.x;
+  for (int j = 0; j < c.down; ++j) {
+    float topWorld = c.firstTop - float(j) * worldSize_.y;
+    for (int i = 0; i < c.across; ++i) {
+      float leftWorld = c.firstLeft + float(i) * worldSize_.x;
       float left = SnapX(view, leftWorld);
       float right = SnapX(view, leftWorld + worldSize_.x);
-      if (right < 0 || left > float(kCanvasWidth) || low < 0 || top > float(kCanvasHeight))
+      float top = SnapY(view, topWorld);
+      float low = SnapY(view, topWorld - worldSize_.y);
+      // Only the part in view: the software renderer pays for every source pixel it is given,
+      // and copies the whole picture aside first when it reaches past the canvas.
+      if (!ClipToCanvas(left, right, draw.source.x, draw.source.w, pixels_.width,
+                        float(kCanvasWidth)) ||
+          !ClipToCanvas(top, low, draw.source.y, draw.source.h, pixels_.height,
+                        float(kCanvasHeight)))
         continue;
       draw.centre = {(left + right) * 0.5f, (top + low) * 0.5f};
       draw.size = {right - left, low - top};

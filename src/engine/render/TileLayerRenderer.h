@@ -23,6 +23,9 @@ class LayerRenderer : public Component {
 
   // Draws what the view shows; allocates nothing.
   virtual void Draw(RenderDevice& device, const OrthoCamera& view) const = 0;
+  // True when the layer hides the whole canvas for this view (opaque, no fading), so nothing
+  // drawn before it needs drawing.
+  virtual bool CoversCanvas(const RenderDevice&, const OrthoCamera&) const { return false; }
 
  protected:
   void OnAttach() override;
@@ -81,8 +84,18 @@ class ImageLayerRenderer : public LayerRenderer {
   TextureId texture() const { return texture_; }
 
   void Draw(RenderDevice& device, const OrthoCamera& view) const override;
+  bool CoversCanvas(const RenderDevice& device, const OrthoCamera& view) const override;
 
  private:
+  struct Copies {
+    float firstLeft = 0;  // world x of the left edge of the first copy in view
+    float firstTop = 0;   // world y of the top edge of the first copy in view
+    int across = 1;
+    int down = 1;
+  };
+  Copies CopiesInView(const OrthoCamera& view) const;
+  bool Drawable() const;
+
   TextureId texture_ = kNoTexture;
   PixelSize pixels_;
   Vec2 worldSize_;

@@ -1,7 +1,7 @@
 #include "game/flow/SaveData.h"
 
 #include <cstdio>
-#include <filesystem>
+#include <vector>
 
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Files.h"
@@ -11,7 +11,6 @@ namespace game {
 namespace {
 
 constexpr const char* kFileName = "/save.ovk";
-constexpr const char* kBadSuffix = ".bad";
 
 struct Cache {
   bool loaded = false;  // `record` describes the save file of `folder`
@@ -33,34 +32,38 @@ void Report(Cache& cache, const std::string& message) {
   std::fprintf(stderr, "save: %s\n", message.c_str());
 }
 
-// Moves a file that is not a save out of the way, so the player's file is kept for a look and the
-// game can start afresh. Falls back to a copy when it cannot be renamed.
-void KeepAside(Cache& cache, const std::string& path, const std::vector<std::uint8_t>& bytes,
-               const std::string& reason) {
-  const std::string badPath = path + kBadSuffix;
-  std::error_code ec;
-  std::filesystem::rename(path, badPath, ec);
-  std::string copyError;
-  if (ec && !eng::WriteFileAtomic(badPath, bytes, &copyError)) {
+// Moves a file that is not a save out of the way (beside the last few broken ones), so the
+// player's file is kept for a look and the game can start afresh.
+void KeepAside(Cache& cache, const std::string& path, const std::string& reason) {
+  std::string error;
+  std::string aside = eng::KeepBadFile(path, false, &error);
+  if (aside.empty()) {
     cache.keepFile = true;
-    Report(cache, path + " is not a save file (" + reason + ") and cannot be kept aside (" +
-                      copyError + "); it will not be overwritten in this run");
+    Report(cache, path + " is not a save file (" + reason + ") and cannot be kept aside (" + error +
+                      "); it will not be overwritten in this run");
     return;
   }
-  Report(cache, path + " is not a save file (" + reason + "); kept it as " + badPath +
+  Report(cache, path + " is not a save file (" + reason + "); kept it as " + aside +
                     " and starting without a save");
 }
 
 std::optional<GameData> ReadFromDisk(Cache& cache, const std::string& path) {
   if (!eng::FileExists(path)) return std::nullopt;
-  auto bytes = eng::ReadFileBytes(path);
-  if (!bytes) {
-    Report(cache, "cannot read " + path);
-    return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  switch (eng::ReadFileCapped(path, SaveData::kMaxFileBytes, bytes)) {
+    case eng::ReadStatus::Ok:
+      break;
+    case eng::ReadStatus::CannotRead:
+      Report(cache, "cannot read " + path);
+      return std::nullopt;
+    case eng::ReadStatus::TooLarge:
+      KeepAside(cache, path,
+                "it is larger than " + std::to_string(SaveData::kMaxFileBytes) + " bytes");
+      return std::nullopt;
   }
   std::string error;
-  auto data = GameData::Decode(*bytes, &error);
-  if (!data) KeepAside(cache, path, *bytes, error);
+  auto data = GameData::Decode(bytes, &error);
+  if (!data) KeepAside(cache, path, error);
   return data;
 }
 

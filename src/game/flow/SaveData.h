@@ -5,6 +5,7 @@
 // dead, so the record is kept in memory: reads after the first are served from that copy, every
 // write refreshes it, and a write of the same content as the last one does not touch the disk.
 // All of it runs on the main thread.
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,9 @@ class SaveManager;
 
 class SaveData {
  public:
+  // A save record is a few hundred bytes; a file past this is not a save (and is not read whole).
+  static constexpr std::size_t kMaxFileBytes = 64 * 1024;
+
   // The save file of the current data folder.
   static std::string SavePath();
 
@@ -27,7 +31,8 @@ class SaveData {
   static bool SaveGame(const SaveManager& save);
 
   // The record in the save file, or nothing when there is no file. A file that is not a save is
-  // moved aside to save.ovk.bad (so nothing overwrites it) and reads as no file.
+  // moved aside to save.ovk.bad (the older broken ones move to .bad.1 and .bad.2, so nothing
+  // overwrites them) and reads as no file.
   static std::optional<GameData> LoadGame();
 
   // Writes the record again if the last write did not reach the disk; true when the file holds
