@@ -1,9 +1,11 @@
 #pragma once
-// The full-screen house ad on screen, on the root of the ad's template. It holds game time
-// while it is up. An interstitial shows its close button after `closeDelay` seconds; a
-// rewarded video counts `videoSeconds` down and earns its reward at zero, and its close button
-// is there from the start, so closing early forfeits the reward. Times are real seconds, since
-// game time stands still behind the ad.
+// The full-screen house ad on screen, on the root of the ad's template. It holds game time and
+// sound while it is up, and takes the back key (Escape, the Android back key, the pad's B) from
+// the game: the key closes the ad where its close button shows, and does nothing else. An
+// interstitial shows its close button after `closeDelay` seconds; a rewarded video counts
+// `videoSeconds` down and earns its reward at zero, and its close button is there from the start,
+// so closing early forfeits the reward. Times are real seconds, since game time stands still behind
+// the ad.
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,9 @@ class HouseAd : public eng::Behaviour {
   void Attach(std::weak_ptr<HouseAdNetwork> network, std::string placement);
   void Start() override;
   void Update() override;
+  // The back key is read after every Update, so the pause menu, which yields to the held time,
+  // has already let it pass in the frame the key closes the ad.
+  void LateUpdate() override;
   void OnDestroy() override;
 
   void Close();
@@ -43,6 +48,7 @@ class HouseAd : public eng::Behaviour {
 
  private:
   void Countdown();
+  void Hold(bool on);
 
   std::weak_ptr<HouseAdNetwork> network_;
   std::string placement_;
