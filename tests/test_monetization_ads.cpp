@@ -10,6 +10,7 @@
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/OsServices.h"
 #include "engine/platform/Preferences.h"
+#include "game/core/Bindings.h"
 #include "monetization/AppCoreData.h"
 #include "monetization/HouseAd.h"
 #include "monetization/HouseAdNetwork.h"
@@ -314,7 +315,7 @@ TEST_F(Placements, AWatchedVideoContinuesTheGameWhereItEnded) {
 
 TEST_F(Placements, AnAdSilencesTheGameAndGivesBackWhatPlayedAndThePauseMenuOwns) {
   for (bool menu : {false, true}) {
-    SCOPED_TRACE(menu ? "the pause menu opens behind the ad" : "no pause menu");
+    SCOPED_TRACE(menu ? "paused while the ad loads" : "no pause menu");
     MonetizationManager& m = Level({1, 1, 2, 0, 0, 0, 0, 0});
     auto* device = dynamic_cast<eng::SilentAudioDevice*>(eng::Audio::device());
     ASSERT_TRUE(device);
@@ -322,20 +323,18 @@ TEST_F(Placements, AnAdSilencesTheGameAndGivesBackWhatPlayedAndThePauseMenuOwns)
     const eng::VoiceId effect = device->Play(device->AddClip(1.0), false, 1);
     int closes = 0;
     MonetizationManager::ShowInterstitialAd({}, [&] { ++closes; });
-    Seconds(0.6);  // loaded in 0.5 s: the effect has about 0.4 s left
+    Seconds(0.3);
+    if (menu) {
+      Press(eng::Key::Escape);  // the loading overlay is up, not the ad yet
+      ASSERT_TRUE(PlayPause::paused);
+      ASSERT_TRUE(device->IsPaused());
+    }
+    Seconds(0.3);  // loaded in 0.5 s: unpaused, the effect has about 0.4 s left
     ASSERT_TRUE(ShownAd());
     EXPECT_TRUE(device->IsPaused()) << "silent behind the ad";
-    EXPECT_FALSE(eng::Audio::paused()) << "the menu's own pause stays off";
+    EXPECT_EQ(eng::Audio::paused(), menu) << "the menu's own pause is apart from the hold";
     EXPECT_EQ(TraceAds()["soundHeld"], true);
     EXPECT_EQ(TraceAds()["soundPaused"], true);
-    if (menu) {
-      runtime.injectInput = [](eng::InputState& in) { in.SetFocus(false); };
-      Frames(1);
-      runtime.injectInput = [](eng::InputState& in) { in.SetFocus(true); };
-      Frames(1);
-      runtime.injectInput = {};
-      ASSERT_TRUE(PlayPause::paused) << "switching away still pauses the game behind the ad";
-    }
     Seconds(3);
     EXPECT_TRUE(device->IsPaused())
         << "the pause menu's every-frame setting does not undo the hold";
@@ -354,7 +353,7 @@ TEST_F(Placements, AnAdSilencesTheGameAndGivesBackWhatPlayedAndThePauseMenuOwns)
       Tap("Canvas/PauseScreen/Resume");
       EXPECT_FALSE(device->IsPaused());
     }
-    Seconds(0.3);
+    Seconds(menu ? 0.5 : 0.3);
     EXPECT_TRUE(device->IsPlaying(effect)) << "the effect plays on from where it stopped";
     Seconds(0.2);
     EXPECT_FALSE(device->IsPlaying(effect));
@@ -365,20 +364,24 @@ TEST_F(Placements, AnAdSilencesTheGameAndGivesBackWhatPlayedAndThePauseMenuOwns)
   }
 }
 
-TEST_F(Placements, TheBackKeysGoToTheInterstitialNotToThePauseMenu) {
+TEST_F(Placements, WhileAnInterstitialIsUpOnlyItsCloseReadsAKey) {
   Level({1, 1, 2, 0, 0, 0, 0, 0});
   int closes = 0;
   MonetizationManager::ShowInterstitialAd({}, [&] { ++closes; });
   Seconds(0.6);
   HouseAd* ad = ShownAd();
   ASSERT_TRUE(ad);
-  // Before its close button shows, no key closes the ad or pauses the game behind it.
+  // Before its close button shows, no key closes the ad or pauses the game.
   for (eng::Key key : {eng::Key::Escape, eng::Key::Back, eng::Key::PadB, eng::Key::PadStart}) {
     Press(key);
     EXPECT_EQ(ShownAd(), ad) << eng::KeyName(key);
     EXPECT_FALSE(PlayPause::paused) << eng::KeyName(key);
   }
-  EXPECT_FALSE(Shown("Canvas/PauseScreen"));
+  // The game's controls read nothing while the ad is up; a key held through it counts again
+  // once the ad is gone.
+  runtime.input().SetKey(eng::Key::Right, true);
+  Frames(1);
+  EXPECT_FALSE(game::Bindings::Held(game::Action::Right));
   Seconds(2.5);
   ASSERT_TRUE(ad->closeShown());
   Press(eng::Key::PadStart);
@@ -390,8 +393,15 @@ TEST_F(Placements, TheBackKeysGoToTheInterstitialNotToThePauseMenu) {
   Frames(2);
   EXPECT_FALSE(PlayPause::paused);
   EXPECT_EQ(eng::Time::timeScale(), 1);
+  EXPECT_TRUE(game::Bindings::Held(game::Action::Right)) << "the game reads keys again";
+  runtime.input().SetKey(eng::Key::Right, false);
+  // An ad network's own ad only holds time; the pause menu lets the key pass all the same.
+  eng::Time::setHeld(true);
   Press(eng::Key::Escape);
-  EXPECT_TRUE(PlayPause::paused) << "with the ad gone, Escape pauses again";
+  EXPECT_FALSE(PlayPause::paused);
+  eng::Time::setHeld(false);
+  Press(eng::Key::Escape);
+  EXPECT_TRUE(PlayPause::paused);
 }
 
 TEST_F(Placements, TheBackKeyForfeitsAVideoAndLeavesTheGameOverScreenAlone) {

@@ -29,9 +29,24 @@ void HouseAd::Attach(std::weak_ptr<HouseAdNetwork> network, std::string placemen
   placement_ = std::move(placement);
 }
 
+namespace {
+// What the game reads while an ad is up: no key held or pressed, no pointer, focus kept.
+eng::InputState& NoInput() {
+  static eng::InputState none;
+  return none;
+}
+}  // namespace
+
 void HouseAd::Hold(bool on) {
   eng::Time::setHeld(on);
   eng::Audio::setHeld(on);
+  if (on && !gameInput_) {
+    gameInput_ = &eng::Input::Mutable();
+    eng::Input::SetState(&NoInput());
+  } else if (!on && gameInput_) {
+    eng::Input::SetState(gameInput_);
+    gameInput_ = nullptr;
+  }
 }
 
 void HouseAd::Start() {
@@ -56,7 +71,7 @@ void HouseAd::Update() {
 
 void HouseAd::LateUpdate() {
   if (closed_) return;
-  const eng::InputState& input = eng::Input::state();
+  const eng::InputState& input = gameInput_ ? *gameInput_ : eng::Input::state();
   const bool back = input.GetKeyDown(eng::Key::Escape) || input.GetKeyDown(eng::Key::Back) ||
                     input.GetKeyDown(eng::Key::PadB);
   // As the close button: before it shows the key does nothing; on a video it forfeits.

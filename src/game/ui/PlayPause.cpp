@@ -30,7 +30,7 @@ void PlayPause::Update() {
   const eng::InputState& input = eng::Input::state();
   if (input.FocusLostThisFrame()) Pause();
   // A full-screen ad holds time and takes the back key; the menu neither opens nor closes
-  // behind it. Losing focus still pauses: the player left, and comes back to a paused game.
+  // behind it.
   if (!eng::Time::held() && (Bindings::Down(Action::Pause) || Bindings::BackDown())) BackKey();
 
   float scale = paused ? 0.0f : 1.0f;
