@@ -40,7 +40,9 @@ eng::InputState& NoInput() {
 void HouseAd::Hold(bool on) {
   eng::Time::setHeld(on);
   eng::Audio::setHeld(on);
-  if (on && !gameInput_) {
+  // An ad over another leaves the game's input with the first, so the game never stays without
+  // keys once both are gone.
+  if (on && !gameInput_ && &eng::Input::Mutable() != &NoInput()) {
     gameInput_ = &eng::Input::Mutable();
     eng::Input::SetState(&NoInput());
   } else if (!on && gameInput_) {
