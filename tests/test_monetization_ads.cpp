@@ -4,21 +4,26 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/SilentAudioDevice.h"
 #include "engine/core/Time.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/OsServices.h"
 #include "engine/platform/Preferences.h"
+#include "game/core/Bindings.h"
 #include "monetization/AppCoreData.h"
 #include "monetization/HouseAd.h"
 #include "monetization/HouseAdNetwork.h"
 #include "monetization/LoadingCanvas.h"
 #include "monetization/MonetizationManager.h"
+#include "monetization/MonetizationTrace.h"
 #include "test_flow_fixture.h"
 
 namespace {
 
 using flow_test::GameData;
 using game::PlayerController;
+using game::PlayPause;
 using TavroMonetization::HouseAd;
 using TavroMonetization::MonetizationManager;
 using TavroMonetization::Config::MonetizationNetwork;
@@ -64,6 +69,19 @@ class Ads : public flow_test::Game {
     for (auto& o : runtime.world().objects())
       if (o && !o->destroyed() && o->Get<TavroMonetization::Core::LoadingCanvas>()) ++n;
     return n;
+  }
+
+  // One whole frame (input, UI, world, queue, sound) with `key` pressed in it.
+  void Press(eng::Key key) {
+    runtime.injectInput = [key](eng::InputState& in) { in.SetKey(key, true); };
+    Frames(1);
+    runtime.injectInput = {};
+    runtime.input().SetKey(key, false);
+  }
+  nlohmann::json TraceAds() {
+    nlohmann::json line;
+    TavroMonetization::TraceMonetization(runtime.world(), line);
+    return line["ads"];
   }
 
   int draw = 0;  // what every random draw gives (modulo its range)
@@ -291,6 +309,123 @@ TEST_F(Placements, AWatchedVideoContinuesTheGameWhereItEnded) {
     runtime.world().Clear();
     eng::MainQueue().Clear();
   }
+}
+
+// --- what the game does behind a full-screen ad ---
+
+TEST_F(Placements, AnAdSilencesTheGameAndGivesBackWhatPlayedAndThePauseMenuOwns) {
+  for (bool menu : {false, true}) {
+    SCOPED_TRACE(menu ? "paused while the ad loads" : "no pause menu");
+    MonetizationManager& m = Level({1, 1, 2, 0, 0, 0, 0, 0});
+    auto* device = dynamic_cast<eng::SilentAudioDevice*>(eng::Audio::device());
+    ASSERT_TRUE(device);
+    const eng::VoiceId music = device->Play(device->AddClip(100), true, 1);
+    const eng::VoiceId effect = device->Play(device->AddClip(1.0), false, 1);
+    int closes = 0;
+    MonetizationManager::ShowInterstitialAd({}, [&] { ++closes; });
+    Seconds(0.3);
+    if (menu) {
+      Press(eng::Key::Escape);  // the loading overlay is up, not the ad yet
+      ASSERT_TRUE(PlayPause::paused);
+      ASSERT_TRUE(device->IsPaused());
+    }
+    Seconds(0.3);  // loaded in 0.5 s: unpaused, the effect has about 0.4 s left
+    ASSERT_TRUE(ShownAd());
+    EXPECT_TRUE(device->IsPaused()) << "silent behind the ad";
+    EXPECT_EQ(eng::Audio::paused(), menu) << "the menu's own pause is apart from the hold";
+    EXPECT_EQ(TraceAds()["soundHeld"], true);
+    EXPECT_EQ(TraceAds()["soundPaused"], true);
+    Seconds(3);
+    EXPECT_TRUE(device->IsPaused())
+        << "the pause menu's every-frame setting does not undo the hold";
+    EXPECT_TRUE(device->IsPlaying(effect)) << "held sounds keep their place";
+    Press(eng::Key::Escape);
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(ShownAd());
+    EXPECT_FALSE(eng::Audio::held());
+    EXPECT_EQ(PlayPause::paused, menu) << "the key that closed the ad did not reach the menu";
+    EXPECT_EQ(device->IsPaused(), menu) << "closing the ad leaves the menu's pause alone";
+    EXPECT_EQ(TraceAds()["soundHeld"], false);
+    EXPECT_EQ(TraceAds()["soundPaused"], menu);
+    if (menu) {
+      Seconds(1);
+      EXPECT_TRUE(device->IsPlaying(effect)) << "still paused by the menu";
+      Tap("Canvas/PauseScreen/Resume");
+      EXPECT_FALSE(device->IsPaused());
+    }
+    Seconds(menu ? 0.5 : 0.3);
+    EXPECT_TRUE(device->IsPlaying(effect)) << "the effect plays on from where it stopped";
+    Seconds(0.2);
+    EXPECT_FALSE(device->IsPlaying(effect));
+    EXPECT_TRUE(device->IsPlaying(music));
+    EXPECT_EQ(m.interstitialASIndex, 1);
+    runtime.world().Clear();
+    game::ResetRunState();
+  }
+}
+
+TEST_F(Placements, WhileAnInterstitialIsUpOnlyItsCloseReadsAKey) {
+  Level({1, 1, 2, 0, 0, 0, 0, 0});
+  int closes = 0;
+  MonetizationManager::ShowInterstitialAd({}, [&] { ++closes; });
+  Seconds(0.6);
+  HouseAd* ad = ShownAd();
+  ASSERT_TRUE(ad);
+  // Before its close button shows, no key closes the ad or pauses the game.
+  for (eng::Key key : {eng::Key::Escape, eng::Key::Back, eng::Key::PadB, eng::Key::PadStart}) {
+    Press(key);
+    EXPECT_EQ(ShownAd(), ad) << eng::KeyName(key);
+    EXPECT_FALSE(PlayPause::paused) << eng::KeyName(key);
+  }
+  // The game's controls read nothing while the ad is up; a key held through it counts again
+  // once the ad is gone.
+  runtime.input().SetKey(eng::Key::Right, true);
+  Frames(1);
+  EXPECT_FALSE(game::Bindings::Held(game::Action::Right));
+  Seconds(2.5);
+  ASSERT_TRUE(ad->closeShown());
+  Press(eng::Key::PadStart);
+  EXPECT_TRUE(ShownAd()) << "the pad's pause is not a back key";
+  EXPECT_FALSE(PlayPause::paused);
+  Press(eng::Key::Back);
+  EXPECT_EQ(closes, 1) << "the Android back key closes it as its button does";
+  EXPECT_FALSE(ShownAd());
+  Frames(2);
+  EXPECT_FALSE(PlayPause::paused);
+  EXPECT_EQ(eng::Time::timeScale(), 1);
+  EXPECT_TRUE(game::Bindings::Held(game::Action::Right)) << "the game reads keys again";
+  runtime.input().SetKey(eng::Key::Right, false);
+  // An ad network's own ad only holds time; the pause menu lets the key pass all the same.
+  eng::Time::setHeld(true);
+  Press(eng::Key::Escape);
+  EXPECT_FALSE(PlayPause::paused);
+  eng::Time::setHeld(false);
+  Press(eng::Key::Escape);
+  EXPECT_TRUE(PlayPause::paused);
+}
+
+TEST_F(Placements, TheBackKeyForfeitsAVideoAndLeavesTheGameOverScreenAlone) {
+  Menu();
+  Config::AppCoreData::SetAdSequence("U");
+  const GameData died{4, 3, -1, 12300, 2, 1, 0, 4};
+  Save(died);
+  runtime.world().LoadScene("GameOver");
+  Frames(2);
+  ASSERT_EQ(Scene(), "GameOver");
+  std::vector<bool> closes;
+  MonetizationManager::ShowRewardVideoAd({}, [&](bool earned) { closes.push_back(earned); });
+  Seconds(0.6);
+  ASSERT_TRUE(ShownAd());
+  // Enter and the arrows move the focus inside the ad only; the screen's buttons stay out of
+  // reach.
+  Press(eng::Key::Down);
+  EXPECT_EQ(eng::UiSystem::Current()->focused(), Find("HouseRewardedVideo/Close"));
+  Press(eng::Key::Escape);
+  EXPECT_EQ(closes, std::vector<bool>{false}) << "closing early forfeits the reward";
+  EXPECT_FALSE(ShownAd());
+  Frames(3);
+  EXPECT_EQ(Scene(), "GameOver") << "the screen's own back answer was not pressed";
+  EXPECT_EQ(SavedOnDisk(), died);
 }
 
 }  // namespace

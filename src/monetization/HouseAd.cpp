@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/platform/NumberText.h"
 #include "monetization/HouseAdNetwork.h"
 
@@ -27,8 +29,30 @@ void HouseAd::Attach(std::weak_ptr<HouseAdNetwork> network, std::string placemen
   placement_ = std::move(placement);
 }
 
+namespace {
+// What the game reads while an ad is up: no key held or pressed, no pointer, focus kept.
+eng::InputState& NoInput() {
+  static eng::InputState none;
+  return none;
+}
+}  // namespace
+
+void HouseAd::Hold(bool on) {
+  eng::Time::setHeld(on);
+  eng::Audio::setHeld(on);
+  // An ad over another leaves the game's input with the first, so the game never stays without
+  // keys once both are gone.
+  if (on && !gameInput_ && &eng::Input::Mutable() != &NoInput()) {
+    gameInput_ = &eng::Input::Mutable();
+    eng::Input::SetState(&NoInput());
+  } else if (!on && gameInput_) {
+    eng::Input::SetState(gameInput_);
+    gameInput_ = nullptr;
+  }
+}
+
 void HouseAd::Start() {
-  eng::Time::setHeld(true);
+  Hold(true);
   if (closeButton) closeButton->SetActive(rewarded);
   Countdown();
   if (auto network = network_.lock()) network->ReportStarted(placement_);
@@ -45,6 +69,15 @@ void HouseAd::Update() {
     if (auto network = network_.lock()) network->ReportCompleted(placement_);
   }
   Countdown();
+}
+
+void HouseAd::LateUpdate() {
+  if (closed_) return;
+  const eng::InputState& input = gameInput_ ? *gameInput_ : eng::Input::state();
+  const bool back = input.GetKeyDown(eng::Key::Escape) || input.GetKeyDown(eng::Key::Back) ||
+                    input.GetKeyDown(eng::Key::PadB);
+  // As the close button: before it shows the key does nothing; on a video it forfeits.
+  if (back && closeShown()) Close();
 }
 
 bool HouseAd::closeShown() const {
@@ -74,14 +107,14 @@ void HouseAd::Countdown() {
 void HouseAd::Close() {
   if (closed_) return;
   closed_ = true;
-  eng::Time::setHeld(false);
+  Hold(false);
   gameObject().world().Destroy(&gameObject());
   if (auto network = network_.lock()) network->ReportClosed(placement_);
 }
 
 void HouseAd::OnDestroy() {
-  // Removed without a close (the world is cleared): give game time back all the same.
-  if (!closed_) eng::Time::setHeld(false);
+  // Removed without a close (the world is cleared): give game time and sound back all the same.
+  if (!closed_) Hold(false);
 }
 
 }  // namespace TavroMonetization

@@ -1,15 +1,19 @@
 #pragma once
-// The full-screen house ad on screen, on the root of the ad's template. It holds game time
-// while it is up. An interstitial shows its close button after `closeDelay` seconds; a
-// rewarded video counts `videoSeconds` down and earns its reward at zero, and its close button
-// is there from the start, so closing early forfeits the reward. Times are real seconds, since
-// game time stands still behind the ad.
+// The full-screen house ad on screen, on the root of the ad's template. While it is up it holds
+// game time and sound, and the game reads no keys (its input is a blank state; the UI, and so
+// the ad's own buttons, still get the real one). The back key (Escape, the Android back key, the
+// pad's B) goes to the ad: it closes the ad where its close button shows, and does nothing else. An
+// interstitial shows its close button after `closeDelay` seconds; a rewarded video counts
+// `videoSeconds` down and earns its reward at zero, and its close button is there from the start,
+// so closing early forfeits the reward. Times are real seconds, since game time stands still behind
+// the ad.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Fields.h"
+#include "engine/input/InputState.h"
 #include "engine/ui/Ui.h"
 
 namespace TavroMonetization {
@@ -33,6 +37,9 @@ class HouseAd : public eng::Behaviour {
   void Attach(std::weak_ptr<HouseAdNetwork> network, std::string placement);
   void Start() override;
   void Update() override;
+  // The back key is read after every Update, so no game code sees it in the frame it closes the
+  // ad (the pause menu would open on it).
+  void LateUpdate() override;
   void OnDestroy() override;
 
   void Close();
@@ -43,6 +50,7 @@ class HouseAd : public eng::Behaviour {
 
  private:
   void Countdown();
+  void Hold(bool on);
 
   std::weak_ptr<HouseAdNetwork> network_;
   std::string placement_;
@@ -50,6 +58,7 @@ class HouseAd : public eng::Behaviour {
   bool completed_ = false;
   bool closed_ = false;
   int shownSecond_ = -1;
+  eng::InputState* gameInput_ = nullptr;  // the input the game read before the ad came up
 };
 
 }  // namespace TavroMonetization

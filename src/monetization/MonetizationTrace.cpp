@@ -1,5 +1,6 @@
 #include "monetization/MonetizationTrace.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "monetization/GAManager.h"
 #include "monetization/HouseAd.h"
@@ -34,6 +35,9 @@ nlohmann::json TraceNetwork(const HouseAdNetwork* network) {
 void TraceMonetization(const eng::World& /*world*/, nlohmann::json& line) {
   nlohmann::json& ads = line["ads"];
   ads["timeHeld"] = eng::Time::held();
+  ads["soundHeld"] = eng::Audio::held();
+  // What the player hears: the device is paused by the hold or by the pause menu.
+  ads["soundPaused"] = eng::Audio::device() && eng::Audio::device()->IsPaused();
   if (const MonetizationManager* m = MonetizationManager::Instance()) {
     ads["manager"] = {{"fetch", m->fetchState},
                       {"interstitialASIndex", m->interstitialASIndex},

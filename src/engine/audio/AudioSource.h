@@ -66,20 +66,31 @@ struct ClipStart {
 class Audio {
  public:
   static AudioDevice* device() { return device_; }
-  static void SetDevice(AudioDevice* d) { device_ = d; }
+  // A new device starts playing, neither paused nor held.
+  static void SetDevice(AudioDevice* d) {
+    device_ = d;
+    paused_ = false;
+    held_ = false;
+  }
   // Master volume and global pause, as the sound switch and the pause menu use them.
   static float volume() { return device_ ? device_->MasterVolume() : 0; }
   static void setVolume(float v) {
     if (device_) device_->SetMasterVolume(v);
   }
+  // The pause the pause menu owns. The device stays paused while either this or the hold is
+  // on, so the menu setting its pause every frame never undoes the hold, and the other way round.
   static void setPaused(bool paused) {
-    if (!device_) return;
-    if (paused)
-      device_->Pause();
-    else
-      device_->Resume();
+    paused_ = paused;
+    ApplyPause();
   }
-  static bool paused() { return device_ && device_->IsPaused(); }
+  static bool paused() { return device_ && paused_; }
+  // A full-screen overlay that is not part of the game (an ad) silences it: every voice holds
+  // its place, and voices started meanwhile wait, until the hold ends.
+  static void setHeld(bool held) {
+    held_ = held;
+    ApplyPause();
+  }
+  static bool held() { return device_ && held_; }
   // The player's music and effects volumes (0..1), under the master volume; every source of the
   // group follows at once, playing or not.
   static float musicVolume() { return music_; }
@@ -106,10 +117,21 @@ class Audio {
   friend class AudioSource;
   static inline AudioDevice* device_ = nullptr;
   static inline bool logStarts_ = false;
+  static inline bool paused_ = false;
+  static inline bool held_ = false;
   static inline std::vector<ClipStart> starts_;
   static inline float music_ = 1;
   static inline float effects_ = 1;
   static std::vector<AudioSource*>& Sources();
+  static void ApplyPause() {
+    if (!device_) return;
+    const bool pause = paused_ || held_;
+    if (pause == device_->IsPaused()) return;
+    if (pause)
+      device_->Pause();
+    else
+      device_->Resume();
+  }
 };
 
 template <>

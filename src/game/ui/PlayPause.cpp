@@ -31,7 +31,9 @@ void PlayPause::Start() {
 void PlayPause::Update() {
   const eng::InputState& input = eng::Input::state();
   if (input.FocusLostThisFrame()) Pause();
-  if (Bindings::Down(Action::Pause) || Bindings::BackDown()) BackKey();
+  // A full-screen ad holds time and takes the back key; the menu neither opens nor closes
+  // behind it.
+  if (!eng::Time::held() && (Bindings::Down(Action::Pause) || Bindings::BackDown())) BackKey();
 
   float scale = paused ? 0.0f : 1.0f;
   if (eng::Time::timeScale() != scale) eng::Time::setTimeScale(scale);
