@@ -142,12 +142,18 @@ TEST_F(FlowStageSelect, EachLevelOpensOnceReached) {
   }
 }
 
-TEST_F(FlowStageSelect, ALevelNotInTheGameStaysLockedAndTheBackButtonCloses) {
+TEST_F(FlowStageSelect, ByTouchALevelNotInTheGameStaysLockedAndBackCloses) {
   ServeLevels({"1-4", "6-3"});  // 3-1 and 5-2 are not in this game
   Reached("6-3");
   const GameData saved{2, 1, 0, 300, 0, 0, 0, 0};
   Save(saved);
   MenuReady();
+  // The new-game question leaves the stages button uncovered; one dialog at a time.
+  Tap("Canvas/Buttons/NewGame");
+  ASSERT_TRUE(Shown("Canvas/NewGameWarning"));
+  Touch("Canvas/Buttons/Stages");
+  EXPECT_FALSE(Shown(kPanel));
+  Tap("Canvas/NewGameWarning/No");
   Touch("Canvas/Buttons/Stages");
   ASSERT_TRUE(Shown(kPanel));
   EXPECT_TRUE(Open(0));
@@ -176,8 +182,8 @@ TEST_F(FlowStageSelect, ThePanelWorksByKeysAlone) {
   MenuReady();
   Press(eng::Key::Down);  // shows the focus on the top button, continue
   ASSERT_EQ(Focused(), Find("Canvas/Buttons/Continue"));
-  Press(eng::Key::Down);
-  Press(eng::Key::Down);
+  for (int i = 0; i < 3; ++i)  // new game, settings, stages
+    Press(eng::Key::Down);
   ASSERT_EQ(Focused(), Find("Canvas/Buttons/Stages"));
   Press(eng::Key::Enter);
   ASSERT_TRUE(Shown(kPanel));

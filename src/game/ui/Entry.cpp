@@ -73,7 +73,7 @@ void Entry::Update() {
 }
 
 // Every main button after the other, 0.2 s apart (the scene has five: continue, new game,
-// stages, settings, exit); the menu is ready with the last.
+// settings, stages, exit); the menu is ready with the last.
 eng::Sequence Entry::ActivateButtons() {
   auto saved = SaveData::LoadGame();
   if (saved && CanContinue(saved->stageNo, saved->lifeCount)) ShowButton(0);
@@ -187,6 +187,8 @@ eng::GameObject* Entry::RefreshLevelButtons() {
 
 void Entry::StageSelect() {
   if (!canClick || !stageSelect) return;
+  // The new-game question has no shade: the stages button below it can still be tapped.
+  if (newGameWarning && newGameWarning->activeSelf()) return;
   eng::GameObject* first = RefreshLevelButtons();
   stageSelect->SetActive(true);
   // The focus goes to the furthest open level (the one a returning player wants), else to the
