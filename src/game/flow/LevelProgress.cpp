@@ -49,9 +49,4 @@ std::optional<LevelId> LevelProgress::Furthest() {
   return level;
 }
 
-bool LevelProgress::Reached(const LevelId& level) {
-  auto furthest = Furthest();
-  return furthest && furthest->AtOrPast(level);
-}
-
 }  // namespace game

@@ -34,9 +34,6 @@ class LevelProgress {
   // The furthest level stored; nothing before any level was played, or when the stored value is
   // not a level name.
   static std::optional<LevelId> Furthest();
-
-  // The player has got to `level` or past it.
-  static bool Reached(const LevelId& level);
 };
 
 }  // namespace game
