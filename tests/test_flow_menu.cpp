@@ -170,15 +170,50 @@ TEST_F(FlowMenu, SettingsAndBackAndExit) {
 }
 
 TEST_F(FlowMenu, FixedLevelHandlersStartThereWithTwoLives) {
-  Save({2, 3, 0, 7700, 1, 1, 2, 5});
+  struct Case {
+    const char* handler;
+    const char* level;
+    GameData expected;
+  };
+  // Stage, level, lives and checkpoint change; score, pot, weapon and rings stay.
+  const Case cases[] = {
+      {"Load14", "1-4", {1, 4, 2, 7700, 2, 1, 2, 5}},
+      {"Load31", "3-1", {3, 1, 2, 7700, 3, 1, 2, 5}},
+      {"Load52", "5-2", {5, 2, 2, 7700, 4, 1, 2, 5}},
+      {"Load63", "6-3", {6, 3, 2, 7700, 4, 1, 2, 5}},
+  };
+  for (const Case& c : cases)
+    runtime.assets().AddScene(c.level, flow_test::kStandInLevel);
+  auto* type = eng::ComponentRegistry::Get().Find("Entry");
+  ASSERT_TRUE(type);
+  for (const Case& c : cases) {
+    Save({2, 3, 0, 7700, 1, 1, 2, 5});
+    Start("Entry");
+    Frames(2);
+    type->FindHandler(c.handler)->call(*Find("Menu")->Get<game::Entry>(), nullptr);
+    Frames(1);
+    EXPECT_EQ(SavedOnDisk(), c.expected) << c.handler;
+    EXPECT_EQ(Scene(), "SceneLoader") << c.handler;
+    EXPECT_NEAR(SecondsUntilScene(c.level), 2.0, 2.5 / 60) << c.handler;
+  }
+}
+
+TEST_F(FlowMenu, AFixedLevelThatIsNotInTheGameKeepsTheSave) {
+  std::vector<std::string> lines;
+  eng::SetLogSink([&](eng::LogLevel, std::string_view line) { lines.emplace_back(line); });
+  const GameData saved{2, 3, 0, 7700, 1, 1, 2, 5};
+  Save(saved);
   Start("Entry");
   Frames(2);
-  auto* entry = Find("Menu")->Get<game::Entry>();
-  entry->Load52();
-  Frames(1);
-  EXPECT_EQ(SavedOnDisk(), (GameData{5, 2, 2, 7700, 4, 1, 2, 5}))
-      << "stage, level, lives and checkpoint change; score, pot, weapon and rings stay";
-  EXPECT_EQ(Scene(), "SceneLoader");
+  Find("Menu")->Get<game::Entry>()->Load52();
+  Seconds(3);
+  eng::SetLogSink(nullptr);
+  EXPECT_EQ(Scene(), "Entry") << "no detour through the intro to a level that is not there";
+  EXPECT_EQ(SavedOnDisk(), saved);
+  bool named = false;
+  for (auto& l : lines)
+    named |= l.find("\"5-2\"") != std::string::npos;
+  EXPECT_TRUE(named) << "the log names the missing level";
 }
 
 TEST_F(FlowMenu, DecliningTheVideoOnGameOverGoesBackAStage) {

@@ -3,6 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "game/core/PlayerController.h"
+#include "game/flow/LevelProgress.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 #include "game/ui/DisplaySettings.h"
@@ -34,6 +35,8 @@ void ControllerManager::Start() {
   GameData saved = SaveData::LoadGame().value_or(GameData{});
   PlayerController::score = saved.score;
   PlayerController::lifeCount = saved.lifeCount;
+  // Every level has one of these, so this is where a level counts as reached (stage select).
+  LevelProgress::Entered(gameObject().world().sceneName());
   if (inBonusStage) StartSequence("EnableControls", EnableControls());
 }
 
