@@ -48,7 +48,7 @@ Kit TestKit() {
       "template target player/CameraTarget player=@player\ntemplate slot0 -\ntemplate slot1 -\n"
       "template checkpoint flow/Checkpoint checkPointNo={number}\n"
       "template exit flow/Checkpoint exit=true\ntemplate apple items/Apple lift=0.25\n"
-      "fruit apple 1\n",
+      "fruit apple 1\ntemplate pad -\ntemplate fish - pad=@pad\n",
       "test.kit");
   return kit;
 }
@@ -148,6 +148,23 @@ TEST(LevelgenLayout, PropsStandOnTheGroundAsScenery) {
   EXPECT_EQ(cell(24, 6), 0u);
   for (const MapObject& o : level.objects)
     EXPECT_NE(o.role, "prop_tree") << "a prop is painted, not placed as an object";
+}
+
+TEST(LevelgenLayout, ReferencesPairEachObjectWithTheNearestOfTheRole) {
+  // Two fish, each beside its own pad: the second fish must not take the level's first pad.
+  Level level = Build(
+      "height 1\nground 4\nstart\nplace pad +1\nplace fish +1\nground 8\nplace fish +0.8\n"
+      "place pad +1\nground 8\nexit\nground 7");
+  const MapObject* pad1 = Find(level, "pad", 0);
+  const MapObject* pad2 = Find(level, "pad", 1);
+  ASSERT_TRUE(pad1 && pad2);
+  ASSERT_LT(pad1->x, pad2->x);
+  for (int i = 0; i < 2; ++i) {
+    const MapObject* fish = Find(level, "fish", i);
+    ASSERT_NE(fish, nullptr);
+    ASSERT_EQ(fish->properties.size(), 1u);
+    EXPECT_EQ(fish->properties[0].json, std::to_string((i == 0 ? pad1 : pad2)->id)) << i;
+  }
 }
 
 TEST(LevelgenLayout, FaultsNameTheLine) {

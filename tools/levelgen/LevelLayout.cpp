@@ -957,12 +957,13 @@ class Builder {
       std::string type = r.source.type;
       if (!v.empty() && v[0] == '@') {
         const std::string role = v.substr(1);
+        // The nearest object of the role along x (the first of equals): a level with several
+        // enemies and the things they need (a swordfish and its pad) pairs each with its own.
         const MapObject* target = nullptr;
         for (const MapObject& o : level_.objects)
-          if (o.role == role) {
+          if (o.role == role &&
+              (!target || std::abs(o.x - owner->x) < std::abs(target->x - owner->x)))
             target = &o;
-            break;
-          }
         if (!target) Fail(r.line, "property " + out.name + "=" + v + ": the level has no " + role);
         out.type = "object";
         out.json = std::to_string(target->id);
