@@ -28,6 +28,9 @@ TEST(LevelgenBudget, DrainsAndRefills) {
       {"an apple every 3 units holds the meter", {{2.9, 1}, {5.9, 1}, {8.9, 1}}, 9, 11, 11, false},
       {"fruit above 15 adds nothing", {{0.5, 3}, {0.6, 3}, {0.7, 3}}, 3, 11, 16, false},
       {"milk fills to 16", {{29, 0, true}}, 45, 2, 10, false},
+      {"a knock costs at once", {{1, -2}}, 2, 9, 9, false},
+      {"a knock costs above the fruit cap too", {{0.5, 3}, {0.6, 3}, {0.7, -2}}, 2, 11, 15, false},
+      {"a knock can empty the meter between drains", {{29.5, -2}}, 30, 0, 0, true},
   };
   for (const Case& c : cases) {
     BudgetResult r = RunVitalityBudget(c.food, 0, c.length, rules);
@@ -48,7 +51,8 @@ Kit TestKit() {
       "template target player/CameraTarget player=@player\ntemplate slot0 -\ntemplate slot1 -\n"
       "template checkpoint flow/Checkpoint checkPointNo={number}\n"
       "template exit flow/Checkpoint exit=true\ntemplate apple items/Apple lift=0.25\n"
-      "fruit apple 1\ntemplate pad -\ntemplate fish - pad=@pad\n",
+      "fruit apple 1\ntemplate pad -\ntemplate fish - pad=@pad\ntemplate rock items/Rock\n"
+      "obstacle rock 2\n",
       "test.kit");
   return kit;
 }
@@ -165,6 +169,14 @@ TEST(LevelgenLayout, ReferencesPairEachObjectWithTheNearestOfTheRole) {
     ASSERT_EQ(fish->properties.size(), 1u);
     EXPECT_EQ(fish->properties[0].json, std::to_string((i == 0 ? pad1 : pad2)->id)) << i;
   }
+}
+
+TEST(LevelgenLayout, TheBudgetCountsRunningIntoEveryObstacle) {
+  // 10 units without food: three drains and two knocks.
+  Level level =
+      Build("height 1\nground 4\nstart\nplace rock +1\nplace rock +1.5\nground 10\nexit\nground 7");
+  ASSERT_FALSE(level.budgets.empty());
+  EXPECT_EQ(level.budgets[0].lowest, 11 - 3 - 4);
 }
 
 TEST(LevelgenLayout, FaultsNameTheLine) {

@@ -172,6 +172,14 @@ Kit ParseKit(const std::string& text, const std::string& file) {
         f.vitality = -1;  // fills the meter
       }
       kit.fruits[role] = f;
+    } else if (head == "obstacle") {
+      // obstacle ROLE N: walking into one costs N vitality; the budget assumes every one is hit.
+      const std::string role = word(1, "a template role");
+      if (!kit.templates.count(role))
+        throw LayoutError(file, l.line, "no template role \"" + role + "\" above this line");
+      const int cost = int(Number(file, l, 2, "the vitality running into one costs"));
+      if (cost < 1) throw LayoutError(file, l.line, "an obstacle costs at least 1 vitality");
+      kit.obstacles[role] = cost;
     } else if (head == "backdrop") {
       // backdrop IMAGE parallax PX PY at X Y [at X Y ...] [repeat]: one image layer per "at".
       const std::string image = word(1, "an image path relative to the map");
@@ -910,6 +918,8 @@ class Builder {
           Point(o, xu, ground + lift);
           if (auto f = kit_.fruits.find(p.role); f != kit_.fruits.end())
             pickups_.push_back({xu, std::max(0, f->second.vitality), f->second.vitality < 0});
+          if (auto ob = kit_.obstacles.find(p.role); ob != kit_.obstacles.end())
+            pickups_.push_back({xu, -ob->second, false});
           break;
         }
       }
