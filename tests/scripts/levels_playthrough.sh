@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Plays each stage level headless from its committed replay (tests/data/levels/<level>.txt: Right
+# Plays every level that has a committed replay (tests/data/levels/<level>.txt: Right
 # held, jumps at the obstacles) and reads the trace: the hero never dies, the exit sets the run
 # state's levelCleared, and the tally scene "EndScene" follows.
 set -euo pipefail
@@ -11,9 +11,8 @@ trap 'rm -rf "$work"' EXIT
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
 status=0
-for level in 1-1 1-2 1-3; do
-  replay="$here/data/levels/$level.txt"
-  [ -f "$replay" ] || { echo "$level: no replay $replay"; status=1; continue; }
+for replay in "$here"/data/levels/*.txt; do level=$(basename "$replay" .txt)
+  [ -f "$repo/assets/levels/$level.tmj" ] || { echo "$level: no map for replay $replay"; status=1; continue; }
   frames=$(awk '$2 == "end" {print $1}' "$replay")
   frames=${frames:-15000}
   rm -rf "$work/d"
