@@ -62,8 +62,8 @@ struct Kit {
   std::map<std::string, TemplateSpec> templates;
   std::map<std::string, FruitSpec> fruits;
   std::map<std::string, int> obstacles;  // role: the vitality a walker loses running into one
-  std::vector<std::string> globals;  // roles placed once in every level
-  std::vector<Backdrop> backdrops;   // drawn first to last, behind the tiles
+  std::vector<std::string> globals;      // roles placed once in every level
+  std::vector<Backdrop> backdrops;       // drawn first to last, behind the tiles
 };
 
 Kit ParseKit(const std::string& text, const std::string& file);
