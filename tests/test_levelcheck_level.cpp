@@ -133,6 +133,35 @@ TEST(LevelCheck, FruitAddsNothingOnANearlyFullMeter) {
   EXPECT_EQ(report.budget->lowest, 11);
 }
 
+TEST(LevelCheck, EveryRockOnTheWayCostsAKnock) {
+  std::string error;
+  auto map = eng::LoadTiledMap(kDir + "good.tmj", &error);
+  ASSERT_TRUE(map) << error;
+  int id = 900;
+  auto rock = [&](double pixelX) {
+    eng::TiledObject o;
+    o.id = id++;
+    o.type = "items/Rock";
+    o.shape = eng::TiledShape::Point;
+    o.x = pixelX;
+    o.y = 180;
+    map->layers[0].objects.push_back(o);
+  };
+  // Two rocks before the first drain step, so 11 - 4 - 5.
+  rock(88);
+  rock(96);
+  auto report = levelcheck::CheckLevel(*map, DefaultOptions());
+  EXPECT_TRUE(report.Ok()) << Joined(report.faults);
+  ASSERT_TRUE(report.budget);
+  EXPECT_EQ(report.budget->lowest, 2);
+  // Three more near the exit run the meter out.
+  for (int i = 0; i < 3; ++i)
+    rock(1240 + i * 8);
+  report = levelcheck::CheckLevel(*map, DefaultOptions());
+  ASSERT_TRUE(report.budget);
+  EXPECT_TRUE(report.budget->runsOut) << "lowest " << report.budget->lowest;
+}
+
 TEST(LevelCheck, TheFoodIsWhatTheGamesTemplatesMakeIt) {
   std::string error;
   auto food =
@@ -151,7 +180,14 @@ TEST(LevelCheck, TheFoodIsWhatTheGamesTemplatesMakeIt) {
     EXPECT_EQ(it->second.add, c.add) << c.templ;
     EXPECT_EQ(it->second.set, c.set) << c.templ;
   }
-  EXPECT_FALSE(food->byClass.count("items/Rock")) << "only food is food";
+  // Running into an obstacle is a knock that costs vitality; a boulder kills instead.
+  for (const char* rock : {"items/Rock", "world/PotRock"}) {
+    auto it = food->byClass.find(rock);
+    ASSERT_NE(it, food->byClass.end()) << rock << " costs a knock";
+    EXPECT_EQ(it->second.add, -2) << rock;
+  }
+  EXPECT_FALSE(food->byClass.count("world/Boulder"));
+  EXPECT_FALSE(food->byClass.count("world/Egg")) << "only food and obstacles count";
   EXPECT_FALSE(levelcheck::FoodFromTemplates(kDir + "no-such-folder", &error));
   EXPECT_NE(error.find("no-such-folder"), std::string::npos) << error;
 }

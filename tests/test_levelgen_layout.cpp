@@ -28,6 +28,9 @@ TEST(LevelgenBudget, DrainsAndRefills) {
       {"an apple every 3 units holds the meter", {{2.9, 1}, {5.9, 1}, {8.9, 1}}, 9, 11, 11, false},
       {"fruit above 15 adds nothing", {{0.5, 3}, {0.6, 3}, {0.7, 3}}, 3, 11, 16, false},
       {"milk fills to 16", {{29, 0, true}}, 45, 2, 10, false},
+      {"a knock costs at once", {{1, -2}}, 2, 9, 9, false},
+      {"a knock costs above the fruit cap too", {{0.5, 3}, {0.6, 3}, {0.7, -2}}, 2, 11, 15, false},
+      {"a knock can empty the meter between drains", {{29.5, -2}}, 30, 0, 0, true},
   };
   for (const Case& c : cases) {
     BudgetResult r = RunVitalityBudget(c.food, 0, c.length, rules);
@@ -48,7 +51,8 @@ Kit TestKit() {
       "template target player/CameraTarget player=@player\ntemplate slot0 -\ntemplate slot1 -\n"
       "template checkpoint flow/Checkpoint checkPointNo={number}\n"
       "template exit flow/Checkpoint exit=true\ntemplate apple items/Apple lift=0.25\n"
-      "fruit apple 1\nboss-length 4 10\ntemplate boss enemies/Boss1 lift=0.275\n",
+      "fruit apple 1\nboss-length 4 10\ntemplate boss enemies/Boss1 lift=0.275\n"
+      "template pad -\ntemplate fish - pad=@pad\ntemplate rock items/Rock\nobstacle rock 2\n",
       "test.kit");
   return kit;
 }
@@ -161,6 +165,31 @@ TEST(LevelgenLayout, ABossEndsTheLevelInsteadOfAnExit) {
   EXPECT_EQ(Find(level, "exit"), nullptr);
 }
 
+TEST(LevelgenLayout, ReferencesPairEachObjectWithTheNearestOfTheRole) {
+  // Two fish, each beside its own pad: the second fish must not take the level's first pad.
+  Level level = Build(
+      "height 1\nground 4\nstart\nplace pad +1\nplace fish +1\nground 8\nplace fish +0.8\n"
+      "place pad +1\nground 8\nexit\nground 7");
+  const MapObject* pad1 = Find(level, "pad", 0);
+  const MapObject* pad2 = Find(level, "pad", 1);
+  ASSERT_TRUE(pad1 && pad2);
+  ASSERT_LT(pad1->x, pad2->x);
+  for (int i = 0; i < 2; ++i) {
+    const MapObject* fish = Find(level, "fish", i);
+    ASSERT_NE(fish, nullptr);
+    ASSERT_EQ(fish->properties.size(), 1u);
+    EXPECT_EQ(fish->properties[0].json, std::to_string((i == 0 ? pad1 : pad2)->id)) << i;
+  }
+}
+
+TEST(LevelgenLayout, TheBudgetCountsRunningIntoEveryObstacle) {
+  // 10 units without food: three drains and two knocks.
+  Level level =
+      Build("height 1\nground 4\nstart\nplace rock +1\nplace rock +1.5\nground 10\nexit\nground 7");
+  ASSERT_FALSE(level.budgets.empty());
+  EXPECT_EQ(level.budgets[0].lowest, 11 - 3 - 4);
+}
+
 TEST(LevelgenLayout, FaultsNameTheLine) {
   struct Case {
     const char* body;
@@ -172,7 +201,7 @@ TEST(LevelgenLayout, FaultsNameTheLine) {
       {"height 1\nground 4\nstart\nground 8\n", "exactly one \"exit\" or one \"boss\""},
       {"height 1\nground 4\nstart\nground 4\nexit\nboss boss\nground 7", "exactly one"},
       {"height 1\nground 4\nstart\nground 12\nboss boss\nground 2", "a level is 4 to 10"},
-      {"height 1\nground 4\nstart\nground 6\nboss rock\nground 2", "template role"},
+      {"height 1\nground 4\nstart\nground 6\nboss apple\nground 2", "template role"},
       {"height 1\nground 4\nstart\nground 2\nexit\nground 2\ngap 1\nground 6", "after the exit"},
       {"height 1\nground 4\nstart\ncheckpoint 1\nground 4\nexit\nground 7", "test.level:4:"},
       {"height 1\nground 4\nstart\nground 40\nexit\nground 7", "vitality falls to"},

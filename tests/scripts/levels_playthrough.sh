@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Plays each stage level headless from its committed replay (tests/data/levels/<level>.txt: Right
+# Plays every level that has a committed replay (tests/data/levels/<level>.txt: Right
 # held, jumps at the obstacles) and reads the trace: the hero never dies, the exit sets the run
 # state's levelCleared, and the tally scene "EndScene" follows. In a boss level the hero beats the
 # boss: its head falls, the save holds the next stage's first level, and the tally comes 9 s after.
@@ -14,9 +14,8 @@ trap 'rm -rf "$work"' EXIT
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
 status=0
-for level in 1-1 1-2 1-3 1-4; do
-  replay="$here/data/levels/$level.txt"
-  [ -f "$replay" ] || { echo "$level: no replay $replay"; status=1; continue; }
+for replay in "$here"/data/levels/*.txt; do level=$(basename "$replay" .txt)
+  [ -f "$repo/assets/levels/$level.tmj" ] || { echo "$level: no map for replay $replay"; status=1; continue; }
   frames=$(awk '$2 == "end" {print $1}' "$replay")
   frames=${frames:-15000}
   frames=$((frames + 700))  # the tally, the intro and the next scene

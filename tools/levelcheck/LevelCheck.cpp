@@ -651,8 +651,13 @@ class Checker {
         const FoodEffect& e = *meals[next].effect;
         if (e.set)
           vitality = *e.set;
-        else if (vitality <= options_.food.addLimit)
+        else if (e.add < 0 || vitality <= options_.food.addLimit)
           vitality += e.add;
+        if (vitality < b.lowest) {
+          b.lowest = vitality;
+          b.lowestTime = (meals[next].x - startX) / speed;
+          b.lowestX = meals[next].x;
+        }
       }
     };
     for (double t = interval; t < total; t += interval) {
@@ -701,6 +706,10 @@ std::optional<FoodTable> FoodFromTemplates(const std::string& templateDir, std::
     Json j = Json::parse(in, nullptr, false);
     if (j.is_discarded() || !j.is_object()) continue;  // the template check reports it
     std::string name = path.lexically_relative(templateDir).replace_extension().generic_string();
+    // Obstacles the player runs into cost vitality; the budget counts a knock at every one. A
+    // boulder is no knock: it kills.
+    if (j.value("tag", "") == "Obstacle" && j.value("name", "") != "Boulder")
+      table.byClass[name].add = -game::FoodValues::kTackleCost;
     for (const Json& c : j.value("components", Json::array())) {
       if (!c.is_object()) continue;
       std::string type = c.value("type", "");

@@ -175,6 +175,14 @@ Kit ParseKit(const std::string& text, const std::string& file) {
         f.vitality = -1;  // fills the meter
       }
       kit.fruits[role] = f;
+    } else if (head == "obstacle") {
+      // obstacle ROLE N: walking into one costs N vitality; the budget assumes every one is hit.
+      const std::string role = word(1, "a template role");
+      if (!kit.templates.count(role))
+        throw LayoutError(file, l.line, "no template role \"" + role + "\" above this line");
+      const int cost = int(Number(file, l, 2, "the vitality running into one costs"));
+      if (cost < 1) throw LayoutError(file, l.line, "an obstacle costs at least 1 vitality");
+      kit.obstacles[role] = cost;
     } else if (head == "backdrop") {
       // backdrop IMAGE parallax PX PY at X Y [at X Y ...] [repeat]: one image layer per "at".
       const std::string image = word(1, "an image path relative to the map");
@@ -932,6 +940,8 @@ class Builder {
           Point(o, xu, ground + lift);
           if (auto f = kit_.fruits.find(p.role); f != kit_.fruits.end())
             pickups_.push_back({xu, std::max(0, f->second.vitality), f->second.vitality < 0});
+          if (auto ob = kit_.obstacles.find(p.role); ob != kit_.obstacles.end())
+            pickups_.push_back({xu, -ob->second, false});
           break;
         }
       }
@@ -979,12 +989,13 @@ class Builder {
       std::string type = r.source.type;
       if (!v.empty() && v[0] == '@') {
         const std::string role = v.substr(1);
+        // The nearest object of the role along x (the first of equals): a level with several
+        // enemies and the things they need (a swordfish and its pad) pairs each with its own.
         const MapObject* target = nullptr;
         for (const MapObject& o : level_.objects)
-          if (o.role == role) {
+          if (o.role == role &&
+              (!target || std::abs(o.x - owner->x) < std::abs(target->x - owner->x)))
             target = &o;
-            break;
-          }
         if (!target) Fail(r.line, "property " + out.name + "=" + v + ": the level has no " + role);
         out.type = "object";
         out.json = std::to_string(target->id);

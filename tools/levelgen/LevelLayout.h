@@ -63,8 +63,9 @@ struct Kit {
   BudgetRules budget;
   std::map<std::string, TemplateSpec> templates;
   std::map<std::string, FruitSpec> fruits;
-  std::vector<std::string> globals;  // roles placed once in every level
-  std::vector<Backdrop> backdrops;   // drawn first to last, behind the tiles
+  std::map<std::string, int> obstacles;  // role: the vitality a walker loses running into one
+  std::vector<std::string> globals;      // roles placed once in every level
+  std::vector<Backdrop> backdrops;       // drawn first to last, behind the tiles
 };
 
 Kit ParseKit(const std::string& text, const std::string& file);

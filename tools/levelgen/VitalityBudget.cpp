@@ -25,14 +25,23 @@ BudgetResult RunVitalityBudget(const std::vector<Pickup>& pickups, double fromX,
   auto take = [&](const Pickup& p) {
     if (p.fills)
       meter = rules.full;
-    else if (meter <= rules.refillCap)
-      meter += p.vitality;
+    else if (p.vitality < 0 || meter <= rules.refillCap)
+      meter += p.vitality;  // a knock costs whatever the meter holds
   };
   // Drains and pickups in the order the walker meets them; a drain at the same spot as a piece
   // of fruit comes first, the harder case.
   while (nextDrain <= toX || next < ahead.size()) {
     if (next < ahead.size() && (nextDrain > toX || ahead[next].x < nextDrain)) {
-      take(ahead[next++]);
+      const Pickup& p = ahead[next++];
+      take(p);
+      if (meter < r.lowest) {
+        r.lowest = meter;
+        r.lowestAt = p.x;
+      }
+      if (meter <= 0) {
+        r.exhausted = true;
+        return r;
+      }
       continue;
     }
     --meter;

@@ -17,7 +17,7 @@ struct BudgetRules {
 
 struct Pickup {
   double x = 0;        // world units
-  int vitality = 0;    // added by fruit
+  int vitality = 0;    // added by fruit; below 0, what running into an obstacle costs
   bool fills = false;  // milk: sets the meter full instead
 };
 

@@ -10,6 +10,8 @@ struct FoodValues {
   static constexpr int kFruitAddLimit = 15;
   // Milk fills the meter to this, whatever it held.
   static constexpr int kFullMeter = 16;
+  // Running into an obstacle (a rock) knocks the player back and costs this much.
+  static constexpr int kTackleCost = 2;
 
   // Units a fruit adds, by the points label it shows ("50", "100", "200"); none for others.
   static constexpr int FruitUnits(std::string_view label) {
