@@ -201,7 +201,7 @@ TEST(LevelgenLayout, FaultsNameTheLine) {
       {"height 1\nground 4\nstart\nground 8\n", "exactly one \"exit\" or one \"boss\""},
       {"height 1\nground 4\nstart\nground 4\nexit\nboss boss\nground 7", "exactly one"},
       {"height 1\nground 4\nstart\nground 12\nboss boss\nground 2", "a level is 4 to 10"},
-      {"height 1\nground 4\nstart\nground 6\nboss apple\nground 2", "template role"},
+      {"height 1\nground 4\nstart\nground 6\nboss nosuch\nground 2", "template role"},
       {"height 1\nground 4\nstart\nground 2\nexit\nground 2\ngap 1\nground 6", "after the exit"},
       {"height 1\nground 4\nstart\ncheckpoint 1\nground 4\nexit\nground 7", "test.level:4:"},
       {"height 1\nground 4\nstart\nground 40\nexit\nground 7", "vitality falls to"},
