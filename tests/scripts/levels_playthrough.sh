@@ -11,8 +11,7 @@ trap 'rm -rf "$work"' EXIT
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
 status=0
-for level in 1-1 1-2 1-3; do
-  replay="$here/data/levels/$level.txt"
+for replay in "$here"/data/levels/*.txt; do level=$(basename "$replay" .txt)
   [ -f "$replay" ] || { echo "$level: no replay $replay"; status=1; continue; }
   frames=$(awk '$2 == "end" {print $1}' "$replay")
   frames=${frames:-15000}
