@@ -11,6 +11,7 @@
 #include "game/flow/SaveData.h"
 #include "game/world/Fairy.h"
 #include "game/world/Flower.h"
+#include "game/world/FoodValues.h"
 #include "game/world/HiddenPot.h"
 #include "game/world/Key.h"
 
@@ -382,7 +383,7 @@ void PlayerController::Tackle() {
   tackled = true;
   PlayOnce(tackleClip);
   input.x = 0;
-  vitalityCount -= 2;
+  vitalityCount -= FoodValues::kTackleCost;
   velocity = {facing(), 3, 0};  // a hop in the facing direction
   StartSequence("TackleDelay", TackleDelay());
 }

@@ -1,6 +1,6 @@
 #pragma once
-// What food does to the vitality meter. The game's fruit and milk and the level checker's
-// vitality budget both read this table.
+// What food (and a tackle) does to the vitality meter. The game's fruit, milk and tackle and the
+// level checker's vitality budget all read this table.
 #include <string_view>
 
 namespace game {
@@ -10,6 +10,8 @@ struct FoodValues {
   static constexpr int kFruitAddLimit = 15;
   // Milk fills the meter to this, whatever it held.
   static constexpr int kFullMeter = 16;
+  // Running into an obstacle (a rock) takes this much.
+  static constexpr int kTackleCost = 2;
 
   // Units a fruit adds, by the points label it shows ("50", "100", "200"); none for others.
   static constexpr int FruitUnits(std::string_view label) {
