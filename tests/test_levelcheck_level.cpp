@@ -162,6 +162,33 @@ TEST(LevelCheck, EveryRockOnTheWayCostsAKnock) {
   EXPECT_TRUE(report.budget->runsOut) << "lowest " << report.budget->lowest;
 }
 
+TEST(LevelCheck, RunningIntoARockCostsVitalityAndABoulderDoesNot) {
+  std::string error;
+  auto map = eng::LoadTiledMap(kDir + "good.tmj", &error);
+  ASSERT_TRUE(map) << error;
+  // On the walk of "good" (lowest 6 with no food): two rocks take 2 each; a boulder kills rather
+  // than tackles, and a rock past the exit is never reached.
+  const struct {
+    const char* type;
+    double x;  // map pixels
+  } things[] = {
+      {"items/Rock", 400}, {"world/PotRock", 800}, {"world/Boulder", 1000}, {"items/Rock", 1600}};
+  for (int i = 0; i < 4; ++i) {
+    eng::TiledObject o;
+    o.id = 900 + i;
+    o.type = things[i].type;
+    o.shape = eng::TiledShape::Point;
+    o.x = things[i].x;
+    o.y = 180;
+    map->layers[0].objects.push_back(o);
+  }
+  levelcheck::Options options = DefaultOptions();
+  options.templateDir = std::string(TIDELARK_SOURCE_ASSETS) + "/templates";
+  auto report = levelcheck::CheckLevel(*map, options);
+  ASSERT_TRUE(report.budget);
+  EXPECT_EQ(report.budget->lowest, 2);
+}
+
 TEST(LevelCheck, TheFoodIsWhatTheGamesTemplatesMakeIt) {
   std::string error;
   auto food =

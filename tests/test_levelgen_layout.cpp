@@ -52,7 +52,8 @@ Kit TestKit() {
       "template checkpoint flow/Checkpoint checkPointNo={number}\n"
       "template exit flow/Checkpoint exit=true\ntemplate apple items/Apple lift=0.25\n"
       "fruit apple 1\nboss-length 4 10\ntemplate boss enemies/Boss1 lift=0.275\n"
-      "template pad -\ntemplate fish - pad=@pad\ntemplate rock items/Rock\nobstacle rock 2\n",
+      "template pad -\ntemplate fish - pad=@pad\ntemplate rock items/Rock\nobstacle rock 2\n"
+      "template mark -\ntemplate spider enemies/Spider upPos=@mark\n",
       "test.kit");
   return kit;
 }
@@ -132,6 +133,20 @@ TEST(LevelgenLayout, PitsGetBordersAndTheTrackBridgesThem) {
   EXPECT_EQ(target->properties[0].json, std::to_string(Find(level, "player")->id));
   EXPECT_EQ(Find(level, "checkpoint")->properties[0].json, "2");
   EXPECT_NE(Find(level, "slot1"), nullptr) << "checkpoint 2 needs start slot 1";
+}
+
+TEST(LevelgenLayout, ReferencesPickTheNearestOfTheirRole) {
+  // Two spiders, each with its marker above it: each points at its own, not at the first.
+  Level level = Build(
+      "height 1\nground 2\nstart\nground 2\nplace spider +1\nplace mark +1 at 1.6\nground 4\n"
+      "place mark +1 at 1.6\nplace spider +1\nground 4\nexit\nground 6.4\n");
+  for (int i = 0; i < 2; ++i) {
+    const MapObject* spider = Find(level, "spider", i);
+    const MapObject* mark = Find(level, "mark", i);
+    ASSERT_TRUE(spider && mark);
+    ASSERT_EQ(spider->properties.size(), 1u);
+    EXPECT_EQ(spider->properties[0].json, std::to_string(mark->id)) << "spider " << i;
+  }
 }
 
 TEST(LevelgenLayout, PropsStandOnTheGroundAsScenery) {

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/core/Tags.h"
 #include "game/flow/CheckpointManager.h"
 
 namespace levelcheck {
@@ -114,6 +115,7 @@ struct Thing {
   std::string layerName;
   std::string tag;
   std::string layer;
+  std::string name;  // as the game names the object: its property, its Tiled name, its template's
   Vec2 center;
   std::vector<Vec2> outline;  // closed polygon; a point or a polyline has no inside
   double minX = 0, maxX = 0, minY = 0, maxY = 0;
@@ -174,6 +176,9 @@ Thing MakeThing(const TiledObject& o, const std::string& layerName, const eng::T
   if (t.tag.empty()) t.tag = templates.Key(def, "tag");
   t.layer = PropString(o, "layer");
   if (t.layer.empty()) t.layer = templates.Key(def, "layer");
+  t.name = PropString(o, "name");
+  if (t.name.empty()) t.name = o.name;
+  if (t.name.empty()) t.name = templates.Key(def, "name");
 
   if (o.shape == TiledShape::Polygon || o.shape == TiledShape::Polyline) {
     t.outline = w.WorldPoints(o);
@@ -625,13 +630,18 @@ class Checker {
   void CheckBudget(double startX, double exitX) {
     struct Meal {
       double x;
-      const FoodEffect* effect;
+      const FoodEffect* effect;  // none: an obstacle the walker runs into
     };
     std::vector<Meal> meals;
     for (const Thing& t : things_) {
+      if (t.center.x < startX || t.center.x > exitX) continue;
       auto it = options_.food.byClass.find(t.object->type);
-      if (it != options_.food.byClass.end() && t.center.x >= startX && t.center.x <= exitX)
+      if (it != options_.food.byClass.end()) {
         meals.push_back({t.center.x, &it->second});
+      } else if (t.tag == game::tags::kObstacle && t.name != game::names::kBoulder) {
+        // A walker that does not jump tackles every rock (a boulder kills instead).
+        meals.push_back({t.center.x, nullptr});
+      }
     }
     std::sort(meals.begin(), meals.end(), [](const Meal& a, const Meal& b) { return a.x < b.x; });
     const double speed = options_.walkSpeed > 0 ? options_.walkSpeed : 1;
@@ -648,6 +658,10 @@ class Checker {
     auto eat = [&](double untilTime) {
       // Food reached at the same moment as a drain step is eaten first.
       for (; next < meals.size() && (meals[next].x - startX) / speed <= untilTime; ++next) {
+        if (!meals[next].effect) {
+          vitality -= game::FoodValues::kTackleCost;
+          continue;
+        }
         const FoodEffect& e = *meals[next].effect;
         if (e.set)
           vitality = *e.set;

@@ -989,13 +989,18 @@ class Builder {
       std::string type = r.source.type;
       if (!v.empty() && v[0] == '@') {
         const std::string role = v.substr(1);
-        // The nearest object of the role along x (the first of equals): a level with several
-        // enemies and the things they need (a swordfish and its pad) pairs each with its own.
+        // The nearest object of that role (the first of equals): a spider's markers, placed at
+        // its foot, are its own even with several spiders in the level.
         const MapObject* target = nullptr;
-        for (const MapObject& o : level_.objects)
-          if (o.role == role &&
-              (!target || std::abs(o.x - owner->x) < std::abs(target->x - owner->x)))
+        double best = 0;
+        for (const MapObject& o : level_.objects) {
+          if (o.role != role) continue;
+          const double d = owner ? std::abs(o.x - owner->x) : 0;
+          if (!target || d < best) {
             target = &o;
+            best = d;
+          }
+        }
         if (!target) Fail(r.line, "property " + out.name + "=" + v + ": the level has no " + role);
         out.type = "object";
         out.json = std::to_string(target->id);

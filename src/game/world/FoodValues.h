@@ -1,6 +1,6 @@
 #pragma once
-// What food does to the vitality meter. The game's fruit and milk and the level checker's
-// vitality budget both read this table.
+// What food (and a tackle) does to the vitality meter. The game's fruit, milk and tackle and the
+// level checker's vitality budget all read this table.
 #include <string_view>
 
 namespace game {
