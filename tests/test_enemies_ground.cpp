@@ -250,3 +250,21 @@ TEST(EnemiesTrace, TheTraceShowsKindPositionAliveAndActivated) {
 }
 
 }  // namespace
+
+TEST(EnemiesViewEdge, TheViewsLeftEdgeSweepsNoEnemyAlong) {
+  // The wall the camera keeps at the view's left edge is the player's alone: an enemy left behind
+  // stays where it is instead of being pushed after the player.
+  EnemyLevel level;
+  level.Ground(-5, 20);
+  level.StandIn({3, 0.2f});
+  eng::GameObject* enemy = level.Spawn("enemies/Octopus", {0.5f, 0.07f});  // a dynamic body
+  eng::GameObject* edge = level.Spawn("player/CameraCollider", {-1, 0.8f});
+  ASSERT_TRUE(enemy && edge);
+  level.Frames(10);
+  const float restX = enemy->position().x;
+  for (int i = 0; i < 90; ++i) {
+    edge->setLocalPosition({-1 + 3 * float(i) / 90, 0.8f});
+    level.Frame();
+  }
+  EXPECT_NEAR(enemy->position().x, restX, 0.01f) << "the view's edge pushed the enemy";
+}
