@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   world.SetBuilder(&builder);
   std::string error;
   if (doc.is_object()) doc.erase("templates");
-  if (!builder.BuildJsonScene(world, doc, "fuzz.json", error) && error.empty()) __builtin_trap();
+  if (!builder.BuildJsonScene(world, doc, "fuzz.json", &error) && error.empty()) __builtin_trap();
   world.Clear();
   return 0;
 }
