@@ -3,6 +3,8 @@
 # held, jumps at the obstacles) and reads the trace: the hero never dies, the exit sets the run
 # state's levelCleared, and the tally scene "EndScene" follows. In a boss level the hero beats the
 # boss: its head falls, the save holds the next stage's first level, and the tally comes 9 s after.
+# Each run starts from a new game's save that names the level itself (as when the player arrives
+# there from the level before), so an exit saves the next level and a boss the next stage's first.
 # The run goes on past the replay's end until the intro after the tally has loaded the level the
 # save names (or, while that level does not exist yet, fallen back to the main menu).
 set -euo pipefail
@@ -20,6 +22,29 @@ for replay in "$here"/data/levels/*.txt; do level=$(basename "$replay" .txt)
   frames=${frames:-15000}
   frames=$((frames + 700))  # the tally, the intro and the next scene
   rm -rf "$work/d"
+  mkdir -p "$work/d"
+  python3 - "$level" "$work/d/save.ovk" <<'PY'
+import struct, sys
+
+def prefixed(text):  # a length-prefixed string of the save's record format (docs/save-file.md)
+    raw, n, out = text.encode(), len(text.encode()), bytearray()
+    while n >= 0x80:
+        out.append((n & 0x7F) | 0x80)
+        n >>= 7
+    out.append(n)
+    return bytes(out) + raw
+
+stage, number = (int(v) for v in sys.argv[1].split("-"))
+members = ["stageNo", "levelNo", "lifeCount", "score", "checkPoint", "potCollected",
+           "projectileNo", "ringCount"]
+record = b"\x00" + struct.pack("<iiii", 1, -1, 1, 0)
+record += b"\x0c" + struct.pack("<i", 2)
+record += prefixed("Tidelark, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null")
+record += b"\x05" + struct.pack("<i", 1) + prefixed("GameData") + struct.pack("<i", 8)
+record += b"".join(prefixed(m) for m in members) + b"\x00" * 8 + b"\x08" * 8
+record += struct.pack("<i", 2) + struct.pack("<8i", stage, number, 2, 0, 0, 0, 0, 0) + b"\x0b"
+open(sys.argv[2], "wb").write(record)
+PY
   if ! "$game" --headless --frames "$frames" --level "$repo/assets/levels/$level.tmj" \
     --data-dir "$work/d" --input "$replay" --trace "$work/$level.jsonl" --trace-fields default,boss 2>"$work/err"; then
     echo "$level: the game failed:"; cat "$work/err"; status=1; continue
@@ -54,8 +79,7 @@ if boss:
     if (save.get("stageNo"), save.get("levelNo"), save.get("checkPoint")) != (stage + 1, 1, 0):
         sys.exit(f"{level}: after the boss the save holds {save}, not stage {stage + 1} level 1")
     print(f"{level}: boss beaten at frame {beaten}")
-# The intro plays the level the save names: run with --level, a level saves the number after the
-# save's own (a fresh save's first level) rather than after its own, so the name comes from the save.
+# The intro plays the level the save names.
 at_tally = next(r for r in rows if r["frame"] == tally)["save"] or {}
 following = f"{at_tally.get('stageNo')}-{at_tally.get('levelNo')}"
 expected = following if os.path.exists(os.path.join(maps, following + ".tmj")) else "Entry"
