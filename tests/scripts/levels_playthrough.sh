@@ -13,6 +13,32 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
+# Each level starts from the save the game holds on reaching it (its stage and level, from its
+# start, two spare lives), so the number it saves after the exit or the boss is the one that follows
+# it in play.
+seed_save() {
+  mkdir -p "$1"
+  python3 - "$1/save.ovk" "$2" <<'PY'
+import struct, sys
+
+path, level = sys.argv[1], sys.argv[2]
+stage, number = (int(n) for n in level.split("-"))
+def text(s):
+    b = s.encode()
+    return bytes([len(b)]) + b  # every name here is shorter than 128 bytes
+names = ["stageNo", "levelNo", "lifeCount", "score", "checkPoint", "potCollected", "projectileNo",
+         "ringCount"]
+values = [stage, number, 2, 0, 0, 0, 0, 0]
+data = (b"\x00" + struct.pack("<iiii", 1, -1, 1, 0)
+        + b"\x0c" + struct.pack("<i", 2)
+        + text("Tidelark, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null")
+        + b"\x05" + struct.pack("<i", 1) + text("GameData") + struct.pack("<i", len(names))
+        + b"".join(text(n) for n in names) + b"\x00" * 8 + b"\x08" * 8 + struct.pack("<i", 2)
+        + struct.pack("<8i", *values) + b"\x0b")
+open(path, "wb").write(data)
+PY
+}
+
 status=0
 for replay in "$here"/data/levels/*.txt; do level=$(basename "$replay" .txt)
   [ -f "$repo/assets/levels/$level.tmj" ] || { echo "$level: no map for replay $replay"; status=1; continue; }
@@ -20,6 +46,7 @@ for replay in "$here"/data/levels/*.txt; do level=$(basename "$replay" .txt)
   frames=${frames:-15000}
   frames=$((frames + 700))  # the tally, the intro and the next scene
   rm -rf "$work/d"
+  seed_save "$work/d" "$level"
   if ! "$game" --headless --frames "$frames" --level "$repo/assets/levels/$level.tmj" \
     --data-dir "$work/d" --input "$replay" --trace "$work/$level.jsonl" --trace-fields default,boss 2>"$work/err"; then
     echo "$level: the game failed:"; cat "$work/err"; status=1; continue
