@@ -15,6 +15,32 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
+# Each level starts from the save the game holds on reaching it (its stage and level, from its
+# start, two spare lives), so the number it saves after the exit or the boss is the one that follows
+# it in play.
+seed_save() {
+  mkdir -p "$1"
+  python3 - "$1/save.ovk" "$2" <<'PY'
+import struct, sys
+
+path, level = sys.argv[1], sys.argv[2]
+stage, number = (int(n) for n in level.split("-"))
+def text(s):
+    b = s.encode()
+    return bytes([len(b)]) + b  # every name here is shorter than 128 bytes
+names = ["stageNo", "levelNo", "lifeCount", "score", "checkPoint", "potCollected", "projectileNo",
+         "ringCount"]
+values = [stage, number, 2, 0, 0, 0, 0, 0]
+data = (b"\x00" + struct.pack("<iiii", 1, -1, 1, 0)
+        + b"\x0c" + struct.pack("<i", 2)
+        + text("Tidelark, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null")
+        + b"\x05" + struct.pack("<i", 1) + text("GameData") + struct.pack("<i", len(names))
+        + b"".join(text(n) for n in names) + b"\x00" * 8 + b"\x08" * 8 + struct.pack("<i", 2)
+        + struct.pack("<8i", *values) + b"\x0b")
+open(path, "wb").write(data)
+PY
+}
+
 status=0
 for replay in "$here"/data/levels/*.txt; do level=$(basename "$replay" .txt)
   [ -f "$repo/assets/levels/$level.tmj" ] || { echo "$level: no map for replay $replay"; status=1; continue; }
@@ -22,29 +48,7 @@ for replay in "$here"/data/levels/*.txt; do level=$(basename "$replay" .txt)
   frames=${frames:-15000}
   frames=$((frames + 700))  # the tally, the intro and the next scene
   rm -rf "$work/d"
-  mkdir -p "$work/d"
-  python3 - "$level" "$work/d/save.ovk" <<'PY'
-import struct, sys
-
-def prefixed(text):  # a length-prefixed string of the save's record format (docs/save-file.md)
-    raw, n, out = text.encode(), len(text.encode()), bytearray()
-    while n >= 0x80:
-        out.append((n & 0x7F) | 0x80)
-        n >>= 7
-    out.append(n)
-    return bytes(out) + raw
-
-stage, number = (int(v) for v in sys.argv[1].split("-"))
-members = ["stageNo", "levelNo", "lifeCount", "score", "checkPoint", "potCollected",
-           "projectileNo", "ringCount"]
-record = b"\x00" + struct.pack("<iiii", 1, -1, 1, 0)
-record += b"\x0c" + struct.pack("<i", 2)
-record += prefixed("Tidelark, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null")
-record += b"\x05" + struct.pack("<i", 1) + prefixed("GameData") + struct.pack("<i", 8)
-record += b"".join(prefixed(m) for m in members) + b"\x00" * 8 + b"\x08" * 8
-record += struct.pack("<i", 2) + struct.pack("<8i", stage, number, 2, 0, 0, 0, 0, 0) + b"\x0b"
-open(sys.argv[2], "wb").write(record)
-PY
+  seed_save "$work/d" "$level"
   if ! "$game" --headless --frames "$frames" --level "$repo/assets/levels/$level.tmj" \
     --data-dir "$work/d" --input "$replay" --trace "$work/$level.jsonl" --trace-fields default,boss 2>"$work/err"; then
     echo "$level: the game failed:"; cat "$work/err"; status=1; continue
