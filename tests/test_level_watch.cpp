@@ -141,6 +141,18 @@ TEST_F(WatchedLevel, AnEditReloadsInPlaceAndABrokenOneKeepsTheLevel) {
   EXPECT_NE(Player(), running);
   EXPECT_EQ(runtime->world().FindByName("WatchMarker"), nullptr);
   EXPECT_NEAR(Player()->position().x, now, 0.1f);
+
+  // Away from the level (its tally, a bonus stage) an edit waits until the level runs again.
+  std::string error;
+  ASSERT_TRUE(runtime->world().LoadSceneNow("GameOver", &error)) << error;
+  Write(edited);
+  Frames(5);
+  EXPECT_EQ(runtime->world().sceneName(), "GameOver")
+      << "an edit pulled the game back into the level";
+  ASSERT_TRUE(runtime->world().LoadSceneNow("1-1", &error)) << error;
+  Frames(1);
+  EXPECT_NE(runtime->world().FindByName("WatchMarker"), nullptr)
+      << "the edit made meanwhile was lost";
 }
 
 TEST(LevelWatcherSource, AGeneratedMapIsWatchedThroughItsLevelFile) {

@@ -409,6 +409,9 @@ void Runtime::PollLevelWatch() {
   // A stat of a few files at most a few times a second, whatever the frame rate.
   const auto now = std::chrono::steady_clock::now();
   if (now < nextWatchPoll_) return;
+  // Only while the level itself runs (not its tally or a bonus stage); an edit made meanwhile is
+  // picked up once it is back.
+  if (world_.sceneName() != options_.scene) return;
   nextWatchPoll_ = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                              std::chrono::duration<double>(options_.watchIntervalSeconds));
   if (!watcher_->Poll()) return;
