@@ -1,6 +1,7 @@
 // Tidelark: opens the game window at the main menu, or runs headless for tests and tools.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/platform/NumberText.h"
 #include "game/core/FrameTrace.h"
+#include "game/core/PlayerPlace.h"
 
 namespace {
 
@@ -20,6 +22,9 @@ constexpr const char* kUsage = R"(Usage: tidelark [options]
 
   --scene NAME        start in the scene NAME (default: the main menu)
   --level FILE        play a Tiled map (.tmj) straight from its path
+  --watch             with --level: reload the map when it (or its .level source under
+                      src/ beside it, regenerated with the built levelgen) changes on
+                      disk; the player stays where it was
   --headless          run without window or sound, as fast as possible; stops after
                       600 frames unless --frames is given
   --frames N          quit after N frames (in the window too)
@@ -59,6 +64,8 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
+    } else if (arg == "--watch") {
+      options.watch = true;
     } else if (arg == "--headless") {
       options.headless = true;
     } else if (arg == "--frames") {
@@ -93,6 +100,15 @@ int main(int argc, char** argv) {
   }
   if (options.headless && options.frames < 0) options.frames = 600;
 
+  if (options.watch) {
+    if (options.levelFile.empty()) return Fail("--watch needs --level FILE");
+    // The levelgen built with this binary: <build>/tools/levelgen/levelgen.
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) self = std::filesystem::absolute(argv[0], ec);
+    options.levelgen = (self.parent_path() / "tools" / "levelgen" / "levelgen").string();
+  }
+
   app::RegisterAllComponents();
   eng::Runtime runtime;
   runtime.builder().SetMapLoader(eng::BuildTiledLevel);
@@ -101,6 +117,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tidelark: %s\n", error.c_str());
     return 1;
   }
+  game::PlayerPlace place;
+  runtime.beforeLevelReload = [&] { place = game::PlayerPlace::Take(runtime.world()); };
+  runtime.afterLevelReload = [&] { place.Restore(runtime.world()); };
   runtime.traceHook = [&runtime, &trace](nlohmann::json& line) {
     trace.Write(runtime.world(), line);
   };

@@ -11,6 +11,8 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/FramePacer.h"
+#include "engine/data/LevelWatcher.h"
+#include "engine/data/TiledLevelLoader.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputRecorder.h"
 #include "engine/input/InputReplay.h"
@@ -229,6 +231,12 @@ bool Runtime::Init(const RuntimeOptions& options, std::string* error) {
     std::string name = std::filesystem::path(options_.levelFile).stem().string();
     assets_.AddScene(name, options_.levelFile);
     options_.scene = name;
+    if (options_.watch) {
+      watcher_ = std::make_unique<LevelWatcher>(options_.levelFile, options_.levelgen);
+      LogInfo("--watch: reloading " + options_.levelFile + " when it changes" +
+              (watcher_->source().empty() ? std::string()
+                                          : " (or its source " + watcher_->source() + ")"));
+    }
   }
   if (!options_.inputFile.empty()) {
     replay_ = std::make_unique<InputReplay>();
@@ -397,9 +405,37 @@ void Runtime::RunPaced(const std::function<bool()>& running) {
   }
 }
 
+void Runtime::PollLevelWatch() {
+  // A stat of a few files at most a few times a second, whatever the frame rate.
+  const auto now = std::chrono::steady_clock::now();
+  if (now < nextWatchPoll_) return;
+  // Only while the level itself runs (not its tally or a bonus stage); an edit made meanwhile is
+  // picked up once it is back.
+  if (world_.sceneName() != options_.scene) return;
+  nextWatchPoll_ = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(options_.watchIntervalSeconds));
+  if (!watcher_->Poll()) return;
+  // A broken map must not cost the running level: read it whole before tearing anything down.
+  std::string error;
+  if (!ReadTiledLevel(options_.levelFile, assets_, &error)) {
+    LogError("--watch: " + error + "; keeping the running level");
+    return;
+  }
+  if (beforeLevelReload) beforeLevelReload();
+  if (!world_.LoadSceneNow(options_.scene, &error)) {
+    LogError("--watch: " + error + "; fix the map and save it again to reload");
+    return;
+  }
+  // Starts first, so what they place (checkpoints) does not undo the game's placing.
+  world_.RunStarts();
+  if (afterLevelReload) afterLevelReload();
+  LogInfo("--watch: reloaded " + options_.levelFile + " at frame " + std::to_string(frame_));
+}
+
 void Runtime::Step() {
   std::lock_guard lock(AppLifecycle::FrameLock());
   if (lifecycle_) lifecycle_->RunDeferred();
+  if (watcher_) PollLevelWatch();
   input_.BeginFrame();
   if (sdlInput_) {
     InputPumpResult r = sdlInput_->Pump(input_, !replay_);

@@ -1,6 +1,7 @@
 #pragma once
 // The engine put together: devices, asset loaders, the subsystems and the frame loop, for the
 // game window, headless runs and tests alike.
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@ class AppLifecycle;
 class SdlInputSource;
 class InputRecorder;
 class InputReplay;
+class LevelWatcher;
 
 struct RuntimeOptions {
   bool headless = false;
@@ -42,6 +44,10 @@ struct RuntimeOptions {
   AssetListing assetListing = AssetListing::Auto;
   // Headless runs read SDL's event queue too, so tests can send what a phone sends.
   bool sdlEvents = false;
+  // --watch: reload levelFile when it (or its .level source) changes; checked this often.
+  bool watch = false;
+  double watchIntervalSeconds = 0.25;
+  std::string levelgen;  // the generator run on a changed source
 };
 
 class Runtime {
@@ -74,6 +80,9 @@ class Runtime {
   std::function<void(InputState& input)> injectInput;
   // The game adds its run state to each trace line.
   std::function<void(nlohmann::json& line)> traceHook;
+  // --watch: called around a reload of the level, so the game can put its player back.
+  std::function<void()> beforeLevelReload;
+  std::function<void()> afterLevelReload;
   // Where to go when a scene cannot be loaded ("Entry" for the game).
   std::string fallbackScene;
   void RequestQuit() { quit_ = true; }
@@ -89,6 +98,7 @@ class Runtime {
   void WriteTrace();
   void RunPaced(const std::function<bool()>& running);
   void SavePreferences();
+  void PollLevelWatch();
 
   RuntimeOptions options_;
   World world_;
@@ -106,6 +116,8 @@ class Runtime {
   std::unique_ptr<AppLifecycle> lifecycle_;
   std::unique_ptr<InputRecorder> recorder_;
   std::unique_ptr<InputReplay> replay_;
+  std::unique_ptr<LevelWatcher> watcher_;
+  std::chrono::steady_clock::time_point nextWatchPoll_{};
   std::FILE* trace_ = nullptr;
   std::map<std::string, std::unique_ptr<AudioClip>> clips_;
   std::map<std::string, std::unique_ptr<AnimatorController>> animators_;

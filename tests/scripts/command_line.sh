@@ -27,6 +27,7 @@ expect 2 'unknown option' --bogus
 expect 2 'needs a scene name' --scene
 expect 2 'needs a scene name' --scene --headless
 expect 2 'needs a .tmj file' --level ''
+expect 2 '--watch needs --level FILE' --watch --headless
 expect 1 'is a folder' --headless --frames 1 --data-dir "$work/d" --level "$work/folder"
 expect 1 'no such file' --headless --frames 1 --data-dir "$work/d" --level "$work/none.tmj"
 expect 1 'no such folder' --headless --frames 1 --data-dir "$work/d" --assets "$work/none"

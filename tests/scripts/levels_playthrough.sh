@@ -62,11 +62,23 @@ cleared = next((r["frame"] for r in rows if r["scene"] == level and r["run"].get
 died = next((r for r in rows if r["scene"] == level and r["run"].get("isDead")), None)
 if died is not None and (cleared is None or died["frame"] < cleared):
     pos = died.get("player", {}).get("position")
-    sys.exit(f"{level}: the hero died at frame {died['frame']} near {pos}")
+    where = f"x={pos[0]:.2f} y={pos[1]:.2f}" if pos else "an unknown place"
+    sys.exit(f"{level}: the hero died at frame {died['frame']} at {where}")
 if cleared is None:
-    last = [r for r in rows if r["scene"] == level and "player" in r]
-    where = last[-1]["player"]["position"] if last else None
-    sys.exit(f"{level}: the level was never cleared; the hero ended at {where}")
+    # Where the replay got stuck: the last frame the hero got further right than ever before.
+    last = [r for r in rows if r["scene"] == level and r.get("player")]
+    if not last:
+        sys.exit(f"{level}: the level was never cleared, and no frame shows the hero")
+    best, stuck = None, last[0]
+    for r in last:
+        x = r["player"]["position"][0]
+        if best is None or x > best + 1e-3:
+            best, stuck = x, r
+    x, y = stuck["player"]["position"]
+    ex, ey = last[-1]["player"]["position"]
+    sys.exit(f"{level}: the level was never cleared; the hero got stuck at frame {stuck['frame']} "
+             f"at x={x:.2f} y={y:.2f} (it went no further right after that) and ended at "
+             f"frame {last[-1]['frame']} at x={ex:.2f} y={ey:.2f}")
 tally = next((r["frame"] for r in rows if r["frame"] > cleared and r["scene"] == "EndScene"), None)
 if tally is None:
     sys.exit(f"{level}: cleared at frame {cleared}, but the scene \"EndScene\" never came")

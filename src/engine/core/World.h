@@ -128,10 +128,12 @@ class World {
   // The builder brackets its work with these so objects wake only once complete.
   void BeginBuild() { ++buildDepth_; }
   void EndBuild() { --buildDepth_; }
+  // Runs the Start of every behaviour waiting for it (a level reload does, before the game puts
+  // its player back).
+  void RunStarts();
 
  private:
   void RunFixedSteps();
-  void RunStarts();
   void RunUpdates();
   void RunSequences();
   void RunLateUpdates();

@@ -319,6 +319,14 @@ bool BuildMapLayer(const TiledMap& map, const TiledLayer& layer, int index, int 
 
 }  // namespace
 
+bool ReadTiledLevel(const std::string& path, Assets& assets, std::string* error) {
+  return LoadTiledMap(path, error,
+                      [&assets](const std::string& file) {
+                        return ReadFileText(BuiltFallback(assets, file));
+                      })
+      .has_value();
+}
+
 bool BuildTiledLevel(World& world, const std::string& path, SceneBuilder& builder,
                      std::string* error) {
   // The build steps pass one message along; it reaches the caller when asked for.

@@ -13,5 +13,8 @@ namespace eng {
 // given.
 bool BuildTiledLevel(World& world, const std::string& path, SceneBuilder& builder,
                      std::string* error = nullptr);
+// Reads the map with its tilesets and templates as BuildTiledLevel does, building nothing: false
+// with the message when it cannot be read.
+bool ReadTiledLevel(const std::string& path, Assets& assets, std::string* error);
 
 }  // namespace eng
