@@ -17,7 +17,7 @@
 #include "monetization/LoadingCanvas.h"
 #include "monetization/MonetizationManager.h"
 #include "monetization/MonetizationTrace.h"
-#include "test_flow_fixture.h"
+#include "test_monetization_fixture.h"
 
 namespace {
 
@@ -29,21 +29,8 @@ using TavroMonetization::MonetizationManager;
 using TavroMonetization::Config::MonetizationNetwork;
 namespace Config = TavroMonetization::Config;
 
-class Ads : public flow_test::Game {
+class Ads : public monetization_test::OnlineGame {
  protected:
-  void SetUp() override {
-    flow_test::Game::SetUp();
-    eng::SetNetworkReachableOverride(true);
-    Config::SetRandomForTests([this](int n) {
-      ++draws;
-      return n > 0 ? draw % n : 0;
-    });
-  }
-  void TearDown() override {
-    Config::SetRandomForTests({});
-    flow_test::Game::TearDown();
-    Config::AppCoreData::SetDeployment({});
-  }
   // The main menu with its manager, networks loading in `loadF` and `loadU` seconds.
   MonetizationManager& Menu(float loadF = 0.5f, float loadU = 0.5f) {
     Start("Entry");
@@ -83,9 +70,6 @@ class Ads : public flow_test::Game {
     TavroMonetization::TraceMonetization(runtime.world(), line);
     return line["ads"];
   }
-
-  int draw = 0;  // what every random draw gives (modulo its range)
-  int draws = 0;
 };
 
 TEST_F(Ads, SuccessiveRequestsWalkTheSequenceWhenBothNetworksFail) {

@@ -17,7 +17,7 @@
 #include "monetization/RatePopup.h"
 #include "monetization/TavroRateManager.h"
 #include "support/https_server.h"
-#include "test_flow_fixture.h"
+#include "test_monetization_fixture.h"
 
 namespace {
 
@@ -27,15 +27,10 @@ using TavroRate::TavroRateManager;
 using TavroRate::Core::RatePopup;
 namespace Config = TavroMonetization::Config;
 
-class RatePrompt : public flow_test::Game {
+class RatePrompt : public monetization_test::OnlineGame {
  protected:
   void SetUp() override {
-    flow_test::Game::SetUp();
-    eng::SetNetworkReachableOverride(true);
-    Config::SetRandomForTests([this](int n) {
-      ++draws;
-      return n > 0 ? draw % n : 0;
-    });
+    OnlineGame::SetUp();
     eng::SetOpenURLHandler([this](const std::string& url) {
       opened.push_back(url);
       return true;
@@ -49,9 +44,7 @@ class RatePrompt : public flow_test::Game {
   }
   void TearDown() override {
     eng::SetOpenURLHandler({});
-    Config::SetRandomForTests({});
-    flow_test::Game::TearDown();
-    Config::AppCoreData::SetDeployment({});
+    OnlineGame::TearDown();
   }
   RatePopup* Offer() {
     TavroRateManager::ShowRatePopup();
@@ -68,8 +61,6 @@ class RatePrompt : public flow_test::Game {
   }
   RatePopup* popup() { return RatePopup::Instance(); }
 
-  int draw = 0;
-  int draws = 0;
   std::vector<std::string> opened;
 };
 
