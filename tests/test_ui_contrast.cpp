@@ -157,8 +157,8 @@ class Walker {
       if (colour.a > 0) {
         auto glyph = sprites_.Glyph().value_or(std::pair{Rgba{}, Rgba{0, 0, 0, 1}});
         Rgba fill{colour.r * glyph.first.r, colour.g * glyph.first.g, colour.b * glyph.first.b, 1};
-        Rgba rim{colour.r * glyph.second.r, colour.g * glyph.second.g,
-                 colour.b * glyph.second.b, 1};
+        Rgba rim{colour.r * glyph.second.r, colour.g * glyph.second.g, colour.b * glyph.second.b,
+                 1};
         double contrast = std::max(Contrast(fill, *under), Contrast(fill, rim));
         bool blank = words.find_first_not_of(' ') == std::string::npos;
         checked.push_back({here, blank ? "(set while playing)" : words, contrast});
