@@ -269,6 +269,19 @@ TEST(WorldEggSpawn, RevealsItsEggOnlyAfterStandingInsideThenLeavingTheGround) {
   }
 }
 
+TEST(WorldEggSpawn, TheHiddenEggWaitsWherePlaced) {
+  Level level;
+  level.Ground(-5, 20);
+  auto* egg = SpawnEgg(level, {3.5f, 0.6f}, "theKey");
+  auto* zone = level.Spawn("world/EggSpawn", {3.5f, 0.3f});
+  zone->Get<game::EggSpawn>()->egg = eng::MakeRef(&egg->gameObject());
+  level.Player({-2, 0});
+  level.Seconds(2);
+  ASSERT_FALSE(egg->gameObject().activeSelf());
+  EXPECT_NEAR(egg->gameObject().position().y, 0.6f, 1e-4) << "hidden, it does not fall";
+  EXPECT_NEAR(egg->gameObject().position().x, 3.5f, 1e-4);
+}
+
 TEST(WorldEggSpawn, TheHiddenZoneSwallowsShots) {
   Level level;
   level.Ground(-5, 20);
