@@ -129,6 +129,27 @@ TEST_F(SettingsControls, ConflictsMoveTheKeyAndGiveBackTheOldOne) {
         }
 }
 
+// Moving an action's only key into an empty slot would leave that action without any: refused,
+// and the page goes on waiting for another key.
+TEST_F(SettingsControls, AnActionsOnlyKeyDoesNotMoveIntoAnEmptySlot) {
+  EnterPage(1);
+  Tap("Canvas/ControlsPage/Jump/AltKey");  // empty
+  Press(Key::F);                           // throw's only key
+  EXPECT_TRUE(Remap().capturing());
+  EXPECT_EQ(TextOf("Canvas/ControlsPage/Message"), "F IS THROW'S ONLY KEY");
+  EXPECT_EQ(Bindings::Get(Action::Throw, 0), Key::F);
+  EXPECT_EQ(Bindings::Get(Action::Jump, 1), Key::None);
+  EXPECT_FALSE(Bindings::Set(Action::Jump, 1, Key::F).accepted) << "nor through the table";
+  Press(Key::K);
+  EXPECT_EQ(Bindings::Get(Action::Jump, 1), Key::K);
+  // A key with a key to give back still swaps.
+  Tap("Canvas/ControlsPage/Jump/Key");
+  Press(Key::F);
+  EXPECT_EQ(Bindings::Get(Action::Jump, 0), Key::F);
+  EXPECT_EQ(Bindings::Get(Action::Throw, 0), Key::Space);
+  Bindings::ResetToDefaults();
+}
+
 TEST_F(SettingsControls, KeysThatCannotBeBoundKeepTheWaitAndEscapeCancels) {
   EnterPage(1);
   struct Case {

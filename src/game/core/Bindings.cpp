@@ -155,9 +155,23 @@ bool Bindings::IsBound(Key key) {
   return false;
 }
 
+Action Bindings::StrandedBy(Action action, int slot, Key key) {
+  if (action == Action::Count || slot < 0 || slot >= kKeySlots) return Action::Count;
+  const Table& t = table();
+  if (t[size_t(action)][size_t(slot)] != Key::None) return Action::Count;  // it gives that back
+  for (int a = 0; a < kActionCount; ++a) {
+    if (a == int(action)) continue;
+    const auto& row = t[size_t(a)];
+    if ((row[0] == key && row[1] == Key::None) || (row[1] == key && row[0] == Key::None))
+      return Action(a);
+  }
+  return Action::Count;
+}
+
 Bindings::Change Bindings::Set(Action action, int slot, Key key) {
   Change change;
   if (action == Action::Count || !CanBind(slot, key)) return change;
+  if (StrandedBy(action, slot, key) != Action::Count) return change;
   change.accepted = true;
   Table& t = table();
   Key old = t[size_t(action)][size_t(slot)];
