@@ -53,6 +53,8 @@ class MovingPlatform : public RaycastController {
 
   // A one-way platform gives up its vertical rays while the player's feet are below its top.
   static constexpr int kOneWayRays = 16;
+  // Past this the curve is a jump from one waypoint to the next.
+  static constexpr float kMaxEase = 20;
   // Start rays lie this far above the top, so the player's feet cross them.
   static constexpr float kRayLift = 0.02f;
 
