@@ -77,6 +77,8 @@ class World {
   // seconds later. Repeated requests keep the earliest.
   void Destroy(GameObject* object, float delay = 0);
   void Destroy(Component* component, float delay = 0);
+  // Destructions asked for with a delay and not yet due.
+  std::size_t pendingTimedDestroys() const { return timedDestroys_.size(); }
   void DontDestroyOnLoad(GameObject* object);
 
   // --- finds: live objects only ---

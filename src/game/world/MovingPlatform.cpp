@@ -83,7 +83,12 @@ void MovingPlatform::Update() {
   UpdateRaycastOrigins();
   if (canMove) {
     velocity = CalculatePlatformMovement();
-    if (destroyable) gameObject().world().Destroy(&gameObject(), destroyTime);
+    // The first moving frame sets the time; asking again every frame would change nothing but
+    // pile up requests.
+    if (destroyable && !destroyRequested_) {
+      gameObject().world().Destroy(&gameObject(), destroyTime);
+      destroyRequested_ = true;
+    }
   } else if (StartRayHit()) {
     canMove = true;
   }

@@ -80,6 +80,7 @@ class MovingPlatform : public RaycastController {
   int fromWaypointIndex = 0;
   float percentBetweenWaypoints = 0;
   double nextMoveTime = 0;
+  bool destroyRequested_ = false;  // a destroyable platform's end is set
   Vec3 velocity;
   std::uint32_t playerMask = 0;
   std::vector<PassengerMovement> passengerMovement;
