@@ -211,6 +211,7 @@ void TraceUi(const eng::World&, nlohmann::json& line) {
         buttons.push_back({{"path", PathOf(*o)},
                            {"interactable", b->interactable},
                            {"alpha", alpha},
+                           {"pressed", b->pressed()},
                            {"position", Pair(centre)}});
       }
     }
