@@ -167,6 +167,45 @@ TEST_F(RenderSdl, ScreenshotShowsRectTextAndFlippedSprite) {
   EXPECT_NEAR(half.b, 64, 2);
 }
 
+// The software device keeps its textures enlarged to the canvas's scale; whatever size a part of a
+// picture is drawn at, each canvas pixel still shows the one art pixel under it, and no pixel of
+// the part's neighbours leaks in at its edges.
+TEST_F(RenderSdl, PartOfATextureShowsItsOwnPixelsAtEveryScale) {
+  // 4×2 texels, each its own colour; the part drawn is the middle 2×2.
+  std::uint8_t pixels[4 * 2 * 4];
+  for (int i = 0; i < 8; ++i) {
+    pixels[i * 4 + 0] = std::uint8_t(30 * i + 10);
+    pixels[i * 4 + 1] = std::uint8_t(200 - 20 * i);
+    pixels[i * 4 + 2] = std::uint8_t(i % 2 ? 255 : 0);
+    pixels[i * 4 + 3] = 255;
+  }
+  eng::TextureId texture = device_->CreateTexture(4, 2, pixels);
+  ASSERT_NE(texture, eng::kNoTexture);
+  EXPECT_EQ(device_->TextureSize(texture), (eng::PixelSize{4, 2}));
+  auto texel = [&](int x, int y) {
+    const std::uint8_t* p = &pixels[(y * 4 + x) * 4];
+    return eng::Rgba8{p[0], p[1], p[2], p[3]};
+  };
+  for (int scale : {1, 2, 3, 5}) {
+    device_->BeginFrame({0, 0, 0, 1});
+    eng::SpriteDraw draw;
+    draw.texture = texture;
+    draw.source = {1, 0, 2, 2};
+    const float side = float(2 * scale);
+    draw.size = {side, side};
+    draw.centre = {100 + side * 0.5f, 50 + side * 0.5f};
+    device_->DrawSprite(draw);
+    device_->EndFrame();
+    eng::PixelImage shot = Screenshot(*device_, "render-part.png");
+    for (int y = -1; y <= 2 * scale; ++y)
+      for (int x = -1; x <= 2 * scale; ++x) {
+        bool inside = x >= 0 && y >= 0 && x < 2 * scale && y < 2 * scale;
+        eng::Rgba8 want = inside ? texel(1 + x / scale, y / scale) : eng::Rgba8{0, 0, 0, 255};
+        EXPECT_EQ(shot.At(100 + x, 50 + y), want) << "scale " << scale << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST_F(RenderSdl, CanvasKeepsItsSizeInABiggerWindowAndPointerFollowsTheBars) {
   device_->SetWindowSize({1000, 1000});
   EXPECT_EQ(device_->WindowSize(), (eng::PixelSize{1000, 1000}));

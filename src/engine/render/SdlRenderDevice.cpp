@@ -42,6 +42,27 @@ bool SurfaceOpaque(SDL_Surface* surface) {
   return opaque;
 }
 
+// The pixel format of the canvas and of every texture on the software renderer: with one format
+// throughout, SDL's blitters take their fast same-format paths.
+constexpr Uint32 kSoftwareFormat = SDL_PIXELFORMAT_ARGB8888;
+
+// The surface enlarged `scale` times with nearest sampling, in kSoftwareFormat; null on failure.
+SDL_Surface* Enlarged(SDL_Surface* surface, int scale) {
+  SDL_Surface* same = SDL_ConvertSurfaceFormat(surface, kSoftwareFormat, 0);
+  if (!same) return nullptr;
+  SDL_Surface* big =
+      SDL_CreateRGBSurfaceWithFormat(0, same->w * scale, same->h * scale, 32, kSoftwareFormat);
+  if (big) {
+    SDL_SetSurfaceBlendMode(same, SDL_BLENDMODE_NONE);
+    if (SDL_BlitScaled(same, nullptr, big, nullptr) != 0) {
+      SDL_FreeSurface(big);
+      big = nullptr;
+    }
+  }
+  SDL_FreeSurface(same);
+  return big;
+}
+
 }  // namespace
 
 struct SdlRenderDevice::Impl {
@@ -56,6 +77,10 @@ struct SdlRenderDevice::Impl {
   ScaleMode mode = ScaleMode::IntegerWhenFits;
   bool integerScale = false;
   bool inFrame = false;
+  // Art is drawn at 2× on the canvas. The software renderer stretches every copy pixel by pixel
+  // through its slowest blitters, so there textures are kept at the canvas's scale and most
+  // copies are plain same-size blits; GPU renderers stretch for free and keep the art as it is.
+  int artScale = 1;
 
   ~Impl() {
     for (SDL_Texture* t : textures)
@@ -82,6 +107,16 @@ struct SdlRenderDevice::Impl {
       integerScale = wantInteger;
       SDL_RenderSetIntegerScale(renderer, wantInteger ? SDL_TRUE : SDL_FALSE);
     }
+  }
+
+  // A texture of the surface, enlarged by artScale.
+  SDL_Texture* Make(SDL_Surface* surface) {
+    if (artScale == 1) return SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_Surface* big = Enlarged(surface, artScale);
+    if (!big) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, big);
+    SDL_FreeSurface(big);
+    return texture;
   }
 
   TextureId Add(SDL_Texture* texture, PixelSize size, bool isOpaque) {
@@ -136,6 +171,10 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(const WindowSettings& s
   }
   if (!impl->renderer) return fail("cannot create a renderer for the game window");
 
+  SDL_RendererInfo info{};
+  bool software =
+      SDL_GetRendererInfo(impl->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  if (software) impl->artScale = 2;
   SDL_RenderSetLogicalSize(impl->renderer, kCanvasWidth, kCanvasHeight);
   impl->UpdateScaling();
   if (SDL_RenderTargetSupported(impl->renderer)) {
@@ -160,7 +199,7 @@ TextureId SdlRenderDevice::LoadTexture(const std::string& path, std::string* err
     if (error) *error = "cannot load texture '" + path + "': " + IMG_GetError();
     return kNoTexture;
   }
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(impl_->renderer, surface);
+  SDL_Texture* texture = impl_->Make(surface);
   PixelSize size{surface->w, surface->h};
   bool opaque = SurfaceOpaque(surface);
   SDL_FreeSurface(surface);
@@ -179,7 +218,7 @@ TextureId SdlRenderDevice::CreateTexture(int width, int height, const std::uint8
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
       const_cast<std::uint8_t*>(rgba), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!surface) return kNoTexture;
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(impl_->renderer, surface);
+  SDL_Texture* texture = impl_->Make(surface);
   bool opaque = SurfaceOpaque(surface);
   SDL_FreeSurface(surface);
   if (!texture) return kNoTexture;
@@ -222,7 +261,8 @@ void SdlRenderDevice::DrawSprite(const SpriteDraw& d) {
   impl_->SetBlending(d.texture, !impl_->opaque[d.texture - 1] || ToByte(d.color.a) < 255);
   float w = std::fabs(d.size.x);
   float h = std::fabs(d.size.y);
-  SDL_Rect src{d.source.x, d.source.y, d.source.w, d.source.h};
+  const int k = impl_->artScale;
+  SDL_Rect src{d.source.x * k, d.source.y * k, d.source.w * k, d.source.h * k};
   SDL_FRect dst{d.centre.x - w * 0.5f, d.centre.y - h * 0.5f, w, h};
   int flip = SDL_FLIP_NONE;
   if (d.flipX != (d.size.x < 0)) flip |= SDL_FLIP_HORIZONTAL;
