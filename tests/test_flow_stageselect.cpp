@@ -143,7 +143,8 @@ TEST_F(FlowStageSelect, EachLevelOpensOnceReached) {
 }
 
 TEST_F(FlowStageSelect, ByTouchALevelNotInTheGameStaysLockedAndBackCloses) {
-  ServeLevels({"1-4", "6-3"});  // 5-2 is not in this game (3-1 is, among the shipped levels)
+  ServeLevels({"1-4", "6-3"});  // 3-1 is among the shipped levels
+  runtime.assets().RemoveScene("5-2");  // and 5-2 is not in this game
   Reached("6-3");
   const GameData saved{2, 1, 0, 300, 0, 0, 0, 0};
   Save(saved);
