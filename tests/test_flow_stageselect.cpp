@@ -175,7 +175,7 @@ TEST_F(FlowStageSelect, ByTouchALevelNotInTheGameStaysLockedAndBackCloses) {
 }
 
 TEST_F(FlowStageSelect, ThePanelWorksByKeysAlone) {
-  ServeLevels({"1-4", "3-1", "5-2", "6-3"});
+  ServeLevels({"1-4", "3-1", "4-2", "5-2", "6-3"});
   Reached("3-1");
   const GameData saved{4, 2, 1, 5100, 3, 0, 1, 2};
   Save(saved);
