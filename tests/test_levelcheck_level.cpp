@@ -242,7 +242,6 @@ TEST(LevelCheck, ManagerListsReadInEveryWrittenForm) {
   EXPECT_TRUE(report.Ok()) << Joined(report.faults);
 }
 
-
 // The density of challenges on good.tmj's walk (x 1 to 19, a pit from 8 to 9), with objects
 // placed by class at world x on the ground; the length rule is left out of these short maps.
 struct DensityCase {
@@ -294,8 +293,8 @@ TEST_P(LevelCheckDensity, HoldsTheWalkToTheStandard) {
 
 // 18 units are 3.4 screens: seven challenges make two a screen.
 const std::vector<std::pair<const char*, double>> kBusyWalk = {
-    {"items/Rock", 4},        {"items/Rock", 6},   {"enemies/Snail", 10}, {"world/Jumper", 12},
-    {"world/Egg", 14.5},      {"enemies/Pig", 17}, {"items/HammerPickup", 18}};
+    {"items/Rock", 4},   {"items/Rock", 6},   {"enemies/Snail", 10},     {"world/Jumper", 12},
+    {"world/Egg", 14.5}, {"enemies/Pig", 17}, {"items/HammerPickup", 18}};
 
 INSTANTIATE_TEST_SUITE_P(
     LevelCheck, LevelCheckDensity,

@@ -644,7 +644,8 @@ class Checker {
           if (!resolved) continue;
           const eng::TiledTileInfo* info = resolved->tileset->FindTile(resolved->localId);
           auto property = [&](std::string_view name) -> std::string {
-            const TiledProperty* p = info ? eng::FindTiledProperty(info->properties, name) : nullptr;
+            const TiledProperty* p =
+                info ? eng::FindTiledProperty(info->properties, name) : nullptr;
             if (!p) p = eng::FindTiledProperty(resolved->tileset->properties, name);
             if (!p) p = eng::FindTiledProperty(layer.properties, name);
             return p && p->type == TiledPropertyType::String ? p->stringValue : std::string();
@@ -676,8 +677,7 @@ class Checker {
   // How far along x a moving platform's waypoints (relative to it) take it.
   void WaypointReach(const Thing& t, double& minX, double& maxX) const {
     for (const TiledProperty& p : t.object->properties) {
-      if (p.type != TiledPropertyType::Class ||
-          p.name.find("localWaypoints") == std::string::npos)
+      if (p.type != TiledPropertyType::Class || p.name.find("localWaypoints") == std::string::npos)
         continue;
       for (const TiledProperty& m : p.members)
         if (m.name == "x")
@@ -705,12 +705,11 @@ class Checker {
   // Anything on the walk that a player must deal with or may take, beyond plain fruit and milk.
   bool IsChallenge(const Thing& t) {
     if (IsBoss(t)) return false;
-    if (options_.food.byClass.count(t.object->type) && t.tag != game::tags::kObstacle)
-      return false;
+    if (options_.food.byClass.count(t.object->type) && t.tag != game::tags::kObstacle) return false;
     static const std::set<std::string> kTags = {
-        std::string(game::tags::kEnemy),    std::string(game::tags::kObstacle),
-        std::string(game::tags::kIceZone),  std::string(game::tags::kPlatform),
-        std::string(game::tags::kHammer),   std::string(game::tags::kFireball),
+        std::string(game::tags::kEnemy),     std::string(game::tags::kObstacle),
+        std::string(game::tags::kIceZone),   std::string(game::tags::kPlatform),
+        std::string(game::tags::kHammer),    std::string(game::tags::kFireball),
         std::string(game::tags::kSkateboard)};
     if (kTags.count(t.tag)) return true;
     const std::string& cls = t.object->type;
@@ -728,8 +727,8 @@ class Checker {
     if (d.bossLevel) {
       // The arena is the boss's own: the walk ends at its left limit.
       for (const Thing& t : things_)
-        if ((t.object->type == "enemies/BossStop" || t.name == "BossStop") &&
-            t.center.x > startX && t.center.x < d.toX)
+        if ((t.object->type == "enemies/BossStop" || t.name == "BossStop") && t.center.x > startX &&
+            t.center.x < d.toX)
           d.toX = t.center.x;
     }
     std::vector<Challenge> all;
@@ -785,9 +784,7 @@ class Checker {
         if (s.Length() > best.Length()) best = s;
       return best;
     };
-    auto where = [](const Stretch& s) {
-      return "from x " + Fixed(s.from) + " to " + Fixed(s.to);
-    };
+    auto where = [](const Stretch& s) { return "from x " + Fixed(s.from) + " to " + Fixed(s.to); };
     const std::string walkName = d.bossLevel ? "the walk to the boss" : "the walk";
 
     const auto empty = stretches(covered);
@@ -810,8 +807,8 @@ class Checker {
                 ", more than two view widths (" + Fixed(rules.longestNoEnemy) + ")");
     if (!d.bossLevel && (walk < rules.minLength - kTouch || walk > rules.maxLength + kTouch))
       Fault("length: the walk from the start to the exit is " + Fixed(walk, 1) +
-            " units; a level is " + Fixed(rules.minLength, 0) + " to " +
-            Fixed(rules.maxLength, 0) + " (two to three minutes at walking speed)");
+            " units; a level is " + Fixed(rules.minLength, 0) + " to " + Fixed(rules.maxLength, 0) +
+            " (two to three minutes at walking speed)");
     report_.density = std::move(d);
   }
 
@@ -943,10 +940,10 @@ std::string DescribeBudget(const Budget& b) {
 
 std::string DescribeDensity(const Density& d) {
   std::string s = "density: " + Fixed(d.perScreen) + " challenges a screen (" +
-                  std::to_string(d.challenges.size()) + " in " + Fixed(d.screens, 1) +
-                  " screens" + (d.bossLevel ? " before the arena" : "") +
-                  "), longest empty stretch " + Fixed(d.longestEmpty.Length()) + " (x " +
-                  Fixed(d.longestEmpty.from) + " to " + Fixed(d.longestEmpty.to) + ")";
+                  std::to_string(d.challenges.size()) + " in " + Fixed(d.screens, 1) + " screens" +
+                  (d.bossLevel ? " before the arena" : "") + "), longest empty stretch " +
+                  Fixed(d.longestEmpty.Length()) + " (x " + Fixed(d.longestEmpty.from) + " to " +
+                  Fixed(d.longestEmpty.to) + ")";
   if (d.longestNoEnemy)
     s += ", longest without an enemy " + Fixed(d.longestNoEnemy->Length()) + " (x " +
          Fixed(d.longestNoEnemy->from) + " to " + Fixed(d.longestNoEnemy->to) + ")";

@@ -87,7 +87,7 @@ struct Density {
   std::vector<Challenge> challenges;  // those on the walk, by x
   double screens = 0;
   double perScreen = 0;
-  Stretch longestEmpty;                  // with no challenge
+  Stretch longestEmpty;                   // with no challenge
   std::optional<Stretch> longestNoEnemy;  // none when the walk has no enemy at all: the whole walk
 };
 
