@@ -236,6 +236,7 @@ TEST_F(FlowMenu, FixedLevelHandlersStartThereWithTwoLives) {
 TEST_F(FlowMenu, AFixedLevelThatIsNotInTheGameKeepsTheSave) {
   std::vector<std::string> lines;
   eng::SetLogSink([&](eng::LogLevel, std::string_view line) { lines.emplace_back(line); });
+  runtime.assets().RemoveScene("5-2");  // a build without it
   const GameData saved{2, 3, 0, 7700, 1, 1, 2, 5};
   Save(saved);
   Start("Entry");

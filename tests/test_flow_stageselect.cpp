@@ -144,7 +144,8 @@ TEST_F(FlowStageSelect, EachLevelOpensOnceReached) {
 }
 
 TEST_F(FlowStageSelect, ByTouchALevelNotInTheGameStaysLockedAndBackCloses) {
-  ServeLevels({"1-4", "6-3"});  // 5-2 is not in this game (3-1 is, among the shipped levels)
+  ServeLevels({"1-4", "6-3"});          // 3-1 is among the shipped levels
+  runtime.assets().RemoveScene("5-2");  // and 5-2 is not in this game
   Reached("6-3");
   const GameData saved{2, 1, 0, 300, 0, 0, 0, 0};
   Save(saved);
@@ -173,6 +174,41 @@ TEST_F(FlowStageSelect, ByTouchALevelNotInTheGameStaysLockedAndBackCloses) {
   Touch(LevelButton(3));
   EXPECT_EQ(Scene(), "SceneLoader");
   EXPECT_EQ(SavedOnDisk(), (GameData{6, 3, 2, 300, 4, 0, 0, 0}));
+}
+
+// The shipped 5-2, not a stand-in: it opens once reached and starts at its fourth checkpoint
+// (start slot 3), with two spare lives and what the save held.
+TEST_F(FlowStageSelect, FiveTwoStartsAtItsFourthCheckpoint) {
+  runtime.builder().SetMapLoader(eng::BuildTiledLevel);
+  ASSERT_TRUE(runtime.world().SceneExists("5-2"));
+  Reached("5-1");
+  MenuReady();
+  Tap("Canvas/Buttons/Stages");
+  EXPECT_FALSE(Open(2)) << "5-2 is locked before it has been reached";
+  Tap(kPanel + "/Panel/Back");
+
+  Reached("5-2");
+  const GameData saved{5, 1, 0, 41200, 2, 1, 2, 3};
+  Save(saved);
+  MenuReady();
+  Tap("Canvas/Buttons/Stages");
+  ASSERT_TRUE(Open(2));
+  EXPECT_EQ(Focused(), Find(LevelButton(2))) << "the focus starts on the furthest open level";
+  Touch(LevelButton(2));
+  EXPECT_EQ(Scene(), "SceneLoader");
+  EXPECT_EQ(SavedOnDisk(), (GameData{5, 2, 2, 41200, 4, 1, 2, 3}));
+  EXPECT_NEAR(SecondsUntilScene("5-2"), 2.0, 2.5 / 60);
+  Frames(2);
+  eng::GameObject* player = runtime.world().FindWithTag("Player");
+  eng::GameObject* slot = Find("Start 3");
+  eng::GameObject* checkpoint = Find("Checkpoint 4");
+  ASSERT_TRUE(player && slot && checkpoint);
+  EXPECT_NEAR(slot->position().x, checkpoint->position().x, 0.01) << "slot 3 is checkpoint 4's";
+  EXPECT_NEAR(player->position().x, slot->position().x, 0.05) << "the hero starts at slot 3";
+  EXPECT_NEAR(player->position().y, slot->position().y, 0.1);
+  EXPECT_GT(player->position().x, Find("Start 0")->position().x + 50) << "not at the level's start";
+  EXPECT_EQ(game::PlayerController::lifeCount, 2);
+  EXPECT_EQ(game::PlayerController::score, 41200);
 }
 
 TEST_F(FlowStageSelect, ThePanelWorksByKeysAlone) {
