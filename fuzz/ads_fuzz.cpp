@@ -41,8 +41,12 @@ void CheckAnswer(const std::string& text) {
   }
   std::string sequence = AppCoreData::AdSequence();
   if (eng::ToUpper(sequence) != sequence) std::abort();
-  int shown = eng::Prefs().GetInt("IsAdsShow", -1);
+  // A setting the answer lacks keeps what was stored (here: nothing).
+  int shown = eng::Prefs().GetInt("IsAdsShow", 1);
   if (shown != 0 && shown != 1) std::abort();
+  // "One in n" never lets every draw through, whatever the answer held.
+  if (eng::Prefs().GetInt("AdsPriority", 3) < 1 || eng::Prefs().GetInt("RatePriority", 4) < 1)
+    std::abort();
 }
 
 void CheckDeployment(const std::string& text) {
@@ -61,6 +65,7 @@ void CheckQueue(const std::string& text) {
   TavroMonetization::AnalyticsQueue queue(QueueFile());
   std::size_t before = queue.pending();
   queue.RecordProgressionStart("1-1");
+  queue.Flush();
   TavroMonetization::AnalyticsQueue reread(QueueFile());
   // A queue it read survives a write, the new event with it.
   std::size_t expected = std::min(before + 1, TavroMonetization::AnalyticsQueue::kMaxEvents);

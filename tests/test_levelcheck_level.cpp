@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -239,6 +240,129 @@ TEST(LevelCheck, ManagerListsReadInEveryWrittenForm) {
   }
   auto report = levelcheck::CheckLevel(*map, DefaultOptions());
   EXPECT_TRUE(report.Ok()) << Joined(report.faults);
+}
+
+// The density of challenges on good.tmj's walk (x 1 to 19, a pit from 8 to 9), with objects
+// placed by class at world x on the ground; the length rule is left out of these short maps.
+struct DensityCase {
+  const char* name;
+  std::vector<std::pair<const char*, double>> objects;
+  std::vector<const char*> faults;  // substrings, in order
+  bool enemies = true;
+};
+
+class LevelCheckDensity : public testing::TestWithParam<DensityCase> {};
+
+eng::TiledObject PointObject(int id, const std::string& cls, double x) {
+  eng::TiledObject o;
+  o.id = id;
+  o.type = cls;
+  o.shape = eng::TiledShape::Point;
+  o.x = x * 80;
+  o.y = 190;
+  return o;
+}
+
+levelcheck::Report CheckDensity(const std::vector<std::pair<const char*, double>>& objects,
+                                bool enemies) {
+  std::string error;
+  auto map = eng::LoadTiledMap(kDir + "good.tmj", &error);
+  EXPECT_TRUE(map) << error;
+  if (!map) return {};
+  int id = 100;
+  for (const auto& [cls, x] : objects)
+    map->layers[0].objects.push_back(PointObject(id++, cls, x));
+  levelcheck::Options options = DefaultOptions();
+  options.templateDir = std::string(TIDELARK_SOURCE_ASSETS) + "/templates";
+  levelcheck::DensityRules rules;
+  rules.minLength = 0;
+  rules.enemies = enemies;
+  options.density = rules;
+  return levelcheck::CheckLevel(*map, options);
+}
+
+TEST_P(LevelCheckDensity, HoldsTheWalkToTheStandard) {
+  const DensityCase& c = GetParam();
+  auto report = CheckDensity(c.objects, c.enemies);
+  ASSERT_EQ(report.faults.size(), c.faults.size()) << Joined(report.faults);
+  for (size_t i = 0; i < c.faults.size(); ++i)
+    EXPECT_NE(report.faults[i].find(c.faults[i]), std::string::npos)
+        << "expected \"" << c.faults[i] << "\" in: " << report.faults[i];
+  EXPECT_TRUE(report.density);
+}
+
+// 18 units are 3.4 screens: seven challenges make two a screen.
+const std::vector<std::pair<const char*, double>> kBusyWalk = {
+    {"items/Rock", 4},   {"items/Rock", 6},   {"enemies/Snail", 10},     {"world/Jumper", 12},
+    {"world/Egg", 14.5}, {"enemies/Pig", 17}, {"items/HammerPickup", 18}};
+
+INSTANTIATE_TEST_SUITE_P(
+    LevelCheck, LevelCheckDensity,
+    testing::Values(
+        DensityCase{"busy_walk_passes", kBusyWalk, {}},
+        DensityCase{"bare_walk",
+                    {},
+                    {"nothing to deal with for 7.00 units from x 1.00 to 8.00",
+                     "nothing to deal with for 10.00 units from x 9.00 to 19.00",
+                     "0.29 challenges a screen on the walk (1 in 3.4 screens), fewer than 2.0",
+                     "no enemy for 18.00 units from x 1.00 to 19.00"}},
+        DensityCase{"bare_walk_without_the_enemy_rule",
+                    {},
+                    {"nothing to deal with for 7.00", "nothing to deal with for 10.00",
+                     "0.29 challenges a screen"},
+                    false},
+        // Fruit and milk are no challenge; a flame and an icicle are, but they are no enemy.
+        DensityCase{"food_and_hazards",
+                    {{"items/Apple", 3},
+                     {"items/Milk", 5},
+                     {"items/RedFlame", 6},
+                     {"world/Icicle", 11},
+                     {"items/Grapes", 14},
+                     {"enemies/Crow", 15}},
+                    {"1.18 challenges a screen on the walk (4 in 3.4 screens)",
+                     "no enemy for 14.00 units from x 1.00 to 15.00"}},
+        DensityCase{"one_enemy_too_few",
+                    {{"items/Rock", 3},
+                     {"world/Jumper", 5},
+                     {"items/Rock", 7},
+                     {"world/Ring", 11},
+                     {"world/Key", 13},
+                     {"world/Flower", 15},
+                     {"enemies/Frog", 17}},
+                    {"no enemy for 16.00 units from x 1.00 to 17.00, more than two view widths"}}),
+    [](const testing::TestParamInfo<DensityCase>& p) { return std::string(p.param.name); });
+
+TEST(LevelCheck, DensityCountsEveryChallengeOnceAndLeavesTheBossArenaOut) {
+  auto report = CheckDensity(kBusyWalk, true);
+  ASSERT_TRUE(report.density);
+  // The seven objects and the pit.
+  EXPECT_EQ(report.density->challenges.size(), 8u);
+  EXPECT_NEAR(report.density->perScreen, 8 / (18 / 5.3), 1e-9);
+  EXPECT_NEAR(report.density->longestEmpty.Length(), 3, 1e-9);  // from the start to a rock
+  EXPECT_FALSE(report.density->bossLevel);
+
+  // A boss stands where the exit would, its left limit at x 9: only the walk up to it counts.
+  std::string error;
+  auto map = eng::LoadTiledMap(kDir + "good.tmj", &error);
+  ASSERT_TRUE(map) << error;
+  auto& objects = map->layers[0].objects;
+  objects.erase(std::remove_if(objects.begin(), objects.end(),
+                               [](const eng::TiledObject& o) { return o.name == "Exit"; }),
+                objects.end());
+  objects.push_back(PointObject(200, "enemies/Boss1", 18));
+  objects.push_back(PointObject(201, "enemies/BossStop", 9));
+  objects.push_back(PointObject(202, "items/Rock", 3));
+  objects.push_back(PointObject(203, "enemies/Snail", 5));
+  objects.push_back(PointObject(204, "items/Rock", 7));
+  levelcheck::Options options = DefaultOptions();
+  options.templateDir = std::string(TIDELARK_SOURCE_ASSETS) + "/templates";
+  options.density = levelcheck::DensityRules{};
+  report = levelcheck::CheckLevel(*map, options);
+  EXPECT_TRUE(report.Ok()) << Joined(report.faults);
+  ASSERT_TRUE(report.density);
+  EXPECT_TRUE(report.density->bossLevel);
+  EXPECT_DOUBLE_EQ(report.density->toX, 9);
+  EXPECT_EQ(report.density->challenges.size(), 4u);  // three objects and the pit's rim at 8
 }
 
 }  // namespace

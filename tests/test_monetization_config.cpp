@@ -11,6 +11,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Preferences.h"
 #include "monetization/AppCoreData.h"
@@ -82,7 +83,10 @@ TEST_F(MonetizationPrefs, DeploymentValuesCannotBendTheRequest) {
       {R"({"contactEmail": "help@example.com?cc=x"})", false},
       {R"({"requestTimeoutSeconds": 0})", false},
       {R"({"networkF": {"loadSeconds": -1}})", false},
-      {R"({"hostname": "x"})", false},  // a misspelt key is not ignored
+      {R"({"analyticsUrl": "https://a.example/e\nHost: b"})", false},
+      {R"({"privacyUrl": "https://a.example/privacy page"})", false},
+      {R"({"contactEmail": "help@example.com\r\nBcc: x"})", false},
+      {R"({"hostname": "x"})", true},  // a misspelt key is named, not fatal
   };
   for (const auto& c : cases) {
     std::string error;
@@ -92,12 +96,86 @@ TEST_F(MonetizationPrefs, DeploymentValuesCannotBendTheRequest) {
       EXPECT_FALSE(error.empty()) << c.json;
     }
   }
+  std::vector<std::string> warnings;
+  std::string error;
+  EXPECT_TRUE(TavroMonetization::Config::ReadDeployment(
+      nlohmann::json::parse(R"({"hostname": "x", "contactEmail": "a@b.example"})"), error,
+      &warnings));
+  EXPECT_EQ(warnings, (std::vector<std::string>{"unknown key \"hostname\" is ignored"}));
+  // Sizes past any real address.
+  for (const char* key : {"contactEmail", "analyticsUrl", "privacyUrl"}) {
+    std::string value = std::string(key) == "contactEmail"
+                            ? std::string(300, 'a') + "@b.example"
+                            : "https://a.example/" + std::string(4000, 'a');
+    EXPECT_FALSE(TavroMonetization::Config::ReadDeployment(nlohmann::json{{key, value}}, error))
+        << key;
+    EXPECT_NE(error.find(key), std::string::npos) << error;
+  }
   Deployment d;
   d.configHost = "config.example.com";
   AppCoreData::SetDeployment(d);
   EXPECT_EQ(AppCoreData::ApiURL(),
             "https://config.example.com/Apps/AppController/GetAppData.php?appId="
             "com.morvane.tidelark");
+}
+
+// A 2xx answer that is half broken: each setting that does not read keeps its stored value,
+// whole numbers read whatever their JSON form, and a priority below 1 is stored as 1.
+TEST_F(MonetizationPrefs, EachSettingOfAnAnswerStandsOnItsOwn) {
+  const struct {
+    const char* body;
+    int show, ads, rate;
+    const char* sequence;
+    const char* logged;  // in the line about kept values, "" for none
+  } cases[] = {
+      {R"([{"adsShow": 0, "adsPriority": 5, "ratePriority": 6, "adsSequence": "u"}])", 0, 5, 6, "U",
+       ""},
+      {R"([{"adsShow": "0", "adsPriority": "5", "ratePriority": 6.0, "adsSequence": "u"}])", 0, 5,
+       6, "U", ""},
+      {R"([{"appId": "x"}])", 1, 7, 8, "F|U",
+       "kept the stored value for adsShow, adsPriority, ratePriority, adsSequence"},
+      {R"([{"adsShow": true, "adsPriority": 2.5, "ratePriority": "soon", "adsSequence": 3}])", 1, 7,
+       8, "F|U", "adsShow, adsPriority, ratePriority, adsSequence"},
+      {R"([{"adsShow": 0, "adsPriority": 0, "ratePriority": -3, "adsSequence": ""}])", 0, 1, 1, "",
+       "adsPriority 0 (as 1), ratePriority -3 (as 1)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    eng::Prefs().DeleteAll();
+    AppCoreData::SetIsAdsShow(true);
+    AppCoreData::SetAdsPriority(7);
+    AppCoreData::SetRatePriority(8);
+    AppCoreData::SetAdSequence("F|U");
+    eng::LogCapture log;
+    EXPECT_TRUE(MonetizationManager::StoreAdsData(false, 200, c.body));
+    EXPECT_EQ(AppCoreData::IsAdsShow(), c.show == 1);
+    EXPECT_EQ(AppCoreData::AdsPriority(), c.ads);
+    EXPECT_EQ(AppCoreData::RatePriority(), c.rate);
+    EXPECT_EQ(AppCoreData::AdSequence(), c.sequence);
+    if (*c.logged)
+      EXPECT_TRUE(log.Contains(c.logged));
+    else
+      EXPECT_FALSE(log.Contains("kept the stored value"));
+  }
+  // A zero stored by an older version reads as 1: "one in n" never lets every draw through.
+  eng::Prefs().SetInt("AdsPriority", 0);
+  eng::Prefs().SetInt("RatePriority", -2);
+  EXPECT_EQ(AppCoreData::AdsPriority(), 1);
+  EXPECT_EQ(AppCoreData::RatePriority(), 1);
+}
+
+// One source for the app's id: what app.properties says is what the service is asked about.
+TEST_F(MonetizationPrefs, TheServiceIsAskedAboutTheAppIdOfAppProperties) {
+  std::string text =
+      eng::ReadFileText(std::string(TIDELARK_SOURCE_ASSETS) + "/../app.properties").value_or("");
+  auto at = text.find("\nappId=");
+  ASSERT_NE(at, std::string::npos) << text;
+  std::string appId = text.substr(at + 7, text.find('\n', at + 1) - at - 7);
+  Deployment d;
+  d.configHost = "config.example.com";
+  AppCoreData::SetDeployment(d);
+  EXPECT_EQ(AppCoreData::ApiURL(),
+            "https://config.example.com/Apps/AppController/GetAppData.php?appId=" + appId);
 }
 
 // What the preferences hold after one fetch; nullopt for a key never written.

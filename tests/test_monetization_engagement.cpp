@@ -9,6 +9,7 @@
 
 #include "engine/platform/AppInfo.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/OsServices.h"
 #include "engine/platform/Preferences.h"
 #include "monetization/AnalyticsQueue.h"
@@ -256,9 +257,60 @@ TEST_F(Analytics, ABrokenQueueFileIsKeptAsideNotLost) {
     EXPECT_EQ(queue.pending(), 0u);
     EXPECT_EQ(eng::ReadFileText(QueueFile() + ".bad").value_or(""), text);
     queue.RecordProgressionStart("1-1");
+    queue.Flush();
     TavroMonetization::AnalyticsQueue reread(QueueFile());
     EXPECT_EQ(reread.pending(), 1u);
   }
+}
+
+// What a queue file from elsewhere cannot do: take all the memory, lose the good events with a
+// bad one, or overwrite the copy kept of an earlier broken file.
+TEST_F(Analytics, AQueueFileIsReadWithinBoundsEventByEvent) {
+  auto event = [](const std::string& id, const char* progression) {
+    return nlohmann::json{{"id", id},           {"event", "progression"},
+                          {"status", "start"},  {"progression", progression},
+                          {"time", 1700000000}, {"appVersion", "0.1.0"}};
+  };
+  // One bad event among good ones: the good stay, the file is kept aside as it was.
+  nlohmann::json mixed = {{"events", {event("a", "1-1"), {{"id", 3}}, event("b", "1-2")}}};
+  ASSERT_TRUE(eng::WriteFileAtomic(QueueFile(), mixed.dump()));
+  {
+    eng::LogCapture log;
+    TavroMonetization::AnalyticsQueue queue(QueueFile());
+    EXPECT_EQ(queue.pending(), 2u);
+    EXPECT_TRUE(log.Contains("1 event(s) that do not read")) << "the drop is logged";
+    queue.Flush();
+    EXPECT_EQ(eng::ReadFileText(QueueFile() + ".bad").value_or(""), mixed.dump());
+    EXPECT_EQ(TavroMonetization::AnalyticsQueue(QueueFile()).pending(), 2u)
+        << "the file now holds the good ones only";
+  }
+  // A second broken file does not overwrite the first one's copy.
+  ASSERT_TRUE(eng::WriteFileAtomic(QueueFile(), std::string("{broken")));
+  EXPECT_EQ(TavroMonetization::AnalyticsQueue(QueueFile()).pending(), 0u);
+  EXPECT_EQ(eng::ReadFileText(QueueFile() + ".bad").value_or(""), "{broken");
+  EXPECT_EQ(eng::ReadFileText(QueueFile() + ".bad.1").value_or(""), mixed.dump());
+
+  // Past the size cap: set aside unread.
+  std::string huge =
+      "{\"events\": [" + std::string(TavroMonetization::AnalyticsQueue::kMaxFileBytes, ' ') + "]}";
+  ASSERT_TRUE(eng::WriteFileAtomic(QueueFile(), huge));
+  EXPECT_EQ(TavroMonetization::AnalyticsQueue(QueueFile()).pending(), 0u);
+  EXPECT_FALSE(fs::exists(QueueFile()));
+  EXPECT_EQ(fs::file_size(QueueFile() + ".bad"), huge.size());
+
+  // A queue longer than the cap keeps its newest events.
+  nlohmann::json many = {{"events", nlohmann::json::array()}};
+  const std::size_t extra = 3;
+  for (std::size_t i = 0; i < TavroMonetization::AnalyticsQueue::kMaxEvents + extra; ++i)
+    many["events"].push_back(event(std::to_string(i), "1-1"));
+  ASSERT_TRUE(eng::WriteFileAtomic(QueueFile(), many.dump()));
+  TavroMonetization::AnalyticsQueue capped(QueueFile());
+  EXPECT_EQ(capped.pending(), TavroMonetization::AnalyticsQueue::kMaxEvents);
+  server_.SetAnalyticsStatus(200);
+  Run(capped, 1);
+  nlohmann::json batches = server_.Received();
+  ASSERT_FALSE(batches.empty());
+  EXPECT_EQ(batches[0]["events"][0]["id"], std::to_string(extra)) << "the oldest were dropped";
 }
 
 // The intro reports each level start to the service the main menu set up.
@@ -276,6 +328,7 @@ TEST_F(AnalyticsFlow, EachLevelStartIsQueued) {
   EXPECT_EQ(queue->pending(), 1u);
   EXPECT_EQ(queue->lastProgression(), "1-2");
   EXPECT_EQ(queue->path(), (folder / "analytics.json").string());
+  queue->Flush();
   EXPECT_TRUE(fs::exists(folder / "analytics.json"));
 }
 

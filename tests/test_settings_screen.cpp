@@ -1,11 +1,14 @@
 // The control layout screen from the outside: the real "Settings" scene and the stand-in level,
 // driven by taps, pointer drags and keys, read through the preferences and the scene.
+#include <nlohmann/json.hpp>
 #include <optional>
 
+#include "engine/platform/Files.h"
 #include "engine/platform/OsServices.h"
 #include "game/core/Controls.h"
 #include "game/ui/DragButtonHover.h"
 #include "game/ui/SettingsManager.h"
+#include "monetization/AppCoreData.h"
 #include "test_flow_fixture.h"
 
 namespace {
@@ -235,10 +238,20 @@ TEST_F(SettingsScreen, PanelsAndThePrivacyAnswer) {
     EXPECT_FALSE(Shown("Canvas/PrivacyPanel"));
     EXPECT_EQ(Prefs().GetInt("adNo", -1), c.stored) << c.answer;
   }
+  // The address is the deployment's, which the main menu read on the way here.
+  auto json = nlohmann::json::parse(
+      eng::ReadFileText(std::string(TIDELARK_SOURCE_ASSETS) + "/config/monetization.json")
+          .value_or(""),
+      nullptr, false);
+  std::string error;
+  auto deployment = TavroMonetization::Config::ReadDeployment(json, error);
+  ASSERT_TRUE(deployment) << error;
+  TavroMonetization::Config::AppCoreData::SetDeployment(*deployment);
   Tap("Canvas/LayoutPage/Privacy");
   Tap("Canvas/PrivacyPanel/Panel/Policy");
   ASSERT_TRUE(opened);
-  EXPECT_EQ(opened->rfind("https://", 0), 0u) << "the policy address comes from the scene data";
+  EXPECT_EQ(*opened, deployment->privacyUrl);
+  TavroMonetization::Config::AppCoreData::SetDeployment({});
   EXPECT_TRUE(SettingsManager::saved) << "the panels change nothing of the layout";
   eng::SetOpenURLHandler(nullptr);
 }

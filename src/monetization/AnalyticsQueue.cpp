@@ -21,59 +21,84 @@ std::string RandomId() {
 }
 }  // namespace
 
-AnalyticsQueue::AnalyticsQueue(std::string path) : path_(std::move(path)) {
+AnalyticsQueue::AnalyticsQueue(std::string path) : path_(path), writer_(std::move(path)) {
   Load();
 }
 
 void AnalyticsQueue::Load() {
   if (!eng::FileExists(path_)) return;
-  std::optional<std::string> text = eng::ReadFileText(path_);
-  nlohmann::json json;
-  if (text) json = nlohmann::json::parse(*text, nullptr, false);
-  bool good = text && json.is_object() && json.contains("events") && json["events"].is_array();
-  if (good) {
-    for (const auto& e : json["events"]) {
-      auto field = [&e](const char* key, std::string& out) {
-        auto it = e.find(key);
-        if (it == e.end() || !it->is_string()) return false;
-        out = it->get<std::string>();
-        return true;
-      };
-      Event event;
-      auto time = e.is_object() ? e.find("time") : e.end();
-      if (!e.is_object() || !field("id", event.id) || !field("progression", event.progression) ||
-          !field("status", event.status) || !field("appVersion", event.version) ||
-          time == e.end() || !time->is_number_integer()) {
-        good = false;
-        break;
-      }
-      event.time = time->get<long long>();
-      events_.push_back(std::move(event));
+  auto setAside = [this](const std::string& why, bool keepOriginal) {
+    std::string error;
+    std::string aside = eng::KeepBadFile(path_, keepOriginal, &error);
+    eng::LogError(
+        "Analytics: " + path_ + " " + why + "; " +
+        (aside.empty() ? "could not keep it aside (" + error + ")" : "kept a copy as " + aside));
+  };
+  std::vector<std::uint8_t> bytes;
+  switch (eng::ReadFileCapped(path_, kMaxFileBytes, bytes)) {
+    case eng::ReadStatus::Ok:
+      break;
+    case eng::ReadStatus::CannotRead:
+      eng::LogError("Analytics: cannot read " + path_ + "; starting with an empty queue");
+      return;
+    case eng::ReadStatus::TooLarge:
+      setAside("is larger than " + std::to_string(kMaxFileBytes) +
+                   " bytes, starting with an empty queue",
+               false);
+      return;
+  }
+  nlohmann::json json = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+  if (!json.is_object() || !json.contains("events") || !json["events"].is_array()) {
+    setAside("is not a queue of events, starting with an empty queue", false);
+    return;
+  }
+  std::size_t dropped = 0;
+  for (const auto& e : json["events"]) {
+    auto field = [&e](const char* key, std::string& out) {
+      auto it = e.find(key);
+      if (it == e.end() || !it->is_string()) return false;
+      out = it->get<std::string>();
+      return true;
+    };
+    Event event;
+    auto time = e.is_object() ? e.find("time") : e.end();
+    if (!e.is_object() || !field("id", event.id) || !field("progression", event.progression) ||
+        !field("status", event.status) || !field("appVersion", event.version) || time == e.end() ||
+        !time->is_number_integer()) {
+      ++dropped;
+      continue;
     }
+    event.time = time->get<long long>();
+    events_.push_back(std::move(event));
   }
-  if (!good) {
-    events_.clear();
-    std::string aside = path_ + ".bad";
-    std::rename(path_.c_str(), aside.c_str());
-    eng::LogError("Analytics: " + path_ + " is not a queue of events; kept as " + aside +
-                  ", starting with an empty queue");
+  if (dropped > 0)
+    setAside("holds " + std::to_string(dropped) + " event(s) that do not read, dropped; " +
+                 std::to_string(events_.size()) + " kept",
+             true);
+  const bool trimmed = events_.size() > kMaxEvents;
+  if (trimmed) {
+    std::size_t extra = events_.size() - kMaxEvents;
+    events_.erase(events_.begin(), events_.begin() + static_cast<long>(extra));
+    eng::LogInfo("Analytics: " + path_ + " held more than " + std::to_string(kMaxEvents) +
+                 " events; the oldest " + std::to_string(extra) + " are dropped");
   }
+  if (dropped > 0 || trimmed) Write();
 }
 
-bool AnalyticsQueue::Write() {
-  nlohmann::json events = nlohmann::json::array();
-  for (const Event& e : events_)
-    events.push_back({{"id", e.id},
+void AnalyticsQueue::Write() {
+  // The worker makes the text from its own copy, so the frame only copies the queue.
+  writer_.Write([events = events_]() {
+    nlohmann::json list = nlohmann::json::array();
+    for (const Event& e : events)
+      list.push_back({{"id", e.id},
                       {"event", "progression"},
                       {"status", e.status},
                       {"progression", e.progression},
                       {"time", e.time},
                       {"appVersion", e.version}});
-  std::string error;
-  nlohmann::json file = {{"events", std::move(events)}};
-  if (eng::WriteFileAtomic(path_, file.dump(1), &error)) return true;
-  eng::LogError("Analytics: cannot write " + path_ + ": " + error);
-  return false;
+    nlohmann::json file = {{"events", std::move(list)}};
+    return file.dump();
+  });
 }
 
 void AnalyticsQueue::RecordProgressionStart(const std::string& progression) {
@@ -99,6 +124,8 @@ void AnalyticsQueue::RecordProgressionStart(const std::string& progression) {
 
 void AnalyticsQueue::Update(float seconds, const std::string& url,
                             const eng::HttpOptions& options) {
+  if (std::string error = writer_.TakeError(); !error.empty())
+    eng::LogError("Analytics: cannot write " + path_ + ": " + error);
   if (request_) {
     if (request_->IsDone()) Finish();
     return;

@@ -1,5 +1,6 @@
 #include "monetization/AppCoreData.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <random>
 
@@ -81,7 +82,8 @@ bool IsPlainHost(std::string_view host) {
   return true;
 }
 
-std::optional<Deployment> ReadDeployment(const nlohmann::json& json, std::string& error) {
+std::optional<Deployment> ReadDeployment(const nlohmann::json& json, std::string& error,
+                                         std::vector<std::string>* warnings) {
   if (!json.is_object()) {
     error = "the file must hold one JSON object";
     return std::nullopt;
@@ -101,10 +103,8 @@ std::optional<Deployment> ReadDeployment(const nlohmann::json& json, std::string
     bool known = false;
     for (const char* k : kKnown)
       known = known || key == k;
-    if (!known) {
-      error = "unknown key \"" + key + "\"";
-      return std::nullopt;
-    }
+    // A newer or misspelt key must not stop the game; it is named so that it gets fixed.
+    if (!known && warnings) warnings->push_back("unknown key \"" + key + "\" is ignored");
   }
   Deployment d;
   if (!ReadString(json, "configHost", d.configHost, error) ||
@@ -136,16 +136,31 @@ std::optional<Deployment> ReadDeployment(const nlohmann::json& json, std::string
         "\"configHost\" must be a host name with an optional :port, not \"" + d.configHost + "\"";
     return std::nullopt;
   }
-  if (!d.analyticsUrl.empty() && d.analyticsUrl.rfind("https://", 0) != 0) {
-    error = "\"analyticsUrl\" must be an https:// address";
+  // Addresses go into requests and the browser as they are: one line, no spaces, a sane size.
+  auto plainUrl = [](const std::string& url) {
+    if (url.size() > kMaxUrlBytes || url.rfind("https://", 0) != 0) return false;
+    for (unsigned char c : url)
+      if (c <= ' ' || c == 0x7f) return false;
+    return true;
+  };
+  if (!d.analyticsUrl.empty() && !plainUrl(d.analyticsUrl)) {
+    error =
+        "\"analyticsUrl\" must be an https:// address on one line, without spaces, of at most " +
+        std::to_string(kMaxUrlBytes) + " characters";
     return std::nullopt;
   }
-  if (!d.privacyUrl.empty() && d.privacyUrl.rfind("https://", 0) != 0) {
-    error = "\"privacyUrl\" must be an https:// address";
+  if (!d.privacyUrl.empty() && !plainUrl(d.privacyUrl)) {
+    error = "\"privacyUrl\" must be an https:// address on one line, without spaces, of at most " +
+            std::to_string(kMaxUrlBytes) + " characters";
     return std::nullopt;
   }
-  if (d.contactEmail.find_first_of("?&#/ \r\n") != std::string::npos) {
-    error = "\"contactEmail\" must be a plain address";
+  bool controls = false;
+  for (unsigned char c : d.contactEmail)
+    controls = controls || c < ' ' || c == 0x7f;
+  if (d.contactEmail.size() > kMaxEmailBytes || controls ||
+      d.contactEmail.find_first_of("?&#/ ") != std::string::npos) {
+    error = "\"contactEmail\" must be a plain address of at most " +
+            std::to_string(kMaxEmailBytes) + " characters";
     return std::nullopt;
   }
   return d;
@@ -163,14 +178,15 @@ bool AppCoreData::IsAdsShow() {
 void AppCoreData::SetIsAdsShow(bool show) {
   eng::Prefs().SetInt("IsAdsShow", show ? 1 : 0);
 }
+// Priorities are "one in n": a value below 1 stored by an older version reads as 1.
 int AppCoreData::AdsPriority() {
-  return eng::Prefs().GetInt("AdsPriority", 3);
+  return std::max(1, eng::Prefs().GetInt("AdsPriority", 3));
 }
 void AppCoreData::SetAdsPriority(int value) {
   eng::Prefs().SetInt("AdsPriority", value);
 }
 int AppCoreData::RatePriority() {
-  return eng::Prefs().GetInt("RatePriority", 4);
+  return std::max(1, eng::Prefs().GetInt("RatePriority", 4));
 }
 void AppCoreData::SetRatePriority(int value) {
   eng::Prefs().SetInt("RatePriority", value);

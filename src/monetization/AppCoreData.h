@@ -3,6 +3,7 @@
 // AppCoreData is the one place that reads and writes the ad settings in the preferences store;
 // the deployment values (hosts, identifiers, addresses) come from a file shipped with the game,
 // assets/config/monetization.json (docs/monetization.md).
+#include <cstddef>
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/platform/AppInfo.h"
 #include "engine/platform/Http.h"
 
 namespace TavroMonetization::Config {
@@ -40,15 +42,20 @@ struct Deployment {
   HouseNetworkSettings networkU;
 };
 
-// Reads a deployment from the JSON of assets/config/monetization.json. Unknown keys and values of
-// the wrong type or form are refused, with a message naming the key.
-std::optional<Deployment> ReadDeployment(const nlohmann::json& json, std::string& error);
+// Reads a deployment from the JSON of assets/config/monetization.json. Values of the wrong type
+// or form are refused, with a message naming the key; unknown keys are ignored, each with a line
+// in `warnings` when given.
+constexpr std::size_t kMaxUrlBytes = 2048;
+constexpr std::size_t kMaxEmailBytes = 254;  // the longest address mail allows
+std::optional<Deployment> ReadDeployment(const nlohmann::json& json, std::string& error,
+                                         std::vector<std::string>* warnings = nullptr);
 // Whether `host` is a plain host name or address with an optional port, nothing else.
 bool IsPlainHost(std::string_view host);
 
 class AppCoreData {
  public:
-  static constexpr const char* AdsControlID = "com.morvane.tidelark";
+  // The app's identifier (app.properties' appId), which the service knows the app by.
+  static inline const std::string AdsControlID = eng::GetAppInfo().identifier;
   static constexpr bool IsBannerUseInGame = false;
   static constexpr bool IsInterstitialUseInGame = true;
   static constexpr bool IsRewardVideoUseInGame = true;

@@ -1,5 +1,8 @@
 #include "monetization/MonetizationManager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/FieldCodecs.h"
@@ -24,10 +27,13 @@ bool FieldCodec<TavroMonetization::DeploymentFile>::Read(const Json& v,
   const auto* json = static_cast<const Json*>(ctx.FindAsset("json", out.name, err));
   if (!json) return false;
   std::string problem;
-  if (!TavroMonetization::Config::ReadDeployment(*json, problem)) {
+  std::vector<std::string> warnings;
+  if (!TavroMonetization::Config::ReadDeployment(*json, problem, &warnings)) {
     err = out.name + ": " + problem;
     return false;
   }
+  for (const std::string& w : warnings)
+    LogError(out.name + ": " + w);
   out.json = json;
   return true;
 }
@@ -142,15 +148,23 @@ eng::Sequence MonetizationManager::GetAdsDataFromApi() {
 }
 
 namespace {
-std::string TextField(const nlohmann::json& o, const char* key) {
+// A whole number as the service may send it: 3, 3.0 or "3"; nothing for any other value.
+std::optional<int> WholeField(const nlohmann::json& o, const char* key) {
   auto it = o.find(key);
-  return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-int IntField(const nlohmann::json& o, const char* key) {
-  auto it = o.find(key);
-  if (it == o.end() || !it->is_number_integer()) return 0;
-  auto value = it->get<long long>();
-  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return 0;
+  if (it == o.end()) return std::nullopt;
+  double value = 0;
+  if (it->is_number()) {
+    value = it->get<double>();
+  } else if (it->is_string()) {
+    auto parsed = eng::ParseFloat(it->get<std::string>());
+    if (!parsed) return std::nullopt;
+    value = *parsed;
+  } else {
+    return std::nullopt;
+  }
+  if (!std::isfinite(value) || value != std::floor(value) ||
+      value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+    return std::nullopt;
   return static_cast<int>(value);
 }
 }  // namespace
@@ -172,24 +186,52 @@ bool MonetizationManager::StoreAdsData(bool networkError, int responseCode,
         "stay");
     return false;
   }
-  ApiDetails details;
-  details.appId = TextField(json, "appId");
-  details.appName = TextField(json, "appName");
-  details.ratePriority = IntField(json, "ratePriority");
-  details.adsPriority = IntField(json, "adsPriority");
-  details.adsSequence = TextField(json, "adsSequence");
-  details.adsShow = IntField(json, "adsShow");
-
-  AppCoreData::SetIsAdsShow(details.adsShow == 1);
-  AppCoreData::SetAdsPriority(details.adsPriority);
-  AppCoreData::SetRatePriority(details.ratePriority);
-  AppCoreData::SetAdSequence(details.adsSequence);
+  // Each setting on its own: one that is missing or of the wrong kind keeps its stored value,
+  // so a half-broken answer cannot turn every ad on or ask for a rating at every exit.
+  std::vector<std::string> refused;
+  if (auto show = WholeField(json, "adsShow"))
+    AppCoreData::SetIsAdsShow(*show == 1);
+  else
+    refused.push_back("adsShow");
+  // A priority is "one in n": below 1 it would let every draw through.
+  auto priority = [&](const char* key, void (*set)(int)) {
+    auto value = WholeField(json, key);
+    if (!value) {
+      refused.push_back(key);
+      return;
+    }
+    if (*value < 1) refused.push_back(std::string(key) + " " + eng::IntToText(*value) + " (as 1)");
+    set(std::max(1, *value));
+  };
+  priority("adsPriority", &AppCoreData::SetAdsPriority);
+  priority("ratePriority", &AppCoreData::SetRatePriority);
+  if (auto it = json.find("adsSequence"); it != json.end() && it->is_string())
+    AppCoreData::SetAdSequence(it->get<std::string>());
+  else
+    refused.push_back("adsSequence");
   eng::Prefs().Save();
+  if (!refused.empty()) {
+    std::string list;
+    for (const std::string& r : refused)
+      list += (list.empty() ? "" : ", ") + r;
+    eng::LogInfo("Ad settings: kept the stored value for " + list);
+  }
+  auto textField = [&json](const char* key) {
+    auto it = json.find(key);
+    return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  // What is in force now, for the one summary line.
+  ApiDetails details;
+  details.appId = textField("appId");
+  details.appName = textField("appName");
+  details.adsShow = AppCoreData::IsAdsShow() ? 1 : 0;
+  details.adsPriority = AppCoreData::AdsPriority();
+  details.ratePriority = AppCoreData::RatePriority();
+  details.adsSequence = AppCoreData::AdSequence();
   eng::LogError("Name: " + details.appName + " | ID: " + details.appId +
-                " | IsAdsShow: " + (AppCoreData::IsAdsShow() ? "True" : "False") +
-                " | AdsSequence: " + AppCoreData::AdSequence() +
-                " | AdsPriority: " + eng::IntToText(AppCoreData::AdsPriority()) +
-                " | RatePriority: " + eng::IntToText(AppCoreData::RatePriority()));
+                " | IsAdsShow: " + (details.adsShow == 1 ? "True" : "False") + " | AdsSequence: " +
+                details.adsSequence + " | AdsPriority: " + eng::IntToText(details.adsPriority) +
+                " | RatePriority: " + eng::IntToText(details.ratePriority));
   return true;
 }
 

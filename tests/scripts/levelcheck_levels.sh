@@ -9,15 +9,27 @@ if [[ ! -x "$checker" ]]; then
   echo "levelcheck_levels: $checker is missing; build the levelcheck target" >&2
   exit 1
 fi
+# Levels made before the density standard, checked without it until they are reworked: take a
+# level off this list once `levelcheck` passes it. New levels never go on it.
+not_yet_dense=" 1-1 1-2 1-3 1-4 2-1 2-2 2-3 2-4 3-1 3-2 3-3 3-4 "
 levels=()
+older=()
 for f in "$root"/assets/levels/*.tmj; do
   [[ -e "$f" ]] || continue
   name="$(basename "$f" .tmj)"
   # Game levels only: "1-1", "6-3"; sandboxes such as PlayerTest are not played through.
-  [[ "$name" =~ ^[1-9][0-9]*-[1-9][0-9]*$ ]] && levels+=("$f")
+  [[ "$name" =~ ^[1-9][0-9]*-[1-9][0-9]*$ ]] || continue
+  if [[ "$not_yet_dense" == *" $name "* ]]; then older+=("$f"); else levels+=("$f"); fi
 done
-if (( ${#levels[@]} == 0 )); then
+if (( ${#levels[@]} + ${#older[@]} == 0 )); then
   echo "levelcheck_levels: no game levels in $root/assets/levels yet"
   exit 0
 fi
-"$checker" --templates "$root/assets/templates" "${levels[@]}"
+status=0
+if (( ${#levels[@]} )); then
+  "$checker" --templates "$root/assets/templates" "${levels[@]}" || status=$?
+fi
+if (( ${#older[@]} )); then
+  "$checker" --templates "$root/assets/templates" --no-density "${older[@]}" || status=$?
+fi
+exit "$status"

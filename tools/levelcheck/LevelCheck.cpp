@@ -383,8 +383,10 @@ class Checker {
       CheckPits(from, exit->center.x);
     }
     CheckHud();
-    if (player && exit && exit->center.x > player->center.x)
+    if (player && exit && exit->center.x > player->center.x) {
       CheckBudget(player->center.x, exit->center.x);
+      if (options_.density) CheckDensity(*options_.density, player->center.x, *exit);
+    }
     return std::move(report_);
   }
 
@@ -627,6 +629,189 @@ class Checker {
     }
   }
 
+  // Solid cells of the tile layers, by column: ground, and one-way planks (tag "Platform").
+  void TileColumns(std::vector<Span>& ground, std::vector<Span>& planks) const {
+    const double cell = map_.tileWidth * pixel_;
+    for (const auto& layer : map_.layers) {
+      if (layer.kind != eng::TiledLayerKind::Tile) continue;
+      if (PropBool(eng::FindTiledProperty(layer.properties, "collides")) == false) continue;
+      for (int column = 0; column < layer.width; ++column) {
+        bool isGround = false, isPlank = false;
+        for (int row = 0; row < layer.height; ++row) {
+          const eng::TiledTile& tile = layer.At(column, row);
+          if (tile.Empty()) continue;
+          auto resolved = map_.ResolveGid(tile.gid);
+          if (!resolved) continue;
+          const eng::TiledTileInfo* info = resolved->tileset->FindTile(resolved->localId);
+          auto property = [&](std::string_view name) -> std::string {
+            const TiledProperty* p =
+                info ? eng::FindTiledProperty(info->properties, name) : nullptr;
+            if (!p) p = eng::FindTiledProperty(resolved->tileset->properties, name);
+            if (!p) p = eng::FindTiledProperty(layer.properties, name);
+            return p && p->type == TiledPropertyType::String ? p->stringValue : std::string();
+          };
+          bool solid = (info && !info->collision.empty()) || property("collider") == "box";
+          if (!solid) continue;
+          (property("tag") == "Platform" ? isPlank : isGround) = true;
+        }
+        Span span{column * cell, (column + 1) * cell};
+        if (isGround) ground.push_back(span);
+        if (isPlank) planks.push_back(span);
+      }
+    }
+  }
+
+  // Touching spans as one.
+  static std::vector<Span> Merged(std::vector<Span> spans) {
+    std::sort(spans.begin(), spans.end(), [](const Span& l, const Span& r) { return l.a < r.a; });
+    std::vector<Span> out;
+    for (const Span& s : spans) {
+      if (!out.empty() && s.a <= out.back().b + kTouch)
+        out.back().b = std::max(out.back().b, s.b);
+      else
+        out.push_back(s);
+    }
+    return out;
+  }
+
+  // How far along x a moving platform's waypoints (relative to it) take it.
+  void WaypointReach(const Thing& t, double& minX, double& maxX) const {
+    for (const TiledProperty& p : t.object->properties) {
+      if (p.type != TiledPropertyType::Class || p.name.find("localWaypoints") == std::string::npos)
+        continue;
+      for (const TiledProperty& m : p.members)
+        if (m.name == "x")
+          if (auto x = PropNumber(&m)) {
+            minX = std::min(minX, t.center.x + *x);
+            maxX = std::max(maxX, t.center.x + *x);
+          }
+    }
+  }
+
+  bool IsBoss(const Thing& t) {
+    return templates_.HasComponent(templates_.Find(t.object->type), "Boss");
+  }
+
+  // A creature that hunts or blocks the player: the enemy kinds and the coyote, not the hazards
+  // tagged "Enemy" (flames, icicles) or the boss.
+  bool IsCreature(const Thing& t) {
+    if (t.tag != game::tags::kEnemy || IsBoss(t)) return false;
+    const std::string& cls = t.object->type;
+    const Json* def = templates_.Find(cls);
+    if (templates_.HasComponent(def, "BossProjectile")) return false;
+    return cls.rfind("enemies/", 0) == 0 || cls == "items/Enemy";
+  }
+
+  // Anything on the walk that a player must deal with or may take, beyond plain fruit and milk.
+  bool IsChallenge(const Thing& t) {
+    if (IsBoss(t)) return false;
+    if (options_.food.byClass.count(t.object->type) && t.tag != game::tags::kObstacle) return false;
+    static const std::set<std::string> kTags = {
+        std::string(game::tags::kEnemy),     std::string(game::tags::kObstacle),
+        std::string(game::tags::kIceZone),   std::string(game::tags::kPlatform),
+        std::string(game::tags::kHammer),    std::string(game::tags::kFireball),
+        std::string(game::tags::kSkateboard)};
+    if (kTags.count(t.tag)) return true;
+    const std::string& cls = t.object->type;
+    if (cls.rfind("world/", 0) == 0 || cls == "items/Eggplant") return true;
+    const Json* def = templates_.Find(cls);
+    return templates_.HasComponent(def, "BonusTrigger");
+  }
+
+  // Challenges along the walk: each object once, pits, planks and slopes by their x range.
+  void CheckDensity(const DensityRules& rules, double startX, const Thing& exit) {
+    Density d;
+    d.fromX = startX;
+    d.toX = exit.center.x;
+    d.bossLevel = IsBoss(exit);
+    if (d.bossLevel) {
+      // The arena is the boss's own: the walk ends at its left limit.
+      for (const Thing& t : things_)
+        if ((t.object->type == "enemies/BossStop" || t.name == "BossStop") && t.center.x > startX &&
+            t.center.x < d.toX)
+          d.toX = t.center.x;
+    }
+    std::vector<Challenge> all;
+    std::vector<Span> ground, planks, slopes;
+    TileColumns(ground, planks);
+    for (const Thing& t : things_) {
+      bool slope = t.object->type == "player/Slope" ||
+                   (t.object->shape == TiledShape::Polygon && t.tag == game::tags::kGround);
+      if (slope) {
+        slopes.push_back({t.minX, t.maxX});
+        continue;
+      }
+      if (t.tag == game::tags::kGround && t.object->type != "player/OneWayPlatform")
+        ground.push_back({t.minX, t.maxX});
+      if (!IsChallenge(t)) continue;
+      Challenge c{Describe(t), t.minX, t.maxX, IsCreature(t)};
+      if (t.object->shape == TiledShape::Point) c.minX = c.maxX = t.center.x;
+      WaypointReach(t, c.minX, c.maxX);
+      all.push_back(c);
+    }
+    for (const Span& s : Merged(slopes))
+      all.push_back({"slope", s.a, s.b, false});
+    for (const Span& s : Merged(planks))
+      all.push_back({"plank", s.a, s.b, false});
+    // Slopes are ground too: a pit is where neither is.
+    std::vector<Span> solid = ground;
+    solid.insert(solid.end(), slopes.begin(), slopes.end());
+    for (const Span& pit : Uncovered(solid, d.fromX, d.toX))
+      all.push_back({"pit", pit.a, pit.b, false});
+
+    std::vector<Span> covered, enemies;
+    for (const Challenge& c : all) {
+      if (c.maxX < d.fromX || c.minX > d.toX) continue;
+      d.challenges.push_back(c);
+      covered.push_back({c.minX, c.maxX});
+      if (c.enemy) enemies.push_back({c.minX, c.maxX});
+    }
+    std::sort(d.challenges.begin(), d.challenges.end(),
+              [](const Challenge& l, const Challenge& r) { return l.minX < r.minX; });
+    const double walk = d.toX - d.fromX;
+    d.screens = walk / rules.viewWidth;
+    d.perScreen = d.screens > 0 ? double(d.challenges.size()) / d.screens : 0;
+
+    auto stretches = [&](const std::vector<Span>& spans) {
+      std::vector<Stretch> out;
+      for (const Span& g : Uncovered(spans, d.fromX, d.toX))
+        out.push_back({g.a, g.b});
+      return out;
+    };
+    auto longest = [](const std::vector<Stretch>& list) {
+      Stretch best;
+      for (const Stretch& s : list)
+        if (s.Length() > best.Length()) best = s;
+      return best;
+    };
+    auto where = [](const Stretch& s) { return "from x " + Fixed(s.from) + " to " + Fixed(s.to); };
+    const std::string walkName = d.bossLevel ? "the walk to the boss" : "the walk";
+
+    const auto empty = stretches(covered);
+    d.longestEmpty = longest(empty);
+    for (const Stretch& s : empty)
+      if (s.Length() > rules.longestEmpty + kTouch)
+        Fault("density: nothing to deal with for " + Fixed(s.Length()) + " units " + where(s) +
+              ", more than a view width (" + Fixed(rules.longestEmpty) +
+              "); place a challenge there");
+    if (d.perScreen < rules.perScreen)
+      Fault("density: " + Fixed(d.perScreen) + " challenges a screen on " + walkName + " (" +
+            std::to_string(d.challenges.size()) + " in " + Fixed(d.screens, 1) +
+            " screens), fewer than " + Fixed(rules.perScreen, 1));
+    const auto quiet = stretches(enemies);
+    if (!quiet.empty()) d.longestNoEnemy = longest(quiet);
+    if (rules.enemies)
+      for (const Stretch& s : quiet)
+        if (s.Length() > rules.longestNoEnemy + kTouch)
+          Fault("density: no enemy for " + Fixed(s.Length()) + " units " + where(s) +
+                ", more than two view widths (" + Fixed(rules.longestNoEnemy) + ")");
+    if (!d.bossLevel && (walk < rules.minLength - kTouch || walk > rules.maxLength + kTouch))
+      Fault("length: the walk from the start to the exit is " + Fixed(walk, 1) +
+            " units; a level is " + Fixed(rules.minLength, 0) + " to " + Fixed(rules.maxLength, 0) +
+            " (two to three minutes at walking speed)");
+    report_.density = std::move(d);
+  }
+
   void CheckBudget(double startX, double exitX) {
     struct Meal {
       double x;
@@ -751,6 +936,18 @@ Report CheckLevel(const eng::TiledMap& map, const Options& options) {
 std::string DescribeBudget(const Budget& b) {
   return "vitality budget: lowest " + std::to_string(b.lowest) + " at x " + Fixed(b.lowestX) +
          " (" + Fixed(b.lowestTime, 1) + " s of " + Fixed(b.totalTime, 1) + " s at walking speed)";
+}
+
+std::string DescribeDensity(const Density& d) {
+  std::string s = "density: " + Fixed(d.perScreen) + " challenges a screen (" +
+                  std::to_string(d.challenges.size()) + " in " + Fixed(d.screens, 1) + " screens" +
+                  (d.bossLevel ? " before the arena" : "") + "), longest empty stretch " +
+                  Fixed(d.longestEmpty.Length()) + " (x " + Fixed(d.longestEmpty.from) + " to " +
+                  Fixed(d.longestEmpty.to) + ")";
+  if (d.longestNoEnemy)
+    s += ", longest without an enemy " + Fixed(d.longestNoEnemy->Length()) + " (x " +
+         Fixed(d.longestNoEnemy->from) + " to " + Fixed(d.longestNoEnemy->to) + ")";
+  return s;
 }
 
 }  // namespace levelcheck

@@ -31,8 +31,23 @@ struct FoodTable {
 // "Milk" component fills the meter. A folder that cannot be read gives nothing and the reason.
 std::optional<FoodTable> FoodFromTemplates(const std::string& templateDir, std::string* error);
 
+// The standard a level's walk is held to, in world units: something to deal with or take on
+// every screen, enemies from the first level on, and a walk of two to three minutes.
+struct DensityRules {
+  double viewWidth = 5.3;        // one screen across
+  double longestEmpty = 5.3;     // no longer stretch without a challenge
+  double perScreen = 2;          // challenges a screen, on average
+  double longestNoEnemy = 10.6;  // no longer stretch without an enemy, when `enemies` is set
+  bool enemies = true;
+  double minLength = 120;  // start to exit of an ordinary level (a boss level: not checked)
+  double maxLength = 180;
+};
+
 struct Options {
   FoodTable food;
+  // Unset: the density of challenges is not measured (a map that is only checked for whether it
+  // can be played through).
+  std::optional<DensityRules> density;
   // assets/templates: object classes are looked up here for their tag, layer, children and
   // component fields. Empty: only what the map itself says is used.
   std::string templateDir;
@@ -52,9 +67,34 @@ struct Budget {
   bool runsOut = false;  // vitality reaches 0 before the exit (at lowestX)
 };
 
+// Where something is along x that a player must deal with or may take, beyond plain food.
+struct Challenge {
+  std::string what;  // "object 12 (enemies/Snail)", "pit", "plank"
+  double minX = 0, maxX = 0;
+  bool enemy = false;
+};
+
+struct Stretch {
+  double from = 0, to = 0;
+  double Length() const { return to - from; }
+};
+
+// The challenges of the walk from the start to the exit (a boss level: to the boss's left
+// limit, the arena excepted).
+struct Density {
+  double fromX = 0, toX = 0;
+  bool bossLevel = false;
+  std::vector<Challenge> challenges;  // those on the walk, by x
+  double screens = 0;
+  double perScreen = 0;
+  Stretch longestEmpty;                   // with no challenge
+  std::optional<Stretch> longestNoEnemy;  // none when the walk has no enemy at all: the whole walk
+};
+
 struct Report {
   std::vector<std::string> faults;  // one line each, without the file name
   std::optional<Budget> budget;     // when the player and an exit were found
+  std::optional<Density> density;   // when measured, with a player and an exit
   bool Ok() const { return faults.empty(); }
 };
 
@@ -62,5 +102,8 @@ Report CheckLevel(const eng::TiledMap& map, const Options& options);
 
 // The budget as one line: "vitality budget: lowest 4 at x 30.00 (30.0 s of 42.0 s)".
 std::string DescribeBudget(const Budget& budget);
+
+// "density: 2.4 challenges a screen (58 in 24.2 screens), longest empty stretch 4.20 (x …), …".
+std::string DescribeDensity(const Density& density);
 
 }  // namespace levelcheck

@@ -1,7 +1,10 @@
 #include "game/ui/SettingsManager.h"
 
+#include "monetization/AppCoreData.h"
+
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/NumberText.h"
 #include "engine/platform/OsServices.h"
 #include "engine/platform/Preferences.h"
@@ -9,6 +12,7 @@
 #include "game/core/ButtonPosition.h"
 #include "game/ui/DragButtonHover.h"
 #include "game/ui/RemapPage.h"
+#include "monetization/AppCoreData.h"
 
 namespace game {
 namespace {
@@ -50,7 +54,6 @@ void SettingsManager::Fields(eng::FieldTable<SettingsManager>& t) {
   t.Field("savedText", &SettingsManager::savedText);
   t.Field("keybordPanel", &SettingsManager::keybordPanel);
   t.Field("privacy", &SettingsManager::privacy);
-  t.Field("policyUrl", &SettingsManager::policyUrl);
   t.Handler("Save", &SettingsManager::Save);
   t.Handler("ResetSettings", &SettingsManager::ResetSettings);
   t.Handler("Back", &SettingsManager::Back);
@@ -221,13 +224,16 @@ void SettingsManager::NoAd() {
   Show(privacy.get(), false);
 }
 
+// The policy's address is the deployment's (assets/config/monetization.json), the one place a
+// publisher sets it.
 void SettingsManager::ShowPolicy() {
-  if (policyUrl.empty()) {
-    eng::LogLevelDataError("SettingsManager \"" + gameObject().name() +
-                           "\": no policyUrl; the privacy policy cannot be opened");
+  const std::string& url = TavroMonetization::Config::AppCoreData::deployment().privacyUrl;
+  if (url.empty()) {
+    eng::LogError(
+        "Settings: the deployment names no privacyUrl; the privacy policy cannot be opened");
     return;
   }
-  eng::OpenURL(policyUrl);
+  eng::OpenURL(url);
 }
 
 }  // namespace game

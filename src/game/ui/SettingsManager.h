@@ -23,7 +23,6 @@ class SettingsManager : public eng::Behaviour {
   eng::Ref<eng::GameObject> savedText;    // the notice shown after saving
   eng::Ref<eng::GameObject> keybordPanel;
   eng::Ref<eng::GameObject> privacy;
-  std::string policyUrl;  // the privacy-policy document, opened by ShowPolicy
 
   // Run state: nothing on the screen differs from what is stored. Set on every start.
   static inline bool saved = false;
