@@ -53,7 +53,9 @@ Kit TestKit() {
       "template exit flow/Checkpoint exit=true\ntemplate apple items/Apple lift=0.25\n"
       "fruit apple 1\nboss-length 4 10\ntemplate boss enemies/Boss1 lift=0.275\n"
       "template pad -\ntemplate fish - pad=@pad\ntemplate rock items/Rock\nobstacle rock 2\n"
-      "template mark -\ntemplate spider enemies/Spider upPos=@mark\n",
+      "template mark -\ntemplate spider enemies/Spider upPos=@mark\n"
+      "template lift world/MovingPlatform speed:float=1 waitTime:float=0\n"
+      "template zone world/EggSpawn egg=@egg size=0.6,0.4\ntemplate egg world/Egg\n",
       "test.kit");
   return kit;
 }
@@ -205,6 +207,63 @@ TEST(LevelgenLayout, TheBudgetCountsRunningIntoEveryObstacle) {
   EXPECT_EQ(level.budgets[0].lowest, 11 - 3 - 4);
 }
 
+TEST(LevelgenLayout, AWaitForAPlatformOverAPitCostsVitality) {
+  // Start at 4, exit at 12: two drains on the walk. The lift goes 2 and back at 1 a second, so a
+  // walker at the pit's rim waits up to 4 s for it: two more.
+  struct Case {
+    const char* what;
+    const char* lift;
+    int lowest;
+  };
+  const Case cases[] = {
+      {"a platform on a path over the pit", "ground 1\nplace lift +0.3 path=0,0;2,0", 7},
+      {"one that waits for a touch", "ground 1\nplace lift +0.3 path=0,0;2,0 onTouchMovement=true",
+       9},
+      {"one on a path over the ground", "place lift +0.2 path=0,0;0,1\nground 1", 9},
+      {"one on the template's own path", "ground 1\nplace lift +0.3", 9},
+      {"a cyclic one: round once, 4 s",
+       "ground 1\nplace lift +0.3 path=0,0;1,0;1,1;0,1 cyclic=true", 7},
+  };
+  for (const Case& c : cases) {
+    const Level level = Build(std::string("height 1\nground 4\nstart\n") + c.lift +
+                              "\ngap 2.4\nground 4.6\nexit\nground 7");
+    ASSERT_FALSE(level.budgets.empty());
+    EXPECT_EQ(level.budgets[0].lowest, c.lowest) << c.what;
+  }
+}
+
+TEST(LevelgenLayout, PathsAndSizesOfPlacementsAndKitRoles) {
+  const Level level = Build(
+      "height 1\nground 4\nstart\nplace lift path=0,0;-0.5,1.25;2,0\nplace zone +1 at 0.2\n"
+      "place egg +1.3\nplace zone +3 size=1.2,0.2\nground 8\nexit\nground 7");
+  const MapObject* lift = Find(level, "lift");
+  ASSERT_NE(lift, nullptr);
+  std::vector<std::string> points;
+  for (const Property& p : lift->properties)
+    if (p.name.rfind("MovingPlatform.localWaypoints.", 0) == 0) {
+      EXPECT_EQ(p.type, "class");
+      points.push_back(p.name.substr(p.name.rfind('.') + 1) + " " + p.json);
+    }
+  EXPECT_EQ(points,
+            (std::vector<std::string>{"0 {\"x\": 0.0, \"y\": 0.0}", "1 {\"x\": -0.5, \"y\": 1.25}",
+                                      "2 {\"x\": 2.0, \"y\": 0.0}"}));
+  // The kit's size, its foot 0.2 above the ground (1 high: 4.2 units below the map's top).
+  const MapObject* zone = Find(level, "zone");
+  ASSERT_NE(zone, nullptr);
+  EXPECT_EQ(zone->shape, ObjectShape::Rectangle);
+  EXPECT_DOUBLE_EQ(zone->x, 5 * 80);
+  EXPECT_DOUBLE_EQ(zone->width, 0.6 * 80);
+  EXPECT_DOUBLE_EQ(zone->height, 0.4 * 80);
+  EXPECT_NEAR(zone->y + zone->height, (level.rows * 0.2 - 1.2) * 80, 1e-6);
+  // Its egg is the one inside it, though the second zone's left edge is nearer the egg.
+  ASSERT_EQ(zone->properties.size(), 1u);
+  EXPECT_EQ(zone->properties[0].json, std::to_string(Find(level, "egg")->id));
+  const MapObject* wide = Find(level, "zone", 1);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_DOUBLE_EQ(wide->width, 1.2 * 80) << "a placement's size= over the kit's";
+  EXPECT_DOUBLE_EQ(wide->height, 0.2 * 80);
+}
+
 TEST(LevelgenLayout, FaultsNameTheLine) {
   struct Case {
     const char* body;
@@ -229,6 +288,22 @@ TEST(LevelgenLayout, FaultsNameTheLine) {
        "overlaps"},
       {"height 1\nground 4\nstart\nprop prop_tree\nplatform 1 at 0.2\nground 8\nexit\nground 7",
        "overlaps"},
+      {"height 1\nground 4\nstart\nplace lift path=0,0\nground 8\nexit\nground 7",
+       "test.level:4: path=0,0 needs at least two points"},
+      {"height 1\nground 4\nstart\nplace lift path=0,0;1,0;1,0\nground 8\nexit\nground 7",
+       "point 3 is the point before it again"},
+      {"height 1\nground 4\nstart\nplace lift path=0,0;x,1\nground 8\nexit\nground 7",
+       "path point \"x,1\" should be two numbers"},
+      {"height 1\nground 4\nstart\nplace lift path=0,0;1,2,3\nground 8\nexit\nground 7",
+       "should be two numbers"},
+      {"height 1\nground 4\nstart\nplace zone size=0,1\nground 8\nexit\nground 7",
+       "test.level:4: size=0,1: a width and a height above 0"},
+      {"height 1\nground 4\nstart\nplace zone size=1\nground 8\nexit\nground 7",
+       "size should be two numbers"},
+      {"height 1\nground 4\nstart\nplatform 1 at 0.4 size=1,1\nground 8\nexit\nground 7",
+       "goes on a \"place\""},
+      {"height 1\nground 4\nstart\nplace lift p:vec=1\nground 8\nexit\nground 7",
+       "p should be two numbers"},
   };
   for (const Case& c : cases) {
     try {

@@ -215,7 +215,8 @@ TEST_F(SettingsControls, VolumesReachTheAudioDeviceAndTheNextLaunch) {
   EnterPage(2);
   auto* music = Find("Canvas/SoundPage/Music")->Get<eng::Slider>();
   auto* effects = Find("Canvas/SoundPage/Effects")->Get<eng::Slider>();
-  EXPECT_EQ(music->value, 100);
+  EXPECT_EQ(music->value, 60) << "music sits under the effects by default";
+  EXPECT_EQ(effects->value, 100);
   music->setValue(40);
   effects->setValue(25);
   Frames(1);

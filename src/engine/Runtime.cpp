@@ -269,7 +269,8 @@ void Runtime::ApplyStoredSettings() {
   Display::SetDevice(device_.get());
   Display::ApplyStored();
   Preferences& prefs = Prefs();
-  Audio::setMusicVolume(prefs.GetInt("musicVolume", 100) / 100.0f);
+  // Music sits under the effects by default, so that a jump or a hit is heard over it.
+  Audio::setMusicVolume(prefs.GetInt("musicVolume", Audio::kDefaultMusicPercent) / 100.0f);
   Audio::setEffectsVolume(prefs.GetInt("effectsVolume", 100) / 100.0f);
 }
 

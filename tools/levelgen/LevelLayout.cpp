@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <tuple>
 
 namespace levelgen {
 namespace {
@@ -80,11 +81,32 @@ PropertyRule ParseProperty(const std::string& file, int line, const std::string&
   if (auto colon = p.name.find(':'); colon != std::string::npos) {
     p.type = p.name.substr(colon + 1);
     p.name.erase(colon);
-    static const char* kTypes[] = {"string", "int", "float", "bool", "object"};
+    static const char* kTypes[] = {"string", "int", "float", "bool", "object", "vec"};
     if (std::find(std::begin(kTypes), std::end(kTypes), p.type) == std::end(kTypes))
       throw LayoutError(file, line, "unknown property type \"" + p.type + "\" in \"" + word + "\"");
   }
   return p;
+}
+
+std::vector<std::string> Split(const std::string& text, char by) {
+  std::vector<std::string> out(1);
+  for (char c : text) {
+    if (c == by)
+      out.emplace_back();
+    else
+      out.back() += c;
+  }
+  return out;
+}
+
+// "X,Y": two numbers, as a waypoint, a size or a vec property holds them.
+std::pair<double, double> ParsePair(const std::string& file, int line, const std::string& text,
+                                    const std::string& what) {
+  const std::vector<std::string> parts = Split(text, ',');
+  std::pair<double, double> v;
+  if (parts.size() != 2 || !ParseNumber(parts[0], v.first) || !ParseNumber(parts[1], v.second))
+    throw LayoutError(file, line, what + " should be two numbers X,Y, not \"" + text + "\"");
+  return v;
 }
 
 std::string Quote(const std::string& s) {
@@ -97,6 +119,28 @@ std::string Quote(const std::string& s) {
 }
 
 }  // namespace
+
+Path ParsePath(const std::string& file, int line, const std::string& text) {
+  Path path;
+  for (const std::string& point : Split(text, ';'))
+    path.push_back(ParsePair(file, line, point, "path point \"" + point + "\""));
+  if (path.size() < 2)
+    throw LayoutError(
+        file, line, "path=" + text + " needs at least two points X,Y;X,Y (relative to the object)");
+  for (std::size_t i = 1; i < path.size(); ++i)
+    if (path[i] == path[i - 1])
+      throw LayoutError(file, line,
+                        "path=" + text + ": point " + std::to_string(i + 1) +
+                            " is the point before it again; a platform needs somewhere to go");
+  return path;
+}
+
+std::pair<double, double> ParseSize(const std::string& file, int line, const std::string& text) {
+  const auto size = ParsePair(file, line, text, "size");
+  if (size.first <= 0 || size.second <= 0)
+    throw LayoutError(file, line, "size=" + text + ": a width and a height above 0");
+  return size;
+}
 
 Kit ParseKit(const std::string& text, const std::string& file) {
   Kit kit;
@@ -159,6 +203,10 @@ Kit ParseKit(const std::string& text, const std::string& file) {
         if (p.name == "lift") {
           if (!ParseNumber(p.value, t.lift))
             throw LayoutError(file, l.line, "lift needs a height in world units");
+        } else if (p.name == "path") {
+          t.path = ParsePath(file, l.line, p.value);
+        } else if (p.name == "size") {
+          std::tie(t.width, t.height) = ParseSize(file, l.line, p.value);
         } else {
           t.properties.push_back(std::move(p));
         }
@@ -338,6 +386,8 @@ struct Placement {
   double at = std::numeric_limits<double>::quiet_NaN();  // units above the ground
   int width = 0;                                         // tiles, platforms
   int number = 0;                                        // checkpoints
+  Path path;                                             // empty: the kit's
+  double sizeW = 0, sizeH = 0;                           // a zone's, units; 0: the kit's
   std::vector<PropertyRule> extra;
 };
 
@@ -491,6 +541,13 @@ class Builder {
           Fail(l.line, "the kit has no \"template hidden - key=value\" line saying what hides");
         for (const PropertyRule& s : hidden->second.properties)
           p.extra.push_back(s);
+      } else if (w.rfind("path=", 0) == 0 || w.rfind("size=", 0) == 0) {
+        if (kind != PlacementKind::Template && kind != PlacementKind::Boss)
+          Fail(l.line, "\"" + w.substr(0, 4) + "=\" goes on a \"place\" of a kit template");
+        if (w[0] == 'p')
+          p.path = ParsePath(src_.file, l.line, w.substr(5));
+        else
+          std::tie(p.sizeW, p.sizeH) = ParseSize(src_.file, l.line, w.substr(5));
       } else if (w.find('=') != std::string::npos) {
         p.extra.push_back(ParseProperty(src_.file, l.line, w));
       } else if ((kind == PlacementKind::Platform || kind == PlacementKind::Prop) && i == 1) {
@@ -936,8 +993,21 @@ class Builder {
         case PlacementKind::Template: {
           const auto& source = kit_.templates.at(p.role);
           const double lift = std::isnan(p.at) ? source.lift : p.at;
-          MapObject& o = TemplateObject("Items", p.role, p.line, globalVars, p.extra);
-          Point(o, xu, ground + lift);
+          const Path& path = p.path.empty() ? source.path : p.path;
+          std::vector<PropertyRule> extra = p.extra;
+          for (std::size_t i = 0; i < path.size(); ++i)
+            extra.push_back({"MovingPlatform.localWaypoints." + std::to_string(i), "vec",
+                             Fmt(path[i].first) + "," + Fmt(path[i].second)});
+          MapObject& o = TemplateObject("Items", p.role, p.line, globalVars, extra);
+          const double w = p.sizeW > 0 ? p.sizeW : source.width;
+          const double h = p.sizeW > 0 ? p.sizeH : source.height;
+          if (w > 0) {
+            // A zone: its bottom-left corner at the cursor, raised by the lift.
+            Rect(o, PxX(xu), PxY(ground + lift + h), w * 80, h * 80);
+          } else {
+            Point(o, xu, ground + lift);
+          }
+          if (!path.empty()) AddPlatformWait(source, extra, path, xu);
           if (auto f = kit_.fruits.find(p.role); f != kit_.fruits.end())
             pickups_.push_back({xu, std::max(0, f->second.vitality), f->second.vitality < 0});
           if (auto ob = kit_.obstacles.find(p.role); ob != kit_.obstacles.end())
@@ -991,11 +1061,13 @@ class Builder {
         const std::string role = v.substr(1);
         // The nearest object of that role (the first of equals): a spider's markers, placed at
         // its foot, are its own even with several spiders in the level.
+        // Rectangles by their middle: an egg spawn's egg stands inside it.
+        const auto middle = [](const MapObject& o) { return o.x + o.width / 2; };
         const MapObject* target = nullptr;
         double best = 0;
         for (const MapObject& o : level_.objects) {
           if (o.role != role) continue;
-          const double d = owner ? std::abs(o.x - owner->x) : 0;
+          const double d = owner ? std::abs(middle(o) - middle(*owner)) : 0;
           if (!target || d < best) {
             target = &o;
             best = d;
@@ -1020,6 +1092,11 @@ class Builder {
         } else if (type == "bool") {
           if (v != "true" && v != "false") Fail(r.line, out.name + " should be true or false");
           out.json = v;
+        } else if (type == "vec") {
+          const auto [x, y] = ParsePair(src_.file, r.line, v, out.name);
+          out.type = "class";
+          out.propertyType = "Vec2";
+          out.json = "{\"x\": " + Fmt(x) + ", \"y\": " + Fmt(y) + "}";
         } else if (ParseNumber(v, number)) {
           out.json = type == "int" ? std::to_string(std::llround(number)) : Fmt(number);
         } else {
@@ -1028,6 +1105,53 @@ class Builder {
       }
       owner->properties.push_back(std::move(out));
     }
+  }
+
+  // A platform on a path that bridges a pit: the walker waits at the rim for it to come round,
+  // at worst one whole round, and the budget drains on meanwhile. A platform that waits for a
+  // touch is there when the walker comes. Unset fields are world/MovingPlatform's defaults.
+  void AddPlatformWait(const TemplateSpec& source, const std::vector<PropertyRule>& extra,
+                       const Path& path, double xu) {
+    const auto field = [&](const std::string& name, const std::string& fallback) {
+      std::string value = fallback;
+      for (const auto* rules : {&source.properties, &extra})
+        for (const PropertyRule& r : *rules)
+          if (r.name == name || r.name == "MovingPlatform." + name) value = r.value;
+      return value;
+    };
+    if (field("onTouchMovement", "false") == "true") return;
+    double speed = 0.6, wait = 0.5;
+    ParseNumber(field("speed", "0.6"), speed);
+    ParseNumber(field("waitTime", "0.5"), wait);
+    if (!(speed > 0)) return;  // it never moves; the game says so
+    double lo = 0, hi = 0;
+    for (auto [x, y] : path) {
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+    constexpr double kHalfWidth = 0.3;
+    const int c0 = std::max(0, int(std::floor((xu + lo - kHalfWidth) / kTileUnits)));
+    const int c1 = std::min(level_.width, int(std::ceil((xu + hi + kHalfWidth) / kTileUnits)));
+    int pit = -1;
+    for (int c = c0; c < c1 && pit < 0; ++c)
+      if (level_.columns[std::size_t(c)].shape == ColumnShape::Gap) pit = c;
+    if (pit < 0) return;
+    const bool cyclic = field("cyclic", "false") == "true";
+    double length = 0;
+    for (std::size_t i = 1; i < path.size(); ++i)
+      length += std::hypot(path[i].first - path[i - 1].first, path[i].second - path[i - 1].second);
+    double round = 0;
+    if (cyclic) {
+      length += std::hypot(path.front().first - path.back().first,
+                           path.front().second - path.back().second);
+      round = length / speed + double(path.size()) * wait;
+    } else {
+      round = 2 * length / speed + 2 * double(path.size() - 1) * wait;
+    }
+    Pickup w;
+    w.x = pit * kTileUnits;  // at the rim
+    w.waitSeconds = round;
+    pickups_.push_back(w);
   }
 
   void CheckBudget() {

@@ -24,14 +24,26 @@ class LayoutError : public std::runtime_error {
 // references, resolved when an object is placed.
 struct PropertyRule {
   std::string name;
-  std::string type;  // "" infers: true/false bool, whole number int, decimal float, else string
+  // "" infers: true/false bool, whole number int, decimal float, else string. "vec" is a pair
+  // "X,Y" written as a class property with members x and y.
+  std::string type;
   std::string value;
 };
+
+// A moving platform's waypoints, relative to the object, in world units.
+using Path = std::vector<std::pair<double, double>>;
+
+// "path=X,Y;X,Y;..." (at least two points, no point twice in a row) and "size=W,H" (both above
+// 0), as a kit line or a placement gives them; a fault names `file` and `line`.
+Path ParsePath(const std::string& file, int line, const std::string& text);
+std::pair<double, double> ParseSize(const std::string& file, int line, const std::string& text);
 
 struct TemplateSpec {
   std::string cls;  // "-" is a plain object: the shape alone makes its collider
   std::vector<PropertyRule> properties;
   double lift = 0;  // default height of the object's origin above the ground, world units
+  Path path;        // default waypoints; empty: the template's own
+  double width = 0, height = 0;  // above 0: a rectangle this big, not a point
   int line = 0;
 };
 
@@ -101,8 +113,9 @@ enum class ObjectShape { Rectangle, Point, Polygon };
 
 struct Property {
   std::string name;
-  std::string type;  // Tiled property type
-  std::string json;  // the value as a JSON literal
+  std::string type;          // Tiled property type
+  std::string json;          // the value as a JSON literal
+  std::string propertyType;  // a class property's custom type, e.g. "Vec2"
 };
 
 // One Tiled object, in map pixels (y down from the top of the map).

@@ -39,8 +39,9 @@ void WriteObject(std::ostringstream& out, const MapObject& o) {
     out << ",\n     \"properties\": [";
     for (std::size_t i = 0; i < o.properties.size(); ++i) {
       const Property& p = o.properties[i];
-      out << (i ? ", " : "") << "{\"name\": " << Quote(p.name) << ", \"type\": " << Quote(p.type)
-          << ", \"value\": " << p.json << "}";
+      out << (i ? ", " : "") << "{\"name\": " << Quote(p.name) << ", \"type\": " << Quote(p.type);
+      if (!p.propertyType.empty()) out << ", \"propertytype\": " << Quote(p.propertyType);
+      out << ", \"value\": " << p.json << "}";
     }
     out << "]";
   }

@@ -22,7 +22,10 @@ BudgetResult RunVitalityBudget(const std::vector<Pickup>& pickups, double fromX,
   const double drainStep = rules.drainSeconds * rules.walkSpeed;  // distance per unit lost
   double nextDrain = fromX + drainStep;
   std::size_t next = 0;
+  double at = fromX;  // where the walker is
   auto take = [&](const Pickup& p) {
+    at = p.x;
+    nextDrain -= p.waitSeconds * rules.walkSpeed;  // the drains come sooner along the way
     if (p.fills)
       meter = rules.full;
     else if (p.vitality < 0 || meter <= rules.refillCap)
@@ -47,7 +50,7 @@ BudgetResult RunVitalityBudget(const std::vector<Pickup>& pickups, double fromX,
     --meter;
     if (meter < r.lowest) {
       r.lowest = meter;
-      r.lowestAt = nextDrain;
+      r.lowestAt = std::max(nextDrain, at);
     }
     if (meter <= 0) {
       r.exhausted = true;

@@ -19,6 +19,9 @@ struct Pickup {
   double x = 0;        // world units
   int vitality = 0;    // added by fruit; below 0, what running into an obstacle costs
   bool fills = false;  // milk: sets the meter full instead
+  // Standing still here this long, e.g. for a moving platform to come back over a pit: the
+  // meter drains on while the walker waits.
+  double waitSeconds = 0;
 };
 
 struct BudgetResult {

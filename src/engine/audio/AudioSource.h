@@ -93,6 +93,7 @@ class Audio {
   static bool held() { return device_ && held_; }
   // The player's music and effects volumes (0..1), under the master volume; every source of the
   // group follows at once, playing or not.
+  static constexpr int kDefaultMusicPercent = 60;
   static float musicVolume() { return music_; }
   static float effectsVolume() { return effects_; }
   static void setMusicVolume(float v);
@@ -120,7 +121,7 @@ class Audio {
   static inline bool paused_ = false;
   static inline bool held_ = false;
   static inline std::vector<ClipStart> starts_;
-  static inline float music_ = 1;
+  static inline float music_ = kDefaultMusicPercent / 100.0f;
   static inline float effects_ = 1;
   static std::vector<AudioSource*>& Sources();
   static void ApplyPause() {

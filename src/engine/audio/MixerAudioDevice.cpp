@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace eng {
@@ -37,11 +38,27 @@ std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(std::string* error) {
   std::unique_ptr<MixerAudioDevice> device(new MixerAudioDevice());
   device->bytesPerSecond_ =
       static_cast<double>(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+  device->channelCount_ = channels;
+  device->limiter_ = PeakLimiter(frequency);
+  // The limiter is the last step of the mix; it sees what every channel added up to.
+  if (format == AUDIO_S16SYS)
+    Mix_RegisterEffect(MIX_CHANNEL_POST, &MixerAudioDevice::LimitMix, nullptr, device.get());
+  else
+    SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "The sound device is not 16-bit; the mix is not limited.");
   device->clips_.reserve(64);
   return device;
 }
 
+void MixerAudioDevice::LimitMix(int, void* stream, int bytes, void* self) {
+  auto* device = static_cast<MixerAudioDevice*>(self);
+  const int channels = std::max(device->channelCount_, 1);
+  device->limiter_.Process(static_cast<std::int16_t*>(stream),
+                           std::size_t(bytes) / sizeof(std::int16_t) / std::size_t(channels),
+                           channels);
+}
+
 MixerAudioDevice::~MixerAudioDevice() {
+  Mix_UnregisterAllEffects(MIX_CHANNEL_POST);
   Mix_HaltChannel(-1);
   clips_.clear();  // chunks go before the device closes
   Mix_CloseAudio();
@@ -76,7 +93,7 @@ double MixerAudioDevice::ClipDuration(ClipId clip) const {
 }
 
 void MixerAudioDevice::ApplyVolume(int channel) const {
-  float v = channels_[channel].volume * master_;
+  float v = channels_[channel].volume * master_ * kBusGain;
   Mix_Volume(channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
 }
 

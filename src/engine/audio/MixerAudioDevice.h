@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/PeakLimiter.h"
 
 struct Mix_Chunk;
 
@@ -37,6 +38,11 @@ class MixerAudioDevice final : public AudioDevice {
 
  private:
   MixerAudioDevice() = default;
+  static void LimitMix(int channel, void* stream, int bytes, void* self);
+
+  // Every voice plays 3 dB down, so that a few loud sounds at once add up under full scale and
+  // the limiter only has to catch the rare pile-up.
+  static constexpr float kBusGain = 0.708f;
 
   struct ChunkDeleter {
     void operator()(Mix_Chunk* chunk) const;
@@ -56,6 +62,8 @@ class MixerAudioDevice final : public AudioDevice {
   std::unordered_map<std::string, ClipId> byPath_;
   std::array<Channel, kVoiceCount> channels_{};
   double bytesPerSecond_ = 0;
+  int channelCount_ = 2;
+  PeakLimiter limiter_;  // runs on the mixer's thread, touched by nothing else
   float master_ = 1;
   bool paused_ = false;
 };

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Listens to what a player hears: the boss level 1-4 played from its committed replay in real
+# time (a window on the offscreen driver, SDL's disk audio driver catching the mixed output), with
+# the boss theme, the hammer throws, the flames and the hits on top of each other. No sample of the
+# mix may pass −1 dBFS: the headroom and the master limiter keep it clean.
+set -euo pipefail
+game=$1
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+replay="$repo/tests/data/levels/1-4.txt"
+frames=$(awk '$2 == "end" {print $1}' "$replay")
+frames=${frames:-3300}
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/mix.raw" \
+  "$game" --level "$repo/assets/levels/1-4.tmj" --input "$replay" --frames "$frames" \
+  --data-dir "$work/d" >"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
+python3 - "$work/mix.raw" <<'PY'
+import array, math, sys
+samples = array.array("h")
+samples.frombytes(open(sys.argv[1], "rb").read())
+if sys.byteorder == "big":
+    samples.byteswap()
+seconds = len(samples) / 2 / 44100
+if seconds < 10:
+    sys.exit(f"mix_headroom: only {seconds:.1f} s of sound were mixed; no sound device?")
+ceiling = 10 ** (-1 / 20) * 32768
+peak = max(abs(s) for s in samples)
+over = sum(1 for s in samples if abs(s) > ceiling + 1)
+db = 20 * math.log10(peak / 32768) if peak else float("-inf")
+print(f"mix_headroom: {seconds:.1f} s mixed, peak {db:.2f} dBFS, {over} samples past -1 dBFS")
+sys.exit(1 if over else 0)
+PY
