@@ -1,4 +1,5 @@
 // The bonus entrances, the bonus stage and the outro, played headless through the real scenes.
+#include <climits>
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
@@ -133,15 +134,20 @@ TEST_F(Bonus, TheBonusStageReturnsToTheEntrancesCheckpointWithItsPoints) {
   EXPECT_NEAR(lift->position().y, startY + 8, 0.03) << "0.8 units a second for 10 s";
   EXPECT_EQ(lift->parent(), nullptr) << "the rising lift is detached from its holder";
   EXPECT_GT(P::score, 1000) << "riding the lift up collects the fruit over it";
-  // Off the lift, beyond the ledges: a fall out of the bottom of the view.
-  Find("Player")->setPosition({2.6f, 0.5f});
+  const eng::GameObject* camera = Find("Main Camera");
+  const float cameraY = camera->position().y;
+  EXPECT_NEAR(Find("Player")->position().y, cameraY - 0.9f, 0.05)
+      << "the view climbs with the hero, who stays in its lower part";
+  // Off the lift, beyond the ledges: a fall out of the bottom of the view, which stays where it is.
+  Find("Player")->setPosition({2.6f, cameraY - 1.0f});
   int framesToFall = 0;
   while (Saved().score == 1000 && framesToFall < 120) {
     Frames(1);
     ++framesToFall;
   }
   ASSERT_LT(framesToFall, 120) << "the fall out of view saves the score";
-  EXPECT_LT(Find("Player")->position().y, 0);
+  EXPECT_LT(Find("Player")->position().y, cameraY - 1.5f);
+  EXPECT_FLOAT_EQ(camera->position().y, cameraY) << "the view does not follow the fall";
   const int bonusScore = P::score;
   EXPECT_EQ(Saved().score, bonusScore);
   EXPECT_NEAR(SecondsUntilScene("1-3", 3), 1.5, 0.05) << "back to the saved level 1.5 s later";
@@ -206,6 +212,25 @@ TEST_F(Bonus, EntrancesWithoutTheSaveHolderOpenButStayInTheLevelWithOneLogLineEa
   for (const std::string& line : log.Lines())
     lines += line.find("BonusTrigger") != std::string::npos;
   EXPECT_EQ(lines, 2) << "one line for each entrance without its save holder";
+}
+
+// An entrance numbered for no checkpoint would save a restart point the level does not have.
+TEST_F(Bonus, AnEntranceWithNoSuchCheckpointSavesTheLevelStartWithOneLogLine) {
+  for (int number : {99, INT_MIN, 1}) {
+    SCOPED_TRACE(number);
+    Save({1, 3, 2, 1000, 0, 0, 1, 3});
+    Start("1-3");
+    Find("TimedEntrance")->Get<game::BonusTrigger>()->checkPointNo = number;  // before its start
+    eng::LogCapture log;
+    Frames(1);
+    MovePlayerTo("TimedEntrance");
+    ASSERT_GT(SecondsUntilScene("BonusStage", 6), 0);
+    EXPECT_EQ(Saved().checkPoint, 0);
+    int lines = 0;
+    for (const std::string& line : log.Lines())
+      lines += line.find("\"TimedEntrance\": BonusTrigger.checkPointNo") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+  }
 }
 
 // The secret of 1-1: standing on the high plank after the second pair of planks.

@@ -258,10 +258,11 @@ TEST_F(KindsLevel, EachKindLoadsAndActs) {
   EXPECT_GT(Get("RayPlatform")->position().y, ray0.y + 0.1f) << "the ray started it";
 
   // The key taken: the bonus platform goes.
-  game::Key::enableBonusStage = true;
-  Frames(2);
-  EXPECT_EQ(Get("Bonus"), nullptr);
-  game::Key::enableBonusStage = false;
+  ASSERT_NE(Get("Key"), nullptr);
+  PutPlayer({Get("Key")->position().x, Get("Key")->position().y - 0.1f});
+  Frames(10);
+  EXPECT_TRUE(game::Key::enableBonusStage) << "the player took the key";
+  EXPECT_EQ(Get("Bonus"), nullptr) << "and the bonus platform went";
 
   // The rolling boulder rolls once it is in view; the still one stays.
   const eng::Vec2 stone0 = Get("Stone")->position();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/render/OrthoCamera.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Sprite.h"
@@ -132,6 +134,27 @@ TEST(RenderSpritePlacement, PivotSitsOnThePositionWhateverTheFlipOrTurn) {
   draw = eng::PlaceSprite(sprite, placement, camera);
   EXPECT_FLOAT_EQ(draw.angleDegrees, -90);
   ExpectNear(draw.centre, {427 + 160 - 32, 240}, "turned about the feet");
+}
+
+// Ground pieces laid side by side as sprites (the outro's) meet on one whole pixel wherever the
+// camera stands: no hairline of the backdrop between them.
+TEST(RenderSpritePlacement, PiecesSideBySideShareTheirEdge) {
+  auto sprite = HeroSprite();  // 32 canvas pixels wide
+  for (int step = 0; step < 256; ++step) {
+    auto camera = CameraAt({float(step) / 256 / 160, 0});
+    float lastRight = 0;
+    for (int i = 0; i < 30; ++i) {
+      eng::SpritePlacement placement;
+      placement.position = {-2.8f + 0.2f * float(i), 0.4f};
+      auto draw = eng::PlaceSprite(sprite, placement, camera);
+      float left = draw.centre.x - draw.size.x / 2, right = draw.centre.x + draw.size.x / 2;
+      EXPECT_EQ(left, std::round(left));
+      if (i > 0) {
+        EXPECT_EQ(left, lastRight) << "piece " << i << ", camera step " << step;
+      }
+      lastRight = right;
+    }
+  }
 }
 
 TEST(RenderSpritePlacement, OffCanvasQuadsAreCulled) {

@@ -1,5 +1,6 @@
 // Soak: random keys and touches for a long stretch of play, jumping now and then to another
-// scene (the menu, the settings, the intro, every stage level, the tally, game over, ...), so the
+// scene (the menu, the settings, the intro, every shipped level: each
+// assets/levels/<stage>-<level>.tmj there is, the bonus stage, the tally, game over, ...), so the
 // pause menu, dialogs and buttons all get hit. Under the asan preset any memory or undefined-
 // behaviour fault stops the run; here the test also checks that memory stays flat from one visit
 // of a scene to the next. CI runs a short stretch; TIDELARK_SOAK_MINUTES=60 runs for an hour.
@@ -7,6 +8,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -15,7 +17,9 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Registry.h"
@@ -102,12 +106,26 @@ class RandomInput {
   long focusReturns_ = -1;
 };
 
+// The shipped levels, by their maps, in play order: a new level joins the soak by being there.
+std::vector<std::string> ShippedLevels() {
+  std::vector<std::pair<std::pair<int, int>, std::string>> found;
+  const std::regex levelName(R"((\d+)-(\d+))");
+  for (const auto& entry : fs::directory_iterator(fs::path(TIDELARK_SOURCE_ASSETS) / "levels")) {
+    const std::string stem = entry.path().stem().string();
+    std::smatch m;
+    if (entry.path().extension() == ".tmj" && std::regex_match(stem, m, levelName))
+      found.push_back({{std::stoi(m[1]), std::stoi(m[2])}, stem});
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> names;
+  for (auto& [order, name] : found)
+    names.push_back(name);
+  return names;
+}
+
 TEST(Soak, RandomInputAcrossEveryScene) {
   const char* minutesText = std::getenv("TIDELARK_SOAK_MINUTES");
   const double minutes = minutesText ? std::atof(minutesText) : 0;
-  // The short run: 2 minutes of game time. The long one runs for the given minutes of wall time
-  // (or as many hours of game time, whichever comes first).
-  const long frames = minutes > 0 ? long(minutes * 60 * 60 * 60) : 7200;
 
   app::RegisterAllComponents();
   game::ResetRunState();
@@ -128,10 +146,22 @@ TEST(Soak, RandomInputAcrossEveryScene) {
   runtime.fallbackScene = "Entry";
   runtime.injectInput = [&](eng::InputState& state) { input.Frame(runtime.frame(), state); };
   std::vector<std::string> scenes;
-  for (const char* name : {"Entry", "Settings", "SceneLoader", "1-1", "1-2", "1-3", "1-4",
-                           "BonusStage", "EndScene", "GameOver", "Outro"})
+  for (const char* name : {"Entry", "Settings", "SceneLoader"})
     if (runtime.world().SceneExists(name)) scenes.push_back(name);
-  ASSERT_GE(scenes.size(), 6u) << "the game's scenes are missing";
+  const std::vector<std::string> levels = ShippedLevels();
+  ASSERT_GE(levels.size(), 4u) << "no stage levels in " << TIDELARK_SOURCE_ASSETS << "/levels";
+  for (const std::string& level : levels) {
+    EXPECT_TRUE(runtime.world().SceneExists(level)) << "the game has no scene for " << level;
+    scenes.push_back(level);
+  }
+  for (const char* name : {"BonusStage", "EndScene", "GameOver", "Outro"})
+    if (runtime.world().SceneExists(name)) scenes.push_back(name);
+  ASSERT_GE(scenes.size(), levels.size() + 4) << "the game's scenes are missing";
+  // The short run: every scene once, then about a minute of game time more for the second
+  // visits that memory is compared over. The long one runs for the given minutes of wall time
+  // (or as many hours of game time, whichever comes first).
+  const long frames = minutes > 0 ? long(minutes * 60 * 60 * 60)
+                                  : std::max(7200L, long(scenes.size()) * 600 + 3600);
   ASSERT_TRUE(runtime.world().LoadSceneNow("Entry", &error)) << error;
 
   // Every scene once before memory is measured: first loads fill the caches of art and sound.

@@ -2,6 +2,10 @@
 // the ground their solid tiles make. Fixture: tests/data/tiles/ (an 8×4 map of 16 px tiles).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <map>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -171,6 +175,39 @@ TEST_F(TilesLevel, OnlyTilesInTheViewAreDrawn) {
     for (const auto& d : DrawFrame())
       if (d.texture == TilesTexture()) ++tiles;
     EXPECT_EQ(tiles, c.tiles) << c.what;
+  }
+}
+
+// Wherever the camera stands, to a fraction of a canvas pixel, neighbouring tiles share their
+// edges: whole pixels, no gap for the backdrop to show through, no overlap.
+TEST_F(TilesLevel, NeighbouringTilesShareTheirEdgesAtEveryCameraFraction) {
+  std::string error;
+  ASSERT_TRUE(Load(kFixture + "map.tmj", error)) << error;
+  auto* cam = AddCamera();
+  // A fine sweep across one pixel: some edges land on half pixels, where rounding each edge on
+  // its own splits neighbours apart.
+  for (int step = 0; step < 512; ++step) {
+    const float fraction = float(step) / 512;
+    cam->setPosition({0.8f + fraction / 160, 0.4f + fraction / 160});
+    std::map<std::pair<float, float>, std::vector<std::pair<float, float>>> rows;
+    for (const auto& d : DrawFrame()) {
+      if (d.texture != TilesTexture()) continue;
+      const float left = d.centre.x - std::fabs(d.size.x) / 2,
+                  right = d.centre.x + std::fabs(d.size.x) / 2;
+      const float top = d.centre.y - std::fabs(d.size.y) / 2,
+                  low = d.centre.y + std::fabs(d.size.y) / 2;
+      for (float edge : {left, right, top, low})
+        EXPECT_EQ(edge, std::round(edge)) << "camera fraction " << fraction;
+      rows[{top, low}].push_back({left, right});
+    }
+    ASSERT_FALSE(rows.empty());
+    for (auto& [row, spans] : rows) {
+      std::sort(spans.begin(), spans.end());
+      for (size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].first - spans[i - 1].second < 1) {  // neighbours, not a hole in the map
+          EXPECT_EQ(spans[i].first, spans[i - 1].second) << "camera fraction " << fraction;
+        }
+    }
   }
 }
 

@@ -53,12 +53,23 @@ def item(kind, pos, n):
             "position": [round(pos[0], 3), round(pos[1], 3)]}
 
 
+# The bonus stage is a tower: the lift climbs it, and the camera climbs with the hero (never
+# back down, so a hero who drops off the lift falls out of the view and goes back to the level).
+TOWER_STOREYS = 3  # screens of ledges and fruit, 3 units each
+
+
 def bonus_stage():
-    objects = [camera("#23194a")]
-    # The night sky's stars, scattered over the view but clear of the banner.
-    stars = [(-2.4, 2.3), (-1.9, 1.4), (-1.3, 2.0), (-0.6, 1.2), (-0.2, 2.2), (0.5, 1.7),
-             (1.1, 2.3), (1.6, 1.1), (2.2, 1.9), (2.5, 0.9), (-2.5, 0.8), (0.9, 0.8),
-             (-1.0, 0.6), (1.9, 2.5), (-1.6, 2.6)]
+    view = camera("#23194a")
+    view["components"].append({"type": "CameraFollow", "target": "Player", "offset": [0, 0.9],
+                               "riseOnly": True, "useBounds": True, "boundsMin": [0, 1.5],
+                               "boundsMax": [0, 1000]})
+    objects = [view]
+    # The night sky's stars, scattered over each storey but clear of the banner.
+    base = [(-2.4, 2.3), (-1.9, 1.4), (-1.3, 2.0), (-0.6, 1.2), (-0.2, 2.2), (0.5, 1.7),
+            (1.1, 2.3), (1.6, 1.1), (2.2, 1.9), (2.5, 0.9), (-2.5, 0.8), (0.9, 0.8),
+            (-1.0, 0.6), (1.9, 2.5), (-1.6, 2.6)]
+    stars = [(x if storey % 2 == 0 else -x, y + 3 * storey)
+             for storey in range(TOWER_STOREYS + 1) for x, y in base]
     objects.append(group("Stars", [
         sprite("Star%d" % i, "story/star_0", p, -5,
                [{"type": "Animator", "controller": "star"}])
@@ -75,28 +86,37 @@ def bonus_stage():
                         {"type": "BoxCollider", "size": [0.6, 0.075]}]}], (0, 0.1)))
     objects.append({"template": "player/Player", "position": [0, 0.16]})
     objects.append({"name": "BonusStage",
-                    "components": [{"type": "BonusStage", "platform": "Lift/Platform"}]})
-    ledges = [("LedgeLeft1", -2.4, -1.0, 0.7), ("LedgeRight1", 1.0, 2.4, 0.7),
-              ("LedgeLeft2", -2.4, -1.0, 1.35), ("LedgeRight2", 1.0, 2.4, 1.35),
-              ("LedgeLeft3", -2.2, -0.8, 2.0), ("LedgeRight3", 0.8, 2.2, 2.0)]
+                    "components": [{"type": "BonusStage", "platform": "Lift/Platform",
+                                    "banner": "Banner"}]})
+    # Each storey: three pairs of ledges beside the lift's shaft, fruit along them (the best on
+    # the highest), a column of fruit up the shaft with rings beside it; milk at the very top.
+    ledges, rows = [], {}
+    for storey in range(TOWER_STOREYS):
+        lift = 3 * storey
+        for k, (left, y, kind) in enumerate(((2.4, 0.7, "items/Apple"), (2.4, 1.35, "items/Orange"),
+                                             (2.2, 2.0, "items/Grapes"))):
+            inner = 1.0 if left == 2.4 else 0.8
+            n = 3 * storey + k + 1
+            ledges.append(("LedgeLeft%d" % n, -left, -inner, y + lift))
+            ledges.append(("LedgeRight%d" % n, inner, left, y + lift))
+            rows[round(y + lift, 3)] = kind
     objects.append(group("Ledges", [ledge(*l) for l in ledges]))
     items = []
     n = 0
-    # Fruit along each ledge, the best on the highest.
-    rows = {0.7: "items/Apple", 1.35: "items/Orange", 2.0: "items/Grapes"}
     for name, left, right, y in ledges:
         for i in range(6):
             x = left + 0.15 + i * (right - left - 0.3) / 5
-            items.append(item(rows[y], (x, y + 0.15), n))
+            items.append(item(rows[round(y, 3)], (x, y + 0.15), n))
             n += 1
-    # A column of fruit up the lift's path, rings beside it and milk at its top.
-    for i, y in enumerate((0.5, 0.8, 1.1, 1.4, 1.7)):
-        items.append(item("items/Orange" if i % 2 else "items/Apple", (0, y), n))
-        n += 1
-    for x, y in ((-0.45, 1.25), (0.45, 1.25), (-0.45, 1.95), (0.45, 1.95)):
-        items.append(item("world/Ring", (x, y), n))
-        n += 1
-    items.append(item("items/Milk", (0, 2.05), n))
+    for storey in range(TOWER_STOREYS):
+        lift = 3 * storey
+        for i, y in enumerate((0.5, 0.8, 1.1, 1.4, 1.7, 2.0, 2.3, 2.6)):
+            items.append(item("items/Orange" if i % 2 else "items/Apple", (0, y + lift), n))
+            n += 1
+        for x, y in ((-0.45, 1.25), (0.45, 1.25), (-0.45, 1.95), (0.45, 1.95)):
+            items.append(item("world/Ring", (x, y + lift), n))
+            n += 1
+    items.append(item("items/Milk", (0, 3 * TOWER_STOREYS + 0.3), n))
     objects.append(group("Items", items))
     objects.append({"name": "Banner", "components": [
         {"type": "Canvas"},
@@ -104,7 +124,12 @@ def bonus_stage():
         "children": [{"name": "Title", "components": [
             {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1],
              "pivot": [0.5, 1], "anchoredPosition": [0, -58], "sizeDelta": [600, 30]},
-            {"type": "Text", "text": "BONUS STAGE!", "scale": 3, "color": [1, 0.85, 0.3, 1]}]}]})
+            {"type": "Text", "text": "BONUS STAGE!", "scale": 3, "color": [1, 0.85, 0.3, 1]}]},
+            {"name": "Hint", "components": [
+                {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1],
+                 "pivot": [0.5, 1], "anchoredPosition": [0, -96], "sizeDelta": [700, 20]},
+                {"type": "Text", "text": "RIDE UP, JUMP FOR THE FRUIT, DROP OFF TO GO BACK",
+                 "scale": 2, "color": [0.75, 0.8, 0.9, 1]}]}]})
     return {"objects": objects}
 
 

@@ -31,6 +31,17 @@ SpriteDraw PlaceSprite(const Sprite& sprite, const SpritePlacement& placement,
     offset = {c * offset.x + s * offset.y, -s * offset.x + c * offset.y};
   }
   draw.centre = camera.WorldToCanvas(placement.position) + offset;
+  if (placement.rotationDegrees == 0) {
+    // Edges on whole canvas pixels: pieces laid side by side (ground, walls) meet without a
+    // hairline of the backdrop between them, as the renderer would otherwise round each edge
+    // its own way.
+    float left = std::round(draw.centre.x - draw.size.x * 0.5f);
+    float right = std::round(draw.centre.x + draw.size.x * 0.5f);
+    float top = std::round(draw.centre.y - draw.size.y * 0.5f);
+    float low = std::round(draw.centre.y + draw.size.y * 0.5f);
+    draw.centre = {(left + right) * 0.5f, (top + low) * 0.5f};
+    draw.size = {right - left, low - top};
+  }
   return draw;
 }
 

@@ -170,6 +170,7 @@ void CameraFollow::Fields(FieldTable<CameraFollow>& t) {
   t.Field("useBounds", &CameraFollow::useBounds);
   t.Field("boundsMin", &CameraFollow::boundsMin);
   t.Field("boundsMax", &CameraFollow::boundsMax);
+  t.Field("riseOnly", &CameraFollow::riseOnly);
 }
 
 void CameraFollow::Start() {
@@ -189,6 +190,7 @@ void CameraFollow::LateUpdate() {
     next.x = Clamp(next.x, boundsMin.x, std::max(boundsMin.x, boundsMax.x));
     next.y = Clamp(next.y, boundsMin.y, std::max(boundsMin.y, boundsMax.y));
   }
+  if (riseOnly) next.y = std::max(next.y, at.y);
   gameObject().setPosition(next);
 }
 

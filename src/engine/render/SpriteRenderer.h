@@ -98,6 +98,8 @@ class CameraFollow : public Behaviour {
   bool useBounds = false;
   Vec2 boundsMin;
   Vec2 boundsMax;
+  // Climbs with the target but never comes back down: what falls behind leaves the view.
+  bool riseOnly = false;
   static void Fields(FieldTable<CameraFollow>& t);
   void LateUpdate() override;
   void Start() override;

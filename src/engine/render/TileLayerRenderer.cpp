@@ -111,16 +111,22 @@ void TileLayerRenderer::Draw(RenderDevice& device, const OrthoCamera& view) cons
   firstRow = std::max(firstRow, 0);
   lastColumn = std::min(lastColumn, columns_ - 1);
   lastRow = std::min(lastRow, rows_ - 1);
+  // Every edge is a whole canvas pixel counted from the layer's rounded corner and the tile's
+  // index, so neighbouring tiles share their edge exactly and no seam of the backdrop shows
+  // between them, whatever the camera's fraction of a pixel.
+  const Vec2 corner = view.WorldToCanvas(origin);
+  const float cornerX = std::round(corner.x), cornerY = std::round(corner.y);
+  const Vec2 unit = view.WorldToCanvas({origin.x + 1, origin.y - 1}) - corner;
+  const float cellX = cellSize_.x * unit.x, cellY = cellSize_.y * unit.y;
+  const float tileX = tileSize_.x * unit.x, tileY = tileSize_.y * unit.y;
   for (int row = firstRow; row <= lastRow; ++row) {
-    float bottom = origin.y - float(row + 1) * cellSize_.y;
-    float top = SnapY(view, bottom + tileSize_.y);
-    float low = SnapY(view, bottom);
+    const float low = cornerY + std::round(float(row + 1) * cellY);
+    const float top = cornerY + std::round(float(row + 1) * cellY - tileY);
     for (int column = firstColumn; column <= lastColumn; ++column) {
       const TileCell& cell = cells_[size_t(row) * size_t(columns_) + size_t(column)];
       if (cell.Empty()) continue;
-      float leftWorld = origin.x + float(column) * cellSize_.x;
-      float left = SnapX(view, leftWorld);
-      float right = SnapX(view, leftWorld + tileSize_.x);
+      const float left = cornerX + std::round(float(column) * cellX);
+      const float right = cornerX + std::round(float(column) * cellX + tileX);
       SpriteDraw draw;
       draw.texture = cell.texture;
       draw.source = cell.source;

@@ -16,6 +16,8 @@ namespace game {
 
 void BonusStage::Fields(eng::FieldTable<BonusStage>& t) {
   t.Field("platform", &BonusStage::platform);
+  t.Field("banner", &BonusStage::banner);
+  t.Field("bannerSeconds", &BonusStage::bannerSeconds);
 }
 
 void BonusStage::Start() {
@@ -31,6 +33,7 @@ void BonusStage::Start() {
   exitBonusStage = false;
   releasePlatform = false;
   StartSequence("ReleasePlatform", ReleasePlatform());
+  if (banner) StartSequence("HideBanner", HideBanner());
   eng::GameObject* canvas = world.FindByName(names::kCanvas);
   save = canvas ? canvas->Get<SaveManager>() : nullptr;
   if (!save)
@@ -43,6 +46,11 @@ void BonusStage::Start() {
 eng::Sequence BonusStage::ReleasePlatform() {
   co_await eng::WaitSeconds(kReleaseDelay);
   releasePlatform = true;
+}
+
+eng::Sequence BonusStage::HideBanner() {
+  co_await eng::WaitSeconds(bannerSeconds);
+  if (banner) banner->SetActive(false);
 }
 
 void BonusStage::Update() {

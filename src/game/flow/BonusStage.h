@@ -15,6 +15,10 @@ class SaveManager;
 class BonusStage : public eng::Behaviour {
  public:
   eng::Ref<eng::GameObject> platform;  // the platform that rises
+  // The title and the hint of what to do, shown while the stage is still and the first moments of
+  // the ride, then hidden so that nothing covers the climb.
+  eng::Ref<eng::GameObject> banner;
+  float bannerSeconds = 5;
 
   static constexpr float kReleaseDelay = 1.5f;
   static constexpr float kRiseSpeed = 0.8f;
@@ -33,6 +37,7 @@ class BonusStage : public eng::Behaviour {
   void CheckPlayer();
   eng::Sequence ReleasePlatform();
   eng::Sequence ExitStage();
+  eng::Sequence HideBanner();
 
   bool releasePlatform = false;
   bool exitBonusStage = false;
