@@ -57,11 +57,9 @@ void LevelProgress::StartedFromCommandLine(std::string_view sceneName) {
   std::optional<GameData> saved = SaveData::LoadGame();
   if (saved && saved->stageNo == level->stageNo && saved->levelNo == level->levelNo) return;
   GameData record;
-  if (saved) {
-    record = *saved;
-  } else {
-    record.lifeCount = SaveManager::kNewGameLives;
-  }
+  if (saved) record = *saved;
+  // A save from a game that is over would end this one at its first death.
+  if (!saved || record.lifeCount < 0) record.lifeCount = SaveManager::kNewGameLives;
   record.stageNo = level->stageNo;
   record.levelNo = level->levelNo;
   record.checkPoint = 0;

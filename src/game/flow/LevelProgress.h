@@ -37,8 +37,9 @@ class LevelProgress {
 
   // A level scene started straight from the command line (for whoever tests it): unless the save
   // already names that level, it is pointed at its start (checkpoint 0, no pot; lives, score and
-  // weapon as saved, or a new game's), so a death restarts that level and its exit or its boss
-  // leads on from it as in play. Any other scene name changes nothing.
+  // weapon as saved, or a new game's when there is none or it is game over), so a death restarts
+  // that level and its exit or its boss leads on from it as in play. Any other scene name changes
+  // nothing.
   static void StartedFromCommandLine(std::string_view sceneName);
 };
 
