@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/TiledLevelLoader.h"
 #include "engine/platform/Preferences.h"
 #include "game/flow/LevelProgress.h"
 #include "test_flow_fixture.h"
@@ -175,7 +176,7 @@ TEST_F(FlowStageSelect, ByTouchALevelNotInTheGameStaysLockedAndBackCloses) {
 }
 
 TEST_F(FlowStageSelect, ThePanelWorksByKeysAlone) {
-  ServeLevels({"1-4", "3-1", "5-2", "6-3"});
+  ServeLevels({"1-4", "3-1", "4-2", "5-2", "6-3"});
   Reached("3-1");
   const GameData saved{4, 2, 1, 5100, 3, 0, 1, 2};
   Save(saved);
@@ -222,6 +223,28 @@ TEST_F(FlowStageSelect, ThePanelWorksByKeysAlone) {
   EXPECT_EQ(Scene(), "SceneLoader");
   EXPECT_EQ(SavedOnDisk(), (GameData{1, 4, 2, 5100, 2, 0, 1, 2}));
   EXPECT_NEAR(SecondsUntilScene("1-4"), 2.0, 2.5 / 60);
+}
+
+// The shipped 6-3 from the stage select: the intro, then the level with the hero at its fourth
+// checkpoint (start slot 3), the score, pot, weapon and rings kept from the save.
+TEST_F(FlowStageSelect, TheShippedSixThreeStartsAtItsFourthCheckpoint) {
+  runtime.builder().SetMapLoader(eng::BuildTiledLevel);  // the real map, not a stand-in
+  Reached("6-3");
+  Save({2, 2, 0, 4400, 0, 0, 2, 1});
+  MenuReady();
+  Touch("Canvas/Buttons/Stages");
+  ASSERT_TRUE(Shown(kPanel));
+  ASSERT_TRUE(Open(3)) << "6-3 is in the game";
+  Touch(LevelButton(3));
+  EXPECT_EQ(Scene(), "SceneLoader");
+  EXPECT_EQ(SavedOnDisk(), (GameData{6, 3, 2, 4400, 4, 0, 2, 1}));
+  ASSERT_GT(SecondsUntilScene("6-3", 5), 0);
+  Frames(2);
+  eng::GameObject* player = runtime.world().FindByName("Player");
+  ASSERT_TRUE(player);
+  // Checkpoint 4 of 6-3 stands at x 103 (its start slot beside it), well past checkpoint 3 (79.4).
+  EXPECT_NEAR(player->position().x, 103.0, 0.5);
+  EXPECT_EQ(game::PlayerController::projectileNo, 2) << "the saved weapon";
 }
 
 }  // namespace
