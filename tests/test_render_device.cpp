@@ -167,6 +167,101 @@ TEST_F(RenderSdl, ScreenshotShowsRectTextAndFlippedSprite) {
   EXPECT_NEAR(half.b, 64, 2);
 }
 
+// The software device keeps its textures enlarged to the canvas's scale; whatever size a part of a
+// picture is drawn at, each canvas pixel still shows the one art pixel under it, and no pixel of
+// the part's neighbours leaks in at its edges.
+TEST_F(RenderSdl, PartOfATextureShowsItsOwnPixelsAtEveryScale) {
+  // 4×2 texels, each its own colour; the part drawn is the middle 2×2.
+  std::uint8_t pixels[4 * 2 * 4];
+  for (int i = 0; i < 8; ++i) {
+    pixels[i * 4 + 0] = std::uint8_t(30 * i + 10);
+    pixels[i * 4 + 1] = std::uint8_t(200 - 20 * i);
+    pixels[i * 4 + 2] = std::uint8_t(i % 2 ? 255 : 0);
+    pixels[i * 4 + 3] = 255;
+  }
+  eng::TextureId texture = device_->CreateTexture(4, 2, pixels);
+  ASSERT_NE(texture, eng::kNoTexture);
+  EXPECT_EQ(device_->TextureSize(texture), (eng::PixelSize{4, 2}));
+  auto texel = [&](int x, int y) {
+    const std::uint8_t* p = &pixels[(y * 4 + x) * 4];
+    return eng::Rgba8{p[0], p[1], p[2], p[3]};
+  };
+  for (int scale : {1, 2, 3, 5}) {
+    device_->BeginFrame({0, 0, 0, 1});
+    eng::SpriteDraw draw;
+    draw.texture = texture;
+    draw.source = {1, 0, 2, 2};
+    const float side = float(2 * scale);
+    draw.size = {side, side};
+    draw.centre = {100 + side * 0.5f, 50 + side * 0.5f};
+    device_->DrawSprite(draw);
+    device_->EndFrame();
+    eng::PixelImage shot = Screenshot(*device_, "render-part.png");
+    for (int y = -1; y <= 2 * scale; ++y)
+      for (int x = -1; x <= 2 * scale; ++x) {
+        bool inside = x >= 0 && y >= 0 && x < 2 * scale && y < 2 * scale;
+        eng::Rgba8 want = inside ? texel(1 + x / scale, y / scale) : eng::Rgba8{0, 0, 0, 255};
+        EXPECT_EQ(shot.At(100 + x, 50 + y), want) << "scale " << scale << " at " << x << "," << y;
+      }
+  }
+}
+
+// A picture with a see-through top over opaque rows (a hill under its sky): the top is blended
+// over what lies beneath, the rows below show the picture's own pixels, also when the part drawn
+// starts or ends inside a row of the device's opaque blocks, and a fading draw blends it all.
+TEST_F(RenderSdl, SeeThroughTopBlendsAndOpaqueRowsBelowShowThePicture) {
+  constexpr int kW = 10, kH = 24;
+  std::uint8_t pixels[kW * kH * 4];
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      std::uint8_t* p = &pixels[(y * kW + x) * 4];
+      p[0] = std::uint8_t(10 * x + 5);
+      p[1] = std::uint8_t(9 * y + 3);
+      p[2] = 40;
+      p[3] = y < 6 ? 0 : y < 9 ? 128 : 255;  // clear, half, then opaque
+    }
+  eng::TextureId texture = device_->CreateTexture(kW, kH, pixels);
+  ASSERT_NE(texture, eng::kNoTexture);
+  EXPECT_FALSE(device_->TextureOpaque(texture));
+  struct Case {
+    eng::PixelRect source;
+    float alpha;
+  };
+  for (const Case& c : {Case{{0, 0, kW, kH}, 1}, Case{{1, 5, 7, 17}, 1}, Case{{2, 10, 6, 13}, 1},
+                        Case{{0, 0, kW, kH}, 0.5f}}) {
+    const eng::Rgba8 back{0, 0, 200, 255};
+    device_->BeginFrame({0, 0, 200.0f / 255, 1});
+    eng::SpriteDraw draw;
+    draw.texture = texture;
+    draw.source = c.source;
+    draw.size = {float(2 * c.source.w), float(2 * c.source.h)};
+    draw.centre = {300 + draw.size.x * 0.5f, 100 + draw.size.y * 0.5f};
+    draw.color = {1, 1, 1, c.alpha};
+    device_->DrawSprite(draw);
+    device_->EndFrame();
+    eng::PixelImage shot = Screenshot(*device_, "render-top.png");
+    for (int y = 0; y < 2 * c.source.h; ++y)
+      for (int x = 0; x < 2 * c.source.w; ++x) {
+        const std::uint8_t* t = &pixels[((c.source.y + y / 2) * kW + c.source.x + x / 2) * 4];
+        float a = t[3] / 255.0f * c.alpha;
+        eng::Rgba8 got = shot.At(300 + x, 100 + y);
+        eng::Rgba8 want{std::uint8_t(t[0] * a + back.r * (1 - a) + 0.5f),
+                        std::uint8_t(t[1] * a + back.g * (1 - a) + 0.5f),
+                        std::uint8_t(t[2] * a + back.b * (1 - a) + 0.5f), 255};
+        if (a == 1) {
+          ASSERT_EQ(got, want) << "opaque at " << x << "," << y << " of part " << c.source.y;
+        } else {
+          ASSERT_NEAR(got.r, want.r, 2) << x << "," << y;
+          ASSERT_NEAR(got.g, want.g, 2) << x << "," << y;
+          ASSERT_NEAR(got.b, want.b, 2) << x << "," << y;
+        }
+      }
+    EXPECT_EQ(shot.At(299, 110), back) << "nothing drawn beside the picture";
+    EXPECT_EQ(shot.At(300 + 2 * c.source.w, 110), back);
+    EXPECT_EQ(shot.At(310, 100 + 2 * c.source.h), back);
+  }
+}
+
 TEST_F(RenderSdl, CanvasKeepsItsSizeInABiggerWindowAndPointerFollowsTheBars) {
   device_->SetWindowSize({1000, 1000});
   EXPECT_EQ(device_->WindowSize(), (eng::PixelSize{1000, 1000}));

@@ -24,22 +24,90 @@ bool Finite(const SpriteDraw& d) {
          std::isfinite(d.size.y) && std::isfinite(d.angleDegrees);
 }
 
-// Every pixel fully opaque (no alpha below 255, no colour key).
-bool SurfaceOpaque(SDL_Surface* surface) {
-  if (SDL_HasColorKey(surface)) return false;
-  if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && !surface->format->palette) return true;
+// Which 8×8 blocks of a picture are fully opaque, so that a part of it (a tile, the ground under a
+// hill's skyline) can be copied instead of blended. Blocks reaching past the picture's edge count
+// only the pixels inside it.
+struct OpaqueBlocks {
+  static constexpr int kSide = 8;
+  int columns = 0;
+  int rows = 0;
+  std::vector<std::uint8_t> opaque;  // row by row; empty when unknown (nothing counts as opaque)
+  bool all = false;
+
+  bool Block(int column, int row) const {
+    return !opaque.empty() && opaque[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
+  }
+  // True when every pixel of columns [x, x + w) in rows [y, y + h) is opaque (a part of a block
+  // that is not wholly opaque counts as not opaque).
+  bool Rect(int x, int y, int w, int h) const {
+    if (all) return true;
+    if (opaque.empty() || w <= 0 || h <= 0) return false;
+    for (int r = y / kSide; r <= (y + h - 1) / kSide; ++r)
+      for (int c = x / kSide; c <= (x + w - 1) / kSide; ++c)
+        if (r >= rows || c >= columns || !Block(c, r)) return false;
+    return true;
+  }
+  // The first row from which rows down to y + h are opaque across [x, x + w); y + h when the
+  // lowest row is not.
+  int OpaqueFrom(int x, int y, int w, int h) const {
+    int from = y + h;
+    for (int r = (y + h - 1) / kSide; r >= y / kSide; --r) {
+      if (!Rect(x, r * kSide, w, kSide)) break;
+      from = std::max(y, r * kSide);
+    }
+    return from;
+  }
+};
+
+OpaqueBlocks FindOpaqueBlocks(SDL_Surface* surface) {
+  OpaqueBlocks blocks;
+  if (SDL_HasColorKey(surface)) return blocks;
+  if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && !surface->format->palette) {
+    blocks.all = true;
+    return blocks;
+  }
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-  if (!rgba) return false;
-  bool opaque = true;
+  if (!rgba) return blocks;
+  blocks.columns = (rgba->w + OpaqueBlocks::kSide - 1) / OpaqueBlocks::kSide;
+  blocks.rows = (rgba->h + OpaqueBlocks::kSide - 1) / OpaqueBlocks::kSide;
+  blocks.opaque.assign(std::size_t(blocks.columns) * std::size_t(blocks.rows), 1);
+  bool all = true;
   SDL_LockSurface(rgba);
-  for (int y = 0; opaque && y < rgba->h; ++y) {
+  for (int y = 0; y < rgba->h; ++y) {
     const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
-    for (int x = 0; opaque && x < rgba->w; ++x)
-      opaque = row[x * 4 + 3] == 255;
+    for (int x = 0; x < rgba->w; ++x)
+      if (row[x * 4 + 3] != 255) {
+        blocks.opaque[std::size_t(y / OpaqueBlocks::kSide) * std::size_t(blocks.columns) +
+                      std::size_t(x / OpaqueBlocks::kSide)] = 0;
+        all = false;
+      }
   }
   SDL_UnlockSurface(rgba);
   SDL_FreeSurface(rgba);
-  return opaque;
+  blocks.all = all;
+  if (all) blocks.opaque.clear();
+  return blocks;
+}
+
+// The pixel format of the canvas and of every texture on the software renderer: with one format
+// throughout, SDL's blitters take their fast same-format paths.
+constexpr Uint32 kSoftwareFormat = SDL_PIXELFORMAT_ARGB8888;
+
+// The surface enlarged `scale` times with nearest sampling, in kSoftwareFormat; null on failure.
+SDL_Surface* Enlarged(SDL_Surface* surface, int scale) {
+  SDL_Surface* same = SDL_ConvertSurfaceFormat(surface, kSoftwareFormat, 0);
+  if (!same) return nullptr;
+  SDL_Surface* big =
+      SDL_CreateRGBSurfaceWithFormat(0, same->w * scale, same->h * scale, 32, kSoftwareFormat);
+  if (big) {
+    SDL_SetSurfaceBlendMode(same, SDL_BLENDMODE_NONE);
+    if (SDL_BlitScaled(same, nullptr, big, nullptr) != 0) {
+      SDL_FreeSurface(big);
+      big = nullptr;
+    }
+  }
+  SDL_FreeSurface(same);
+  return big;
 }
 
 }  // namespace
@@ -50,12 +118,16 @@ struct SdlRenderDevice::Impl {
   SDL_Texture* canvas = nullptr;       // null only where the renderer has no render targets
   std::vector<SDL_Texture*> textures;  // index = id - 1
   std::vector<PixelSize> sizes;
-  std::vector<bool> opaque;
+  std::vector<OpaqueBlocks> opaque;
   std::vector<bool> blending;  // the blend mode each texture is set to now
   std::unordered_map<std::string, TextureId> byPath;
   ScaleMode mode = ScaleMode::IntegerWhenFits;
   bool integerScale = false;
   bool inFrame = false;
+  // Art is drawn at 2× on the canvas. The software renderer stretches every copy pixel by pixel
+  // through its slowest blitters, so there textures are kept at the canvas's scale and most
+  // copies are plain same-size blits; GPU renderers stretch for free and keep the art as it is.
+  int artScale = 1;
 
   ~Impl() {
     for (SDL_Texture* t : textures)
@@ -84,12 +156,22 @@ struct SdlRenderDevice::Impl {
     }
   }
 
-  TextureId Add(SDL_Texture* texture, PixelSize size, bool isOpaque) {
+  // A texture of the surface, enlarged by artScale.
+  SDL_Texture* Make(SDL_Surface* surface) {
+    if (artScale == 1) return SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_Surface* big = Enlarged(surface, artScale);
+    if (!big) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, big);
+    SDL_FreeSurface(big);
+    return texture;
+  }
+
+  TextureId Add(SDL_Texture* texture, PixelSize size, OpaqueBlocks isOpaque) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
     textures.push_back(texture);
     sizes.push_back(size);
-    opaque.push_back(isOpaque);
+    opaque.push_back(std::move(isOpaque));
     blending.push_back(true);
     return TextureId(textures.size());
   }
@@ -136,6 +218,10 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(const WindowSettings& s
   }
   if (!impl->renderer) return fail("cannot create a renderer for the game window");
 
+  SDL_RendererInfo info{};
+  bool software =
+      SDL_GetRendererInfo(impl->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  if (software) impl->artScale = 2;
   SDL_RenderSetLogicalSize(impl->renderer, kCanvasWidth, kCanvasHeight);
   impl->UpdateScaling();
   if (SDL_RenderTargetSupported(impl->renderer)) {
@@ -160,15 +246,15 @@ TextureId SdlRenderDevice::LoadTexture(const std::string& path, std::string* err
     if (error) *error = "cannot load texture '" + path + "': " + IMG_GetError();
     return kNoTexture;
   }
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(impl_->renderer, surface);
+  SDL_Texture* texture = impl_->Make(surface);
   PixelSize size{surface->w, surface->h};
-  bool opaque = SurfaceOpaque(surface);
+  OpaqueBlocks opaque = FindOpaqueBlocks(surface);
   SDL_FreeSurface(surface);
   if (!texture) {
     if (error) *error = "cannot make a texture of '" + path + "': " + SDL_GetError();
     return kNoTexture;
   }
-  TextureId id = impl_->Add(texture, size, opaque);
+  TextureId id = impl_->Add(texture, size, std::move(opaque));
   impl_->byPath.emplace(path, id);
   return id;
 }
@@ -179,15 +265,15 @@ TextureId SdlRenderDevice::CreateTexture(int width, int height, const std::uint8
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
       const_cast<std::uint8_t*>(rgba), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!surface) return kNoTexture;
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(impl_->renderer, surface);
-  bool opaque = SurfaceOpaque(surface);
+  SDL_Texture* texture = impl_->Make(surface);
+  OpaqueBlocks opaque = FindOpaqueBlocks(surface);
   SDL_FreeSurface(surface);
   if (!texture) return kNoTexture;
-  return impl_->Add(texture, {width, height}, opaque);
+  return impl_->Add(texture, {width, height}, std::move(opaque));
 }
 
 bool SdlRenderDevice::TextureOpaque(TextureId texture) const {
-  return texture != kNoTexture && texture <= impl_->opaque.size() && impl_->opaque[texture - 1];
+  return texture != kNoTexture && texture <= impl_->opaque.size() && impl_->opaque[texture - 1].all;
 }
 
 PixelSize SdlRenderDevice::TextureSize(TextureId texture) const {
@@ -219,14 +305,42 @@ void SdlRenderDevice::DrawSprite(const SpriteDraw& d) {
   SDL_Texture* texture = impl_->textures[d.texture - 1];
   SDL_SetTextureColorMod(texture, ToByte(d.color.r), ToByte(d.color.g), ToByte(d.color.b));
   SDL_SetTextureAlphaMod(texture, ToByte(d.color.a));
-  impl_->SetBlending(d.texture, !impl_->opaque[d.texture - 1] || ToByte(d.color.a) < 255);
   float w = std::fabs(d.size.x);
   float h = std::fabs(d.size.y);
-  SDL_Rect src{d.source.x, d.source.y, d.source.w, d.source.h};
+  const int k = impl_->artScale;
+  SDL_Rect src{d.source.x * k, d.source.y * k, d.source.w * k, d.source.h * k};
   SDL_FRect dst{d.centre.x - w * 0.5f, d.centre.y - h * 0.5f, w, h};
   int flip = SDL_FLIP_NONE;
   if (d.flipX != (d.size.x < 0)) flip |= SDL_FLIP_HORIZONTAL;
   if (d.flipY != (d.size.y < 0)) flip |= SDL_FLIP_VERTICAL;
+  const OpaqueBlocks& blocks = impl_->opaque[d.texture - 1];
+  const bool fading = ToByte(d.color.a) < 255;
+  // Blending an opaque pixel gives the pixel itself, so what is opaque is copied: a whole part
+  // (a ground tile), or, for a picture drawn pixel for pixel and upright, the opaque rows under
+  // its transparent top (a hill below its skyline) after the top is blended.
+  if (!fading && !blocks.all && d.angleDegrees == 0 && !(flip & SDL_FLIP_VERTICAL) &&
+      float(src.h) == h && std::floor(dst.y) == dst.y) {
+    int from = blocks.OpaqueFrom(d.source.x, d.source.y, d.source.w, d.source.h);
+    int end = d.source.y + d.source.h;
+    if (from > d.source.y && from < end) {
+      float topRows = float((from - d.source.y) * k);
+      SDL_Rect topSrc{src.x, src.y, src.w, (from - d.source.y) * k};
+      SDL_FRect topDst{dst.x, dst.y, dst.w, topRows};
+      impl_->SetBlending(d.texture, true);
+      SDL_RenderCopyExF(impl_->renderer, texture, &topSrc, &topDst, 0, nullptr,
+                        SDL_RendererFlip(flip));
+      src.y += topSrc.h;
+      src.h -= topSrc.h;
+      dst.y += topRows;
+      dst.h -= topRows;
+      impl_->SetBlending(d.texture, false);
+      SDL_RenderCopyExF(impl_->renderer, texture, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+      ++stats_.sprites;
+      return;
+    }
+  }
+  impl_->SetBlending(d.texture,
+                     fading || !blocks.Rect(d.source.x, d.source.y, d.source.w, d.source.h));
   SDL_RenderCopyExF(impl_->renderer, texture, &src, &dst, d.angleDegrees, nullptr,
                     SDL_RendererFlip(flip));
   ++stats_.sprites;
