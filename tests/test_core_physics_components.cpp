@@ -112,4 +112,45 @@ TEST_F(CorePhysicsComponents, ForceModePushOverOneStep) {
   EXPECT_NEAR(rb->velocity().y, 0.7f, 1e-4);
 }
 
+// An inactive object stands still: its body is out of the simulation however the object got
+// inactive, and carries on from where it was once the object is active again.
+TEST_F(CorePhysicsComponents, InactiveObjectsBodyDoesNotMove) {
+  enum class Off { SelfBeforeBody, SelfAfterBody, Parent };
+  struct Case {
+    const char* name;
+    Off off;
+    eng::BodyType type;
+  };
+  const Case cases[] = {
+      {"dynamic, inactive before its body is added", Off::SelfBeforeBody, eng::BodyType::Dynamic},
+      {"dynamic, deactivated", Off::SelfAfterBody, eng::BodyType::Dynamic},
+      {"dynamic, under an inactive parent", Off::Parent, eng::BodyType::Dynamic},
+      {"kinematic with a velocity, deactivated", Off::SelfAfterBody, eng::BodyType::Kinematic},
+  };
+  float x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    x += 10;
+    auto* holder = world.CreateObject("Holder");
+    auto* o = world.CreateObject("Egg", holder);
+    o->setPosition({x, 0.6f});
+    if (c.off == Off::SelfBeforeBody) o->SetActive(false);
+    auto* rb = o->Add<eng::Rigidbody>();
+    rb->setType(c.type);
+    o->Add<eng::BoxCollider>()->setSize({0.2f, 0.2f});
+    if (c.type == eng::BodyType::Kinematic) rb->setVelocity({0, -1});
+    if (c.off == Off::SelfAfterBody) o->SetActive(false);
+    if (c.off == Off::Parent) holder->SetActive(false);
+    for (int i = 0; i < 120; ++i)
+      world.Frame();  // 2 s
+    EXPECT_EQ(o->position(), (Vec2{x, 0.6f}));
+    o->SetActive(true);
+    holder->SetActive(true);
+    for (int i = 0; i < 30; ++i)
+      world.Frame();
+    EXPECT_LT(o->position().y, 0.5f) << "active again, it moves on";
+    EXPECT_GT(o->position().y, -1.0f) << "from where it stood, not from where it would have been";
+  }
+}
+
 }  // namespace

@@ -59,6 +59,28 @@ TEST(EnemiesFrog, LeapsLeftAtTheNearPlayerThenAgainHalfASecondAfterLandingWhileI
   EXPECT_LT(minX, 0) << "it passed the player";
 }
 
+// A leap pushed in the very step the frog lands keeps its sideways speed: the landing only ends
+// the leap before it.
+TEST(EnemiesFrog, ALeapInTheStepOfALandingGoesSideways) {
+  for (float height : {0.001f, 0.003f}) {
+    SCOPED_TRACE(height);
+    EnemyLevel level;
+    level.Ground(-5, 20);
+    level.StandIn({-0.9f, 0.2f});  // near from the first frame: it leaps as it touches down
+    auto* frog = level.Enemy<game::Frog>("enemies/Frog", {0, height});
+    ASSERT_TRUE(frog);
+    float fastest = 0;
+    for (int i = 0; i < 6; ++i) {
+      level.Frame();
+      if (frog->rb) fastest = std::min(fastest, frog->rb->velocity().x);
+    }
+    ASSERT_TRUE(frog->hasJumped());
+    EXPECT_NEAR(fastest, -1.4f, 0.05f) << "not straight up";
+    level.Seconds(0.3f);
+    EXPECT_LT(frog->gameObject().position().x, -0.2f);
+  }
+}
+
 struct FrogCase {
   const char* name;
   bool canJump;

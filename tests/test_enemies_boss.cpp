@@ -2,6 +2,7 @@
 // its paced steps and throws, hits that count only on the head, the flames going out with the
 // head, the saved record and the timed end of the level; the boss music switch; and the lookups
 // that only skip their own step when the level lacks a piece.
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "game/enemies/BossThemeManager.h"
 #include "game/flow/SaveManager.h"
 #include "game/world/Eggplant.h"
+#include "game/world/Fairy.h"
 #include "game/world/MovingPlatform.h"
 #include "game/world/Pot.h"
 #include "test_enemies_level.h"
@@ -255,6 +257,52 @@ TEST(EnemiesBoss, OnlyTheHeadTakesHitsAndTheLastOneEndsTheFight) {
   level.Seconds(5);
   EXPECT_EQ(level.boss->flamesThrown(), thrown) << "no flame after the defeat";
   EXPECT_FALSE(level.body().Get<eng::BoxCollider>()->enabled()) << "the body can no longer harm";
+}
+
+// A skater or a protected player touching the head is spared, as on the body: the head stays on,
+// so the fight can still be won.
+TEST(EnemiesBoss, TouchingTheHeadSkatingOrProtectedLeavesItOn) {
+  struct Case {
+    const char* name;
+    bool skating;
+    bool fairy;
+  };
+  for (const Case& c : {Case{"skating", true, false}, Case{"protected", false, true}}) {
+    SCOPED_TRACE(c.name);
+    BossLevel level;
+    ASSERT_TRUE(level.boss && level.head);
+    level.Player({-1, 0});
+    ASSERT_TRUE(level.Fight());
+    P::skating = c.skating;
+    game::Fairy::protectPlayer = c.fairy;
+    const int score = P::score;
+    auto head = eng::MakeRef(&level.headObject());
+    level.playerObject().setPosition(level.HeadCentre() - Vec2{0, 0.2f});
+    level.Frames(3);
+    ASSERT_TRUE(head) << "the head is not broken by a touch";
+    EXPECT_EQ(level.head->life, 5);
+    EXPECT_EQ(P::score, score) << "and the touch scores nothing";
+    EXPECT_FALSE(P::isDead);
+    game::Fairy::protectPlayer = false;
+    P::skating = false;
+    level.playerObject().setPosition({-1.5f, 0});
+    level.Frames(20);
+    level.Beat();
+    EXPECT_TRUE(game::BossHead::isDead) << "the fight still ends";
+  }
+}
+
+TEST(EnemiesBoss, TheDefeatBonusStopsAtTheScoreLimit) {
+  BossLevel level;
+  ASSERT_TRUE(level.boss && level.save);
+  ASSERT_TRUE(level.Fight());
+  P::score = 2147483000;
+  P::vitalityCount = 7;
+  level.Beat();
+  EXPECT_EQ(P::score, INT_MAX);
+  EXPECT_EQ(game::SaveData::LoadGame().value_or(game::GameData{}).score, INT_MAX);
+  level.Seconds(1.1f);
+  EXPECT_EQ(P::score, INT_MAX) << "the second bonus too";
 }
 
 struct DefeatCase {

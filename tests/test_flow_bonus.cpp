@@ -1,4 +1,5 @@
 // The bonus entrances, the bonus stage and the outro, played headless through the real scenes.
+#include <climits>
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
@@ -211,6 +212,25 @@ TEST_F(Bonus, EntrancesWithoutTheSaveHolderOpenButStayInTheLevelWithOneLogLineEa
   for (const std::string& line : log.Lines())
     lines += line.find("BonusTrigger") != std::string::npos;
   EXPECT_EQ(lines, 2) << "one line for each entrance without its save holder";
+}
+
+// An entrance numbered for no checkpoint would save a restart point the level does not have.
+TEST_F(Bonus, AnEntranceWithNoSuchCheckpointSavesTheLevelStartWithOneLogLine) {
+  for (int number : {99, INT_MIN, 1}) {
+    SCOPED_TRACE(number);
+    Save({1, 3, 2, 1000, 0, 0, 1, 3});
+    Start("1-3");
+    Find("TimedEntrance")->Get<game::BonusTrigger>()->checkPointNo = number;  // before its start
+    eng::LogCapture log;
+    Frames(1);
+    MovePlayerTo("TimedEntrance");
+    ASSERT_GT(SecondsUntilScene("BonusStage", 6), 0);
+    EXPECT_EQ(Saved().checkPoint, 0);
+    int lines = 0;
+    for (const std::string& line : log.Lines())
+      lines += line.find("\"TimedEntrance\": BonusTrigger.checkPointNo") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+  }
 }
 
 // The secret of 1-1: standing on the high plank after the second pair of planks.

@@ -225,8 +225,10 @@ TEST_F(FlowMenu, DecliningTheVideoOnGameOverGoesBackAStage) {
     Save({c.stage, 3, -1, 61000, 2, 1, 2, 9});
     Start("GameOver");
     Frames(1);
+    EXPECT_FALSE(Shown("Canvas/NoVideo"));
     Tap("Canvas/WatchVideo");
     EXPECT_EQ(Scene(), "GameOver") << "no video can be shown yet: the screen stays";
+    EXPECT_TRUE(Shown("Canvas/NoVideo")) << "headless runs have no network: the screen says so";
     Tap("Canvas/No");
     EXPECT_EQ(Scene(), "SceneLoader");
     EXPECT_EQ(SavedOnDisk(), (GameData{c.expectedStage, 1, 2, 61000, 0, 0, 0, 0}))

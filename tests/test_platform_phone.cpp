@@ -3,7 +3,10 @@
 // touch buttons. The events are pushed with SDL_PushEvent and read by the real runtime.
 #include <SDL2/SDL.h>
 
+#include <fstream>
+
 #include "engine/audio/AudioSource.h"
+#include "engine/input/Input.h"
 #include "engine/platform/AppLifecycle.h"
 #include "engine/platform/DisplayMetrics.h"
 #include "engine/platform/Files.h"
@@ -358,6 +361,46 @@ TEST_F(Phone, TheLevelsButtonsGrowOnATinyScreenAroundTheirPlace) {
   PushFinger(SDL_FINGERDOWN, 5, kLeft + eng::Vec2{52, 0});
   Frames(1);
   EXPECT_TRUE(Controls::dirLeft) << "the larger button takes a press near its edge";
+}
+
+}  // namespace
+
+namespace {
+
+void PushKey(Uint32 type, SDL_Scancode code) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.keysym.scancode = code;
+  SDL_PushEvent(&e);
+}
+
+// A replay that ends in a window hands the game over to the devices: a level maker replays to a
+// spot and plays on from there.
+class ReplayHandOver : public flow_test::Game {
+ protected:
+  void Configure(eng::RuntimeOptions& options) override {
+    options.sdlEvents = true;
+    options.inputFile = (folder / "replay.txt").string();
+    std::ofstream(options.inputFile) << "0 down Right\n10 end\n";
+  }
+};
+
+TEST_F(ReplayHandOver, TheKeyboardPlaysOnOnceTheReplayHasEnded) {
+  const eng::InputState& input = eng::Input::state();
+  Frames(2);
+  ASSERT_TRUE(input.GetKey(eng::Key::Right)) << "the replay holds Right";
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_LEFT);
+  Frames(1);
+  EXPECT_FALSE(input.GetKey(eng::Key::Left)) << "while it runs, the keyboard is not heard";
+  PushKey(SDL_KEYUP, SDL_SCANCODE_LEFT);
+  Frames(12);  // past its end
+  EXPECT_FALSE(input.GetKey(eng::Key::Right)) << "what the replay held is let go";
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_LEFT);
+  Frames(1);
+  EXPECT_TRUE(input.GetKey(eng::Key::Left)) << "the keyboard plays on";
+  PushKey(SDL_KEYUP, SDL_SCANCODE_LEFT);
+  Frames(1);
+  EXPECT_FALSE(input.GetKey(eng::Key::Left));
 }
 
 }  // namespace

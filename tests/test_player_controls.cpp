@@ -234,6 +234,36 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"stored_but_missing", 1, false, {0, 0}, {0, 0}, {0, 0}, {0, 0}}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A stored place far off the screen (a hand-edited or damaged preferences file) brings the button
+// back to the edge it was beyond.
+TEST(PlayerControls, StoredPlacesOffTheScreenAreKeptOnIt) {
+  struct Case {
+    const char* name;
+    Vec2 stored;
+    Vec2 placed;  // its centre, from the middle of the 854 × 480 canvas
+  };
+  const Case cases[] = {
+      {"far right and up", {3e38f, 3e38f}, {427, 240}},
+      {"far left and down", {-3e38f, -3e38f}, {-427, -240}},
+      {"just past the right edge", {500, 0}, {427, 0}},
+      {"on the screen, half over its edge", {400, -200}, {400, -200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Level level;
+    eng::Prefs().SetInt("buttonDefault", 1);
+    eng::Prefs().SetFloat("jumpPosX", c.stored.x);
+    eng::Prefs().SetFloat("jumpPosY", c.stored.y);
+    auto* o = level.world.CreateObject("Button");
+    auto* rect = o->Add<eng::RectTransform>();
+    o->Add<eng::Image>();
+    o->Add<game::ButtonPosition>()->jumpButton = true;
+    level.Frame();
+    EXPECT_NEAR(rect->anchoredPosition.x, c.placed.x, 1e-3);
+    EXPECT_NEAR(rect->anchoredPosition.y, c.placed.y, 1e-3);
+  }
+}
+
 struct OpacityCase {
   const char* name;
   const char* stored;  // null: nothing stored

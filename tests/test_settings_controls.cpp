@@ -1,9 +1,14 @@
 // The controls and the sound and screen pages of the settings screen, and what they change in
 // play: a remapped key drives the player, volumes reach the audio device, the window settings and
 // the touch mode are stored and applied, and every screen is walked with keys alone.
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/data/TiledLevelLoader.h"
+#include "engine/platform/Log.h"
 #include "engine/render/Display.h"
 #include "game/core/Bindings.h"
 #include "game/ui/DisplaySettings.h"
@@ -124,6 +129,27 @@ TEST_F(SettingsControls, ConflictsMoveTheKeyAndGiveBackTheOldOne) {
         }
 }
 
+// Moving an action's only key into an empty slot would leave that action without any: refused,
+// and the page goes on waiting for another key.
+TEST_F(SettingsControls, AnActionsOnlyKeyDoesNotMoveIntoAnEmptySlot) {
+  EnterPage(1);
+  Tap("Canvas/ControlsPage/Jump/AltKey");  // empty
+  Press(Key::F);                           // throw's only key
+  EXPECT_TRUE(Remap().capturing());
+  EXPECT_EQ(TextOf("Canvas/ControlsPage/Message"), "F IS THROW'S ONLY KEY");
+  EXPECT_EQ(Bindings::Get(Action::Throw, 0), Key::F);
+  EXPECT_EQ(Bindings::Get(Action::Jump, 1), Key::None);
+  EXPECT_FALSE(Bindings::Set(Action::Jump, 1, Key::F).accepted) << "nor through the table";
+  Press(Key::K);
+  EXPECT_EQ(Bindings::Get(Action::Jump, 1), Key::K);
+  // A key with a key to give back still swaps.
+  Tap("Canvas/ControlsPage/Jump/Key");
+  Press(Key::F);
+  EXPECT_EQ(Bindings::Get(Action::Jump, 0), Key::F);
+  EXPECT_EQ(Bindings::Get(Action::Throw, 0), Key::Space);
+  Bindings::ResetToDefaults();
+}
+
 TEST_F(SettingsControls, KeysThatCannotBeBoundKeepTheWaitAndEscapeCancels) {
   EnterPage(1);
   struct Case {
@@ -163,15 +189,76 @@ TEST_F(SettingsControls, DefaultsPutEveryBindingBack) {
   EXPECT_EQ(TextOf("Canvas/ControlsPage/Pause/Pad"), "START");
 }
 
-TEST_F(SettingsControls, StoredBindingsThatMakeNoSenseAreDropped) {
-  eng::Prefs().SetString("bindJump0", "NoSuchKey");
-  eng::Prefs().SetString("bindThrow0", "PadA");  // a pad button on a keyboard slot
-  eng::Prefs().SetString("bindPause1", "Left");  // already left's
-  Bindings::Load();
-  EXPECT_EQ(Bindings::Get(Action::Jump, 0), Key::None);
-  EXPECT_EQ(Bindings::Get(Action::Throw, 0), Key::None);
-  EXPECT_EQ(Bindings::Get(Action::Pause, 1), Key::None);
-  EXPECT_EQ(Bindings::Get(Action::Left, 0), Key::Left);
+// A stored binding that makes no sense is dropped with a log line; an action left without any
+// keyboard key gets its default back, so the game stays playable by keyboard.
+TEST_F(SettingsControls, StoredBindingsThatMakeNoSenseAreDroppedAndNoActionIsLeftWithoutAKey) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> stored;
+    std::vector<std::tuple<Action, int, Key>> expect;
+    int lines;  // log lines about the bindings
+  };
+  const std::vector<Case> cases = {
+      {"an unknown name, a pad button, a duplicate",
+       {{"bindJump0", "NoSuchKey"}, {"bindThrow0", "PadA"}, {"bindPause1", "Left"}},
+       {{Action::Jump, 0, Key::Space},
+        {Action::Throw, 0, Key::F},
+        {Action::Pause, 1, Key::None},
+        {Action::Pause, 0, Key::Escape},
+        {Action::Left, 0, Key::Left}},
+       5},  // three refused, two actions given their default back
+      {"three actions on Left",
+       {{"bindJump0", "Left"}, {"bindThrow0", "Left"}, {"bindPause0", "Left"}},
+       {{Action::Left, 0, Key::Left},
+        {Action::Jump, 0, Key::Space},
+        {Action::Throw, 0, Key::F},
+        {Action::Pause, 0, Key::Escape}},
+       6},
+      {"a reserved key", {{"bindJump0", "F11"}}, {{Action::Jump, 0, Key::Space}}, 2},
+      {"every slot empty",
+       {{"bindLeft0", ""},
+        {"bindLeft1", ""},
+        {"bindRight0", ""},
+        {"bindRight1", ""},
+        {"bindJump0", ""},
+        {"bindThrow0", ""},
+        {"bindPause0", ""}},
+       {{Action::Left, 0, Key::Left},
+        {Action::Left, 1, Key::A},
+        {Action::Right, 0, Key::Right},
+        {Action::Jump, 0, Key::Space},
+        {Action::Throw, 0, Key::F},
+        {Action::Pause, 0, Key::Escape}},
+       5},
+      {"a default taken by another action",
+       {{"bindJump0", ""}, {"bindThrow0", "Space"}},
+       {{Action::Jump, 0, Key::Space}, {Action::Throw, 0, Key::F}},
+       2},  // jump takes Space back, throw is then empty and takes F
+      {"a player's own choice stays",
+       {{"bindJump0", "J"}, {"bindJump1", ""}},
+       {{Action::Jump, 0, Key::J}, {Action::Jump, 1, Key::None}},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bindings::ResetToDefaults();
+    for (const auto& [key, value] : c.stored)
+      eng::Prefs().SetString(key, value);
+    eng::LogCapture log;
+    Bindings::Load();
+    for (const auto& [action, slot, key] : c.expect)
+      EXPECT_EQ(Bindings::Get(action, slot), key)
+          << Bindings::Name(action) << slot << " has " << eng::KeyName(Bindings::Get(action, slot));
+    for (int a = 0; a < Bindings::kActionCount; ++a)
+      EXPECT_TRUE(Bindings::Get(Action(a), 0) != Key::None ||
+                  Bindings::Get(Action(a), 1) != Key::None)
+          << Bindings::Name(Action(a)) << " has a key";
+    int lines = 0;
+    for (const std::string& line : log.Lines())
+      lines += line.find("bind") != std::string::npos;
+    EXPECT_EQ(lines, c.lines);
+  }
+  Bindings::ResetToDefaults();
 }
 
 TEST_F(SettingsControls, ARemappedKeyDrivesThePlayer) {

@@ -222,6 +222,14 @@ INSTANTIATE_TEST_SUITE_P(
                     false, true, "RedDeath", 1, 0, 0, false, nullptr, false, 0, false},
         ContactCase{"icicle_walking", nullptr, "Icicle", false, false, 0,  //
                     false, true, "BlueDeath", 1, 0, 0, false, nullptr, false, 0, false},
+        // The name decides the death, also for an ordinary enemy so named in a level.
+        ContactCase{"snail_named_skull_walking", "enemies/Snail", "Skull", false, false, 0,  //
+                    false, true, "RedDeath", 1, 0, 0, false, nullptr, false, 0, false},
+        ContactCase{"snail_named_icicle_walking", "enemies/Snail", "Icicle", false, false, 0,  //
+                    false, true, "BlueDeath", 1, 0, 0, false, nullptr, false, 0, false},
+        ContactCase{"snail_named_red_flame_protected", "enemies/Snail", "RedFlame", false, true,
+                    0,  //
+                    false, false, nullptr, 0, 0, 200, true, "Value200", true, 0, false},
         // The boss's body kills like an enemy but never breaks, so the fight cannot be lost.
         ContactCase{"boss_body_walking", nullptr, "BossBody", false, false, 0,  //
                     false, true, "Death", 1, 0, 0, false, nullptr, false, 0, false},

@@ -207,6 +207,46 @@ TEST(WorldEgg, KickFromTheSideOrFromAbove) {
   }
 }
 
+// A kicked egg that flies into a wall bounces off its side and breaks only where it comes down.
+TEST(WorldEgg, AKickedEggDoesNotBreakOnTheSideOfAWall) {
+  struct Case {
+    const char* name;
+    float bottom, top;  // of the wall, above the floor
+    float gap;          // from the egg's centre to the wall's face
+    float landsAt;      // the height it comes down on
+  };
+  const Case cases[] = {
+      {"a wall standing on the floor", 0, 1, 0.3f, 0},
+      {"a wall standing on the floor, close", 0, 1, 0.15f, 0},
+      {"a block in the air", 0.12f, 1, 0.3f, 0},
+      {"a low step it flies onto", 0, 0.1f, 0.3f, 0.1f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Level level;
+    level.Ground(-5, 20);
+    auto* egg = SpawnEgg(level, {2, 0}, "theKey");
+    auto eggRef = eng::MakeRef(&egg->gameObject());
+    level.Box("Wall", "Ground", "Ground", {2 + c.gap + 0.25f, (c.bottom + c.top) / 2},
+              {0.5f, c.top - c.bottom});
+    auto* player = level.Player({-3, 0});
+    level.Seconds(0.3f);
+    player->gameObject().setPosition({1.85f, 0.2f});
+    for (int i = 0; i < 3 && !egg->kicked(); ++i)
+      level.Frame();
+    ASSERT_TRUE(egg->kicked());
+    player->gameObject().setPosition({-3, 0});
+    Vec2 last = egg->gameObject().position();
+    for (int i = 0; i < 180 && eggRef; ++i) {
+      last = egg->gameObject().position();
+      level.Frame();
+    }
+    ASSERT_FALSE(eggRef) << "it broke in the end";
+    EXPECT_LT(last.y, c.landsAt + 0.06f) << "on coming down, not against the wall at x " << last.x;
+    EXPECT_EQ(Released(level), "Key");
+  }
+}
+
 TEST(WorldEgg, AFreshEggCannotBeKickedForItsFirstFifthOfASecond) {
   Level level;
   level.Ground(-5, 20);
@@ -267,6 +307,19 @@ TEST(WorldEggSpawn, RevealsItsEggOnlyAfterStandingInsideThenLeavingTheGround) {
     EXPECT_EQ(egg->gameObject().activeSelf(), c.revealed);
     EXPECT_EQ(zone->Get<game::EggSpawn>()->fired(), c.revealed);
   }
+}
+
+TEST(WorldEggSpawn, TheHiddenEggWaitsWherePlaced) {
+  Level level;
+  level.Ground(-5, 20);
+  auto* egg = SpawnEgg(level, {3.5f, 0.6f}, "theKey");
+  auto* zone = level.Spawn("world/EggSpawn", {3.5f, 0.3f});
+  zone->Get<game::EggSpawn>()->egg = eng::MakeRef(&egg->gameObject());
+  level.Player({-2, 0});
+  level.Seconds(2);
+  ASSERT_FALSE(egg->gameObject().activeSelf());
+  EXPECT_NEAR(egg->gameObject().position().y, 0.6f, 1e-4) << "hidden, it does not fall";
+  EXPECT_NEAR(egg->gameObject().position().x, 3.5f, 1e-4);
 }
 
 TEST(WorldEggSpawn, TheHiddenZoneSwallowsShots) {

@@ -67,6 +67,25 @@ TEST(WorldFairy, ProtectsForTenSecondsAndGivesTheMusicBack) {
   EXPECT_FALSE(ref) << "gone 5 s after it flew off";
 }
 
+TEST(WorldFairy, SilencesTheLevelMusicOnItsChildrenAndBringsTheIntroBack) {
+  Level level;
+  Ready(level);
+  auto* music = level.Spawn("flow/SoundManager", {0, 0});
+  auto* intro = music->FindChild("Intro")->Get<eng::AudioSource>();
+  auto* theme = music->FindChild("Theme")->Get<eng::AudioSource>();
+  level.Frames(2);
+  ASSERT_TRUE(intro->isPlaying());
+  level.Spawn("world/Fairy", {1.5f, 1});
+  level.Frame();
+  EXPECT_FALSE(intro->isPlaying()) << "the intro makes way for the fairy's tune";
+  EXPECT_FALSE(theme->isPlaying());
+  level.Seconds(10.05f);
+  ASSERT_FALSE(game::Fairy::protectPlayer);
+  EXPECT_TRUE(intro->enabled()) << "the intro comes back when protection ends";
+  EXPECT_TRUE(intro->isPlaying());
+  EXPECT_FALSE(theme->isPlaying()) << "and the theme waits for it again";
+}
+
 TEST(WorldFairy, TwoFairiesInARowTheFirstEndsTheProtection) {
   Level level;
   Ready(level);

@@ -257,6 +257,22 @@ TEST(WorldPlatformBonus, GoesTheMomentTheKeyIsTakenEvenUnderThePlayer) {
   EXPECT_LT(Feet(level), 0) << "the player falls";
 }
 
+TEST(WorldPlatformCrumbling, GoesItsTimeAfterItsFirstMovingFrameAskedOnce) {
+  Level level;
+  level.Ground(-5, 20, -2);
+  auto* p = Platform(level, {2, 0}, {{0, 0}, {1, 0}}, 0.5f);
+  p->destroyable = true;
+  p->destroyTime = 1;
+  auto ref = eng::MakeRef(&p->gameObject());
+  const std::size_t before = level.world().pendingTimedDestroys();
+  level.Seconds(0.5f);
+  EXPECT_EQ(level.world().pendingTimedDestroys(), before + 1) << "one request, not one a frame";
+  level.Seconds(0.45f);
+  EXPECT_TRUE(ref);
+  level.Seconds(0.1f);
+  EXPECT_FALSE(ref) << "gone a second after it started";
+}
+
 TEST(WorldPlatformCreator, KeepsAboutThreePlatformsAlive) {
   Level level;
   auto* creator = level.Spawn("world/PlatformCreator", {2, -1});

@@ -15,6 +15,7 @@
 #include "engine/platform/NumberText.h"
 #include "game/core/FrameTrace.h"
 #include "game/core/PlayerPlace.h"
+#include "game/flow/LevelProgress.h"
 
 namespace {
 
@@ -117,6 +118,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tidelark: %s\n", error.c_str());
     return 1;
   }
+  // The level a tester asked for is where a death brings them back and where the exit leads on.
+  game::LevelProgress::StartedFromCommandLine(
+      options.levelFile.empty() ? options.scene
+                                : std::filesystem::path(options.levelFile).stem().string());
   game::PlayerPlace place;
   runtime.beforeLevelReload = [&] { place = game::PlayerPlace::Take(runtime.world()); };
   runtime.afterLevelReload = [&] { place.Restore(runtime.world()); };

@@ -438,6 +438,14 @@ void Runtime::Step() {
   if (lifecycle_) lifecycle_->RunDeferred();
   if (watcher_) PollLevelWatch();
   input_.BeginFrame();
+  if (replay_ && sdlInput_ && replay_->Finished(frame_)) {
+    // A replay that ends in a window hands the game to the devices, so a level maker can replay
+    // to a spot and play on from there. What it held is let go.
+    input_.ReleaseSource(InputState::kReplaySource);
+    replay_.reset();
+    LogInfo("--input: the replay ended at frame " + std::to_string(frame_) +
+            "; the keyboard, gamepad and touch screen play on");
+  }
   if (sdlInput_) {
     InputPumpResult r = sdlInput_->Pump(input_, !replay_);
     if (r.quit) quit_ = true;

@@ -23,6 +23,9 @@ class Time {
   static bool held() { return held_; }
   static void setHeld(bool held) { held_ = held; }
   static std::uint64_t frameCount() { return frame_; }
+  // Physics steps run so far; the current one while physics callbacks run. A force added now
+  // acts in step fixedStepCount() + 1.
+  static std::uint64_t fixedStepCount() { return fixedStep_; }
 
   // Engine only.
   static void BeginFrame() {
@@ -30,12 +33,16 @@ class Time {
     deltaTime_ = held_ ? 0.0f : kFrameStep * timeScale_;
     time_ += deltaTime_;
   }
-  static void SetInPhysics(bool in) { inPhysics_ = in; }
+  static void SetInPhysics(bool in) {
+    if (in) ++fixedStep_;
+    inPhysics_ = in;
+  }
   static void Reset() {
     time_ = 0;
     deltaTime_ = 0;
     timeScale_ = 1;
     frame_ = 0;
+    fixedStep_ = 0;
     inPhysics_ = false;
     held_ = false;
   }
@@ -45,6 +52,7 @@ class Time {
   static inline float deltaTime_ = 0;
   static inline float timeScale_ = 1;
   static inline std::uint64_t frame_ = 0;
+  static inline std::uint64_t fixedStep_ = 0;
   static inline bool inPhysics_ = false;
   static inline bool held_ = false;
 };

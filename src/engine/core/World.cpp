@@ -4,11 +4,39 @@
 #include <cstdio>
 
 #include "engine/platform/Log.h"
+#include "engine/platform/NumberText.h"
 
 namespace eng {
 
 void LogLevelDataError(const std::string& message) {
   LogError(message);
+}
+
+void LogLevelDataField(const Component& component, std::string_view field, const std::string& given,
+                       const std::string& why) {
+  const std::string& kind = component.typeName();
+  LogLevelDataError("object \"" + component.gameObject().name() +
+                    "\": " + (kind.empty() ? "" : kind + ".") + std::string(field) + " " + given +
+                    ": " + why);
+}
+
+float LimitLevelData(const Component& component, std::string_view field, float value, float lo,
+                     float hi) {
+  if (value >= lo && value <= hi) return value;
+  const float used = value > hi ? hi : lo;  // NaN fails both tests and takes lo
+  LogLevelDataField(
+      component, field, FloatToText(value),
+      "out of range " + FloatToText(lo) + " … " + FloatToText(hi) + "; using " + FloatToText(used));
+  return used;
+}
+
+int LimitLevelData(const Component& component, std::string_view field, int value, int lo, int hi) {
+  if (value >= lo && value <= hi) return value;
+  const int used = value > hi ? hi : lo;
+  LogLevelDataField(
+      component, field, IntToText(value),
+      "out of range " + IntToText(lo) + " … " + IntToText(hi) + "; using " + IntToText(used));
+  return used;
 }
 
 World::World() {

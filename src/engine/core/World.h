@@ -77,6 +77,8 @@ class World {
   // seconds later. Repeated requests keep the earliest.
   void Destroy(GameObject* object, float delay = 0);
   void Destroy(Component* component, float delay = 0);
+  // Destructions asked for with a delay and not yet due.
+  std::size_t pendingTimedDestroys() const { return timedDestroys_.size(); }
   void DontDestroyOnLoad(GameObject* object);
 
   // --- finds: live objects only ---
@@ -168,5 +170,15 @@ class World {
 };
 
 void LogLevelDataError(const std::string& message);
+
+// A number from the level data held to what its behaviour can use: a value outside [lo, hi]
+// becomes the nearest limit (not a number becomes lo), with one log line naming the object, the
+// component's field and the value used. Called once, on start.
+float LimitLevelData(const Component& component, std::string_view field, float value, float lo,
+                     float hi);
+int LimitLevelData(const Component& component, std::string_view field, int value, int lo, int hi);
+// The one log line for a level-data field refused: `object "name": Kind.field given: why`.
+void LogLevelDataField(const Component& component, std::string_view field, const std::string& given,
+                       const std::string& why);
 
 }  // namespace eng

@@ -244,6 +244,7 @@ void Rigidbody::OnAttach() {
                                              (freezePositionY ? kFreezePositionY : 0));
   def.userData = reinterpret_cast<std::uint64_t>(this);
   id_ = w->CreateBody(def);
+  if (!isActiveAndEnabled()) w->SetBodyEnabled(id_, false);
   g_current->AddBody(this);
   // Colliders already on this object or below now belong to this body.
   std::vector<Collider*> colliders;
@@ -271,7 +272,10 @@ void Rigidbody::OnFieldsLoaded() {
 }
 
 void Rigidbody::OnActiveChanged() {
-  // An inactive object's colliders are disabled; the body keeps its state.
+  // An inactive object stands still (a hidden egg waits where it was placed); its body keeps
+  // its velocity for when the object comes back.
+  if (PhysicsWorld* w = CurrentWorld(); w && w->IsValid(id_))
+    w->SetBodyEnabled(id_, isActiveAndEnabled());
 }
 
 void Rigidbody::OnTransformChanged() {

@@ -844,6 +844,17 @@ void PhysicsWorld::SetType(BodyId id, BodyType type) {
   impl_->TrackIfMoving(id.index);
   impl_->MarkBodyDirty(*slot);
 }
+void PhysicsWorld::SetBodyEnabled(BodyId id, bool enabled) {
+  BodySlot* slot = impl_->Get(id);
+  // Anchored slots are collider-only statics: they never move, so there is nothing to stop.
+  if (!slot || slot->anchored || slot->body->IsEnabled() == enabled) return;
+  slot->body->SetEnabled(enabled);
+  impl_->MarkBodyDirty(*slot);
+}
+bool PhysicsWorld::IsBodyEnabled(BodyId id) const {
+  const BodySlot* slot = impl_->Get(id);
+  return slot && (slot->anchored || slot->body->IsEnabled());
+}
 BodyType PhysicsWorld::Type(BodyId id) const {
   const BodySlot* slot = impl_->Get(id);
   return slot ? FromB2(slot->body->GetType()) : BodyType::Static;

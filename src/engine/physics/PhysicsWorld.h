@@ -172,6 +172,10 @@ class PhysicsWorld {
   bool HasRigidbody(BodyId body) const;
   // Force mode: F acts during the next step only, so velocity changes by F·dt/m.
   void AddForce(BodyId body, Vec2 force);
+  // A disabled body is out of the simulation: it neither moves nor touches anything, and keeps
+  // its position and velocity for when it is enabled again.
+  void SetBodyEnabled(BodyId body, bool enabled);
+  bool IsBodyEnabled(BodyId body) const;
 
   // --- Colliders ---
   // Returns an invalid id and fills error (when given) for a shape that cannot be built.

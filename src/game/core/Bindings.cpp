@@ -1,6 +1,7 @@
 #include "game/core/Bindings.h"
 
 #include "engine/input/Input.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/Preferences.h"
 
 namespace game {
@@ -58,16 +59,29 @@ void Bindings::UseDefaults() {
 void Bindings::Load() {
   Table t = Defaults();
   eng::Preferences& prefs = eng::Prefs();
+  auto refuse = [](const std::string& key, std::string_view name, std::string_view why) {
+    eng::LogError("bindings: " + key + " \"" + std::string(name) + "\" " + std::string(why) +
+                  "; the slot is left empty");
+  };
   for (int a = 0; a < kActionCount; ++a) {
     for (int s = 0; s < kSlots; ++s) {
       std::string key = PrefsKey(Action(a), s);
       if (!prefs.HasKey(key)) continue;
       std::string name = prefs.GetString(key, "");
+      Key& slot = t[size_t(a)][size_t(s)];
+      slot = Key::None;
+      if (name.empty()) continue;  // the player emptied it
       Key k = eng::KeyFromName(name);
       // A name this version does not know, or a key in the wrong kind of slot, leaves the slot
       // empty rather than doing something the player never chose.
-      t[size_t(a)][size_t(s)] =
-          CanBind(s, k) || (k == Key::Escape && s != kPadSlot) ? k : Key::None;
+      if (k == Key::None || k == Key::Count)
+        refuse(key, name, "is no key this version knows");
+      else if ((s == kPadSlot) != eng::IsPadKey(k))
+        refuse(key, name, s == kPadSlot ? "is not a gamepad button" : "is a gamepad button");
+      else if (!CanBind(s, k) && !(k == Key::Escape && s != kPadSlot))
+        refuse(key, name, "is kept for the window or for going back");
+      else
+        slot = k;
     }
   }
   // A key stored twice (a hand-edited file) keeps its first place only.
@@ -76,10 +90,38 @@ void Bindings::Load() {
       for (int b = 0; b <= a; ++b)
         for (int r = 0; r < kSlots; ++r) {
           if (b == a && r >= s) break;
-          if (t[size_t(a)][size_t(s)] != Key::None &&
-              t[size_t(a)][size_t(s)] == t[size_t(b)][size_t(r)])
-            t[size_t(a)][size_t(s)] = Key::None;
+          Key k = t[size_t(a)][size_t(s)];
+          if (k == Key::None || k != t[size_t(b)][size_t(r)]) continue;
+          refuse(PrefsKey(Action(a), s), eng::KeyName(k),
+                 "is already on " + std::string(Name(Action(b))));
+          t[size_t(a)][size_t(s)] = Key::None;
         }
+  // No action is left without a keyboard key: one with none gets its defaults back, taken from
+  // whatever action holds them (which then may need its own back; the defaults never share a
+  // key, so this ends).
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int a = 0; a < kActionCount; ++a) {
+      auto& row = t[size_t(a)];
+      if (row[0] != Key::None || row[1] != Key::None) continue;
+      std::string given;
+      for (int s = 0; s < kKeySlots; ++s) {
+        Key d = Defaults()[size_t(a)][size_t(s)];
+        if (d == Key::None) continue;
+        given += (given.empty() ? "" : " and ") + std::string(eng::KeyName(d));
+        for (int b = 0; b < kActionCount; ++b)
+          for (Key& held : t[size_t(b)])
+            if (held == d) {
+              held = Key::None;
+              given += " (taken from " + std::string(Name(Action(b))) + ")";
+            }
+        row[size_t(s)] = d;
+      }
+      eng::LogError("bindings: " + std::string(Name(Action(a))) +
+                    " had no keyboard key; it has its default " + given + " again");
+      changed = true;
+    }
+  }
   table() = t;
 }
 
@@ -113,9 +155,23 @@ bool Bindings::IsBound(Key key) {
   return false;
 }
 
+Action Bindings::StrandedBy(Action action, int slot, Key key) {
+  if (action == Action::Count || slot < 0 || slot >= kKeySlots) return Action::Count;
+  const Table& t = table();
+  if (t[size_t(action)][size_t(slot)] != Key::None) return Action::Count;  // it gives that back
+  for (int a = 0; a < kActionCount; ++a) {
+    if (a == int(action)) continue;
+    const auto& row = t[size_t(a)];
+    if ((row[0] == key && row[1] == Key::None) || (row[1] == key && row[0] == Key::None))
+      return Action(a);
+  }
+  return Action::Count;
+}
+
 Bindings::Change Bindings::Set(Action action, int slot, Key key) {
   Change change;
   if (action == Action::Count || !CanBind(slot, key)) return change;
+  if (StrandedBy(action, slot, key) != Action::Count) return change;
   change.accepted = true;
   Table& t = table();
   Key old = t[size_t(action)][size_t(slot)];

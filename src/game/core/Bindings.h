@@ -50,6 +50,9 @@ class Bindings {
   // never F11 (the window's fullscreen key), Escape, Backspace and the pad's Back (they step
   // back out of the wait).
   static bool CanBind(int slot, eng::Key key);
+  // The action whose only keyboard key `key` is, when putting it in this empty keyboard slot would
+  // leave that action with none (Set refuses it); Count otherwise.
+  static Action StrandedBy(Action action, int slot, eng::Key key);
   static bool IsBound(eng::Key key);
 
   // This frame's state of an action, from the current input.

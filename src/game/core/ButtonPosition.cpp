@@ -1,10 +1,12 @@
 #include "game/core/ButtonPosition.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "engine/platform/DisplayMetrics.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/NumberText.h"
 #include "engine/platform/Preferences.h"
 
@@ -28,6 +30,25 @@ eng::Vec2 ButtonPosition::FingerSize(eng::Vec2 size, float millimetresPerUnit) {
   float across = longer * millimetresPerUnit;
   float wanted = eng::Clamp(across, kMinMillimetres, kMaxMillimetres);
   return size * (wanted / across);
+}
+
+void ButtonPosition::KeepOnScreen(eng::RectTransform& button, eng::Vec2 fallback) {
+  eng::Vec2 p = button.anchoredPosition;
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) p = fallback;
+  // First within reach of the canvas, so the shift below is not lost in a huge number's rounding.
+  constexpr float kReach = 4 * eng::kCanvasWidth;
+  p = {eng::Clamp(p.x, -kReach, kReach), eng::Clamp(p.y, -kReach, kReach)};
+  button.setAnchoredPosition(p);
+  // The button's point (its pivot) on the screen: at worst half of it shows at an edge, where a
+  // finger still finds it, and a place at an edge, as the default layout may have, stays as it is.
+  const eng::Vec2 at = button.screenPosition();
+  p.x += eng::Clamp(at.x, 0, float(eng::kCanvasWidth)) - at.x;
+  p.y += eng::Clamp(at.y, 0, float(eng::kCanvasHeight)) - at.y;
+  if (p != button.anchoredPosition) {
+    eng::LogInfo("touch layout: \"" + button.gameObject().name() +
+                 "\" was stored off the screen; it is kept on it");
+    button.setAnchoredPosition(p);
+  }
 }
 
 void ButtonPosition::Start() {
@@ -56,6 +77,7 @@ void ButtonPosition::Start() {
     if (transform) {
       transform->setAnchoredPosition(p);
       transform->sizeDelta = FingerSize(transform->sizeDelta, eng::UiMillimetres());
+      if (stored) KeepOnScreen(*transform, role.defaultPosition);
     }
     break;
   }

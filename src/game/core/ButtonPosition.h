@@ -38,6 +38,10 @@ class ButtonPosition : public eng::Behaviour {
   // (unknown, or no touch screen).
   static eng::Vec2 FingerSize(eng::Vec2 size, float millimetresPerUnit);
 
+  // Moves a button placed from the preferences back onto the 854 × 480 canvas (its pivot at the
+  // edge it was beyond); a place that is not a number becomes `fallback` first.
+  static void KeepOnScreen(eng::RectTransform& button, eng::Vec2 fallback);
+
   // The stored opacity text as a percentage; empty or not a number reads as 60.
   static float OpacityPercent(const std::string& text);
 };

@@ -12,6 +12,11 @@ void RaycastController::Start() {
     eng::LogLevelDataError("object \"" + gameObject().name() + "\": " + typeName() +
                            " needs a BoxCollider on the same object; it will move without "
                            "colliding");
+  // Each ray is a physics query every frame: a count in the thousands costs whole frames.
+  horizontalRayCount =
+      eng::LimitLevelData(*this, "horizontalRayCount", horizontalRayCount, 2, kMaxRayCount);
+  verticalRayCount =
+      eng::LimitLevelData(*this, "verticalRayCount", verticalRayCount, 2, kMaxRayCount);
   CalculateRaySpacing();
 }
 

@@ -25,9 +25,10 @@ class RaycastController : public eng::Behaviour {
   // Ray origins lie this far inside the collider, so a ray never starts exactly on an edge and a
   // body resting on the ground still sees it.
   static constexpr float skinWidth = 0.015f;
-  // Level data; raised to at least 2 on start.
+  // Level data; held to 2 … kMaxRayCount on start.
   int horizontalRayCount = 4;
   int verticalRayCount = 4;
+  static constexpr int kMaxRayCount = 64;
 
   float horizontalRaySpacing = 0;        // vertical distance between horizontal rays
   float verticalRaySpacing = 0;          // horizontal distance between vertical rays

@@ -25,8 +25,8 @@ struct ContactRules {
   std::string_view deathTrigger = "death";  // the player's animator trigger when it kills
   ProjectileHit projectileHit = ProjectileHit::Kills;
   int hitPoints = 50;  // per hit of a thrown weapon (Kills only)
-  // A skater or a protected player breaks it. The boss's body does not break: a skater hops off
-  // it and a protected player is spared, and the fight goes on.
+  // A skater or a protected player breaks it. The boss's body and head do not break: a skater
+  // hops off them and a protected player is spared, and the fight goes on.
   bool breaksOnTouch = true;
 };
 
@@ -37,6 +37,7 @@ class Touchable : public eng::Behaviour {
   std::string deathTrigger = "death";                  // "death", "redDeath" or "blueDeath"
   ProjectileHit projectileHit = ProjectileHit::Kills;  // level data: "kills", "passes", "bounces"
   int hitPoints = 50;
+  bool breaksOnTouch = true;  // false: a skater hops off it and a protected player is spared
 
   static void Fields(eng::FieldTable<Touchable>& t) { ContactFields(t); }
   // For the field tables of derived kinds.
@@ -46,9 +47,12 @@ class Touchable : public eng::Behaviour {
     t.Field("deathTrigger", &Touchable::deathTrigger);
     t.Field("projectileHit", &Touchable::projectileHit);
     t.Field("hitPoints", &Touchable::hitPoints);
+    t.Field("breaksOnTouch", &Touchable::breaksOnTouch);
   }
 
-  ContactRules rules() const { return {touchPoints, deathTrigger, projectileHit, hitPoints}; }
+  ContactRules rules() const {
+    return {touchPoints, deathTrigger, projectileHit, hitPoints, breaksOnTouch};
+  }
 };
 
 // The rules of the object's Touchable; for an object without one, those of its name (objects that

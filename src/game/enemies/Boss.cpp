@@ -218,10 +218,10 @@ void Boss::SaveProgress() {
   }
   // The tally counts the vitality bonus up again from here.
   eng::Prefs().SetInt("vitalityCount", P::vitalityCount);
-  P::score += kDefeatBonus;
+  P::score = eng::AddClamped(P::score, kDefeatBonus);
   if (!save) return;
   const int perUnit = Pot::potCollected ? kVitalityBonusWithPot : kVitalityBonus;
-  save->score = P::score + P::vitalityCount * perUnit;
+  save->score = eng::AddClamped(P::score, static_cast<long long>(P::vitalityCount) * perUnit);
   SaveData::SaveGame(*save);
 }
 
@@ -230,7 +230,7 @@ eng::Sequence Boss::Death() {
   eng::World& world = self.world();
   co_await eng::WaitSeconds(1);
   // Not in the save: the tally starts from the saved score, which holds the first bonus only.
-  PlayerController::score += kDefeatBonus;
+  PlayerController::score = eng::AddClamped(PlayerController::score, kDefeatBonus);
   if (!value.empty()) world.Instantiate(value, self.position() + eng::Vec2{0, 0.3f});
   co_await eng::WaitSeconds(0.3f);
   exitScene = true;

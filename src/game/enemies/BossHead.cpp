@@ -1,5 +1,7 @@
 #include "game/enemies/BossHead.h"
 
+#include <climits>
+
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "game/core/Tags.h"
@@ -15,6 +17,8 @@ void BossHead::Fields(eng::FieldTable<BossHead>& t) {
 
 void BossHead::Start() {
   isDead = false;
+  // A head without life would end the fight before it begins.
+  life = eng::LimitLevelData(*this, "life", life, 1, INT_MAX);
   eng::GameObject& self = gameObject();
   collider = self.Get<eng::BoxCollider>();
   rb = self.Get<eng::Rigidbody>();

@@ -25,6 +25,9 @@ class BossHead : public Touchable {
   static constexpr float kRemovalDelay = 3;
   static constexpr eng::Vec2 kFallPush{-50, 100};
 
+  // Breaking the head by a touch would leave a fight that can never be won.
+  BossHead() { breaksOnTouch = false; }
+
   static void Fields(eng::FieldTable<BossHead>& t);
   void Start() override;
   void Update() override;

@@ -32,6 +32,7 @@ void EnemyController::Start() {
   if (!rb) missing("a Rigidbody");
   if (!collider) missing("a BoxCollider");
   if (!source) missing("an AudioSource");
+  moveSpeed = eng::LimitLevelData(*this, "moveSpeed", moveSpeed, -kMaxMoveSpeed, kMaxMoveSpeed);
 }
 
 void EnemyController::OnTriggerEnter(eng::Collider& other) {

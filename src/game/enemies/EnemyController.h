@@ -29,10 +29,12 @@ class EnemyController : public Touchable {
   // --- level data ---
   const eng::AudioClip* clip = nullptr;  // death sound
   float moveSpeed = 0;                   // per second or per step, as each kind says; 0 at death
-  bool deathJumpOnlyY = false;           // the death throw goes straight up
-  bool reverseLocalScale = false;        // mirrored on death by the side the player is on
-  bool hasShell = false;                 // the first deadly hit only breaks the shell
-  bool enterMinBounds = false;           // wake when the left edge shows, not the right edge
+  // Faster than any kind means to go, in either unit: four view widths a second.
+  static constexpr float kMaxMoveSpeed = 20;
+  bool deathJumpOnlyY = false;     // the death throw goes straight up
+  bool reverseLocalScale = false;  // mirrored on death by the side the player is on
+  bool hasShell = false;           // the first deadly hit only breaks the shell
+  bool enterMinBounds = false;     // wake when the left edge shows, not the right edge
 
   // Death throw forces, over one physics step: with mass 1, (±1.4, 2) or (0, 3) units/s.
   static constexpr float kThrowAwayX = 70;

@@ -28,9 +28,9 @@ void Frog::Update() {
   if (jumped) return;
   if (reverseFrog) {
     if (player->position().x <= p.x + kReverseMargin) return;
-    rb->AddForce(kReverseLeap);
+    Leap(kReverseLeap);
   } else {
-    rb->AddForce(kLeap);
+    Leap(kLeap);
   }
   jumped = true;
 }
@@ -38,8 +38,9 @@ void Frog::Update() {
 void Frog::OnCollisionEnter(const eng::Collision& collision) {
   if (!collision.gameObject || !IsGround(*collision.gameObject)) return;
   if (anim) anim->SetBool("grounded", true);
-  // The level's ground does not grip (no friction), so the landing itself ends the leap.
-  if (rb) rb->setVelocity({0, rb->velocity().y});
+  // The level's ground does not grip (no friction), so the landing itself ends the leap, but not
+  // one pushed in this very step: that leap starts here.
+  if (rb && leapStep_ != eng::Time::fixedStepCount()) rb->setVelocity({0, rb->velocity().y});
   Landed();
   if (!jumped || !player) return;
   const float px = player->position().x;
@@ -53,6 +54,12 @@ void Frog::OnCollisionEnter(const eng::Collision& collision) {
 void Frog::OnCollisionExit(const eng::Collision& collision) {
   if (!collision.gameObject || !IsGround(*collision.gameObject)) return;
   if (canJump && anim) anim->SetBool("grounded", false);
+}
+
+void Frog::Leap(eng::Vec2 push) {
+  if (!rb) return;
+  rb->AddForce(push);
+  leapStep_ = eng::Time::fixedStepCount() + 1;
 }
 
 void Frog::Landed() {
@@ -73,12 +80,12 @@ void Frog::OnTriggerEnter(eng::Collider& other) {
 
 eng::Sequence Frog::Jump() {
   co_await eng::WaitSeconds(0.5f);
-  if (rb) rb->AddForce(kLeap);
+  Leap(kLeap);
 }
 
 eng::Sequence Frog::JumpReverse() {
   co_await eng::WaitSeconds(0.2f);
-  if (rb) rb->AddForce(kReverseLeap);
+  Leap(kReverseLeap);
 }
 
 }  // namespace game

@@ -3,6 +3,8 @@
 // 0.5 s after each landing while the player is to its left; a reverse frog waits until the player
 // has passed it by more than 0.5 units and leaps right after it, 0.2 s after each landing. A
 // frog without its shell shows its damaged look.
+#include <cstdint>
+
 #include "game/enemies/EnemyController.h"
 
 namespace game {
@@ -33,11 +35,13 @@ class Frog : public EnemyController {
 
  private:
   void Landed();
+  void Leap(eng::Vec2 push);
 
   bool jumped = false;
   eng::GameObject* player = nullptr;
   std::uint32_t playerMask = 0;
   int landings_ = 0;
+  std::uint64_t leapStep_ = 0;  // the physics step that applies the latest leap
 };
 
 }  // namespace game

@@ -5,8 +5,10 @@
 #include "engine/core/World.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/NumberText.h"
 #include "game/core/PlayerController.h"
 #include "game/core/Tags.h"
+#include "game/flow/CheckpointManager.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 #include "game/world/Key.h"
@@ -34,6 +36,12 @@ void BonusTrigger::Start() {
     eng::LogError("BonusTrigger \"" + gameObject().name() +
                   "\": no SaveManager on an object named \"Canvas\"; the entrance "
                   "does not lead to the bonus stage");
+  if (CheckpointManager::SlotOf(checkPointNo) < 0) {
+    // The save would send the player back to a start point the level does not have.
+    eng::LogLevelDataField(*this, "checkPointNo", eng::IntToText(checkPointNo),
+                           "no checkpoint has that number (0, 2, 3 or 4); using 0");
+    checkPointNo = 0;
+  }
   loadScene = false;
   duration = kStandTime;
   if (platform) platform->SetActive(false);

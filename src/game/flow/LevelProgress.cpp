@@ -3,6 +3,8 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/NumberText.h"
 #include "engine/platform/Preferences.h"
+#include "game/flow/SaveData.h"
+#include "game/flow/SaveManager.h"
 
 namespace game {
 namespace {
@@ -47,6 +49,25 @@ std::optional<LevelId> LevelProgress::Furthest() {
     eng::LogError("Preferences: \"" + std::string(kKey) + "\" holds \"" + stored +
                   "\", not a level such as \"1-4\"; no level counts as reached");
   return level;
+}
+
+void LevelProgress::StartedFromCommandLine(std::string_view sceneName) {
+  const std::optional<LevelId> level = FromSceneName(sceneName);
+  if (!level) return;
+  std::optional<GameData> saved = SaveData::LoadGame();
+  if (saved && saved->stageNo == level->stageNo && saved->levelNo == level->levelNo) return;
+  GameData record;
+  if (saved) record = *saved;
+  // A save from a game that is over would end this one at its first death.
+  if (!saved || record.lifeCount < 0) record.lifeCount = SaveManager::kNewGameLives;
+  record.stageNo = level->stageNo;
+  record.levelNo = level->levelNo;
+  record.checkPoint = 0;
+  record.potCollected = 0;
+  if (!SaveData::SaveGame(record))
+    eng::LogError("--scene " + std::string(sceneName) +
+                  ": the save could not be pointed at this level; a death or its exit goes "
+                  "where the old save says");
 }
 
 }  // namespace game

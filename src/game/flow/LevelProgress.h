@@ -34,6 +34,13 @@ class LevelProgress {
   // The furthest level stored; nothing before any level was played, or when the stored value is
   // not a level name.
   static std::optional<LevelId> Furthest();
+
+  // A level scene started straight from the command line (for whoever tests it): unless the save
+  // already names that level, it is pointed at its start (checkpoint 0, no pot; lives, score and
+  // weapon as saved, or a new game's when there is none or it is game over), so a death restarts
+  // that level and its exit or its boss leads on from it as in play. Any other scene name changes
+  // nothing.
+  static void StartedFromCommandLine(std::string_view sceneName);
 };
 
 }  // namespace game

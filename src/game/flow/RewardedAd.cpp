@@ -6,11 +6,13 @@
 #include "engine/platform/MainThreadQueue.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
+#include "monetization/AppCoreData.h"
 #include "monetization/MonetizationManager.h"
 
 namespace game {
 
 void RewardedAd::Fields(eng::FieldTable<RewardedAd>& t) {
+  t.Field("notice", &RewardedAd::notice);
   t.Handler("ShowAd", &RewardedAd::ShowAd);
   t.Handler("No", &RewardedAd::No);
 }
@@ -18,12 +20,19 @@ void RewardedAd::Fields(eng::FieldTable<RewardedAd>& t) {
 void RewardedAd::Start() {
   currentStage = SaveData::LoadGame().value_or(GameData{}).stageNo;
   save = gameObject().Get<SaveManager>();
+  if (notice) notice->SetActive(false);
   if (!save)
     eng::LogLevelDataError("RewardedAd \"" + gameObject().name() +
                            "\": no SaveManager on the same object; the buttons cannot save");
 }
 
 void RewardedAd::ShowAd() {
+  // Without a network or with ads off the manager would quietly do nothing: say so instead.
+  const bool possible = TavroMonetization::MonetizationManager::Instance() &&
+                        TavroMonetization::MonetizationManager::CheckInternetConnection() &&
+                        TavroMonetization::Config::AppCoreData::IsAdsShow();
+  if (notice) notice->SetActive(!possible);
+  if (!possible) return;
   // The close may come from the ad network's thread: the reward touches the save file and the
   // scene, so it runs on the main thread.
   eng::Ref<RewardedAd> self = eng::MakeRef(this);

@@ -110,6 +110,11 @@ void RemapPage::TakeKey(Key key) {
       Say("PRESS A KEY ON THE KEYBOARD");
     return;
   }
+  if (Action stranded = Bindings::StrandedBy(action_, slot_, key); stranded != Action::Count) {
+    // Every action keeps a key: this one would leave the other with none.
+    Say(Label(key) + " IS " + Title(stranded) + "'S ONLY KEY");
+    return;
+  }
   Bindings::Change change = Bindings::Set(action_, slot_, key);
   std::string text = Title(action_) + ": " + Label(key);
   if (change.movedFrom != Action::Count && change.movedFrom != action_)

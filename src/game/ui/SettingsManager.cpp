@@ -33,6 +33,7 @@ void Place(eng::RectTransform* button, eng::Vec2 p) {
 void PlaceStored(eng::RectTransform* button, LayoutKeys keys) {
   eng::Preferences& prefs = eng::Prefs();
   Place(button, {prefs.GetFloat(keys.x, 0), prefs.GetFloat(keys.y, 0)});
+  if (button) ButtonPosition::KeepOnScreen(*button, {0, 0});
 }
 
 void StorePlace(const eng::RectTransform* button, LayoutKeys keys) {

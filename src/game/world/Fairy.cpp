@@ -4,8 +4,29 @@
 
 #include "engine/core/World.h"
 #include "game/core/PlayerController.h"
+#include "game/ui/SoundManager.h"
 
 namespace game {
+namespace {
+
+// The level music may sit on the manager's object or, as the stage templates have it, on its
+// children "Intro" and "Theme".
+void MusicSources(eng::GameObject& o, std::vector<eng::AudioSource*>& out) {
+  o.GetAll(out);
+  for (auto* child : o.children())
+    MusicSources(*child, out);
+}
+
+// The piece the music starts again with: the manager's intro, else the first source found.
+eng::AudioSource* FirstMusicSource(eng::GameObject& o) {
+  if (auto* manager = o.Get<SoundManager>(); manager && manager->introSource)
+    return manager->introSource.get();
+  std::vector<eng::AudioSource*> sources;
+  MusicSources(o, sources);
+  return sources.empty() ? nullptr : sources.front();
+}
+
+}  // namespace
 
 void Fairy::Fields(eng::FieldTable<Fairy>&) {}
 
@@ -25,7 +46,7 @@ void Fairy::Start() {
   soundManager = eng::MakeRef(self.world().FindByName("SoundManager"));
   if (soundManager) {
     std::vector<eng::AudioSource*> sources;
-    soundManager->GetAll(sources);
+    MusicSources(*soundManager, sources);
     for (auto* source : sources)
       source->setEnabled(false);
   }
@@ -56,7 +77,7 @@ eng::Sequence Fairy::Duration() {
   eng::GameObject& self = gameObject();
   if (auto* own = self.Get<eng::AudioSource>()) own->setEnabled(false);
   if (soundManager && self.world().FindByName("SoundManager"))
-    if (auto* music = soundManager->Get<eng::AudioSource>()) music->setEnabled(true);
+    if (auto* music = FirstMusicSource(*soundManager)) music->setEnabled(true);
 }
 
 }  // namespace game

@@ -62,6 +62,7 @@ void MovingPlatform::Fields(eng::FieldTable<MovingPlatform>& t) {
 
 void MovingPlatform::Start() {
   RaycastController::Start();
+  easeAmount = eng::LimitLevelData(*this, "easeAmount", easeAmount, 0.0f, kMaxEase);
   if (collider) bounds = collider->bounds();
   const eng::Vec2 at = gameObject().position();
   globalWaypoints.resize(localWaypoints.size());
@@ -82,7 +83,12 @@ void MovingPlatform::Update() {
   UpdateRaycastOrigins();
   if (canMove) {
     velocity = CalculatePlatformMovement();
-    if (destroyable) gameObject().world().Destroy(&gameObject(), destroyTime);
+    // The first moving frame sets the time; asking again every frame would change nothing but
+    // pile up requests.
+    if (destroyable && !destroyRequested_) {
+      gameObject().world().Destroy(&gameObject(), destroyTime);
+      destroyRequested_ = true;
+    }
   } else if (StartRayHit()) {
     canMove = true;
   }
@@ -111,10 +117,14 @@ void MovingPlatform::ForceRays() {
 }
 
 float MovingPlatform::Ease(float x) const {
-  // Below 0 the curve would divide infinities; 0 is the straight line.
+  // 0 is the straight line; below it the curve would divide infinities.
   const float a = std::max(easeAmount, 0.0f) + 1;
   const float p = std::pow(x, a);
-  return p / (p + std::pow(1 - x, a));
+  const float q = std::pow(1 - x, a);
+  if (p + q > 0) return p / (p + q);
+  // Both powers underflowed (a steep curve near the middle): the same curve, as a ratio.
+  if (!(x > 0)) return 0;
+  return 1 / (1 + std::pow((1 - x) / x, a));
 }
 
 Vec3 MovingPlatform::CalculatePlatformMovement() {

@@ -53,6 +53,8 @@ class MovingPlatform : public RaycastController {
 
   // A one-way platform gives up its vertical rays while the player's feet are below its top.
   static constexpr int kOneWayRays = 16;
+  // Past this the curve is a jump from one waypoint to the next.
+  static constexpr float kMaxEase = 20;
   // Start rays lie this far above the top, so the player's feet cross them.
   static constexpr float kRayLift = 0.02f;
 
@@ -78,6 +80,7 @@ class MovingPlatform : public RaycastController {
   int fromWaypointIndex = 0;
   float percentBetweenWaypoints = 0;
   double nextMoveTime = 0;
+  bool destroyRequested_ = false;  // a destroyable platform's end is set
   Vec3 velocity;
   std::uint32_t playerMask = 0;
   std::vector<PassengerMovement> passengerMovement;

@@ -1,5 +1,7 @@
 #include "game/world/PlatformCreator.h"
 
+#include <limits>
+
 #include "engine/core/FieldCodecs.h"
 
 namespace game {
@@ -11,6 +13,8 @@ void PlatformCreator::Fields(eng::FieldTable<PlatformCreator>& t) {
 
 void PlatformCreator::Start() {
   isCreated = false;
+  // A platform every frame would pile them up on each other.
+  delay = eng::LimitLevelData(*this, "delay", delay, kMinDelay, std::numeric_limits<float>::max());
   if (platformTemplate.empty())
     eng::LogLevelDataError("\"" + gameObject().name() +
                            "\": PlatformCreator.platformTemplate is not set; nothing is made");

@@ -9,7 +9,8 @@ namespace game {
 
 class PlatformCreator : public eng::Behaviour {
  public:
-  float delay = 2;                    // level data: seconds between two platforms
+  float delay = 2;  // level data: seconds between two platforms
+  static constexpr float kMinDelay = 0.1f;
   eng::TemplateRef platformTemplate;  // level data
 
   static void Fields(eng::FieldTable<PlatformCreator>& t);
