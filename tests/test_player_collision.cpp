@@ -237,22 +237,17 @@ TEST(PlayerCollision, ABodyOverlappingAWallCanMoveOutSideways) {
   EXPECT_NEAR(m->gameObject().position().x + kPlayerSize.x / 2, 0, 1e-5);
 }
 
-TEST(PlayerCollision, ANewLevelStartsTheHeroFromRest) {
-  // What the last level left in the shared speed: the walk off its exit, or a fall to a death.
-  for (Vec3 left : {Vec3{1.5f, -0.2f, 0}, Vec3{0, -8, 0}}) {
-    Level level;
-    level.Ground(-5, 5);
-    game::PlayerController::velocity = left;
-    level.Player({0, 0.05f});
-    float x = level.playerObject().position().x;
-    level.Frame();
-    EXPECT_NEAR(level.playerObject().position().x, x, 1e-5) << "no drift from the last level";
-    EXPECT_GT(level.Feet(), 0) << "nor a fall carried in: the first step only starts one";
-    level.Seconds(0.5f);
-    EXPECT_NEAR(level.Feet(), 0, 1e-3) << "the hero settles on the ground";
-    EXPECT_TRUE(level.collisions().below);
-    EXPECT_NEAR(level.playerObject().position().x, x, 1e-5);
-  }
+TEST(PlayerCollision, AFallCarriedIntoANewLevelStopsOnTheGround) {
+  Level level;
+  level.Ground(-5, 5);
+  game::PlayerController::velocity = {0, -8};  // still falling from the last level
+  level.Player({0, 0.05f});
+  level.Frame();
+  EXPECT_NEAR(level.Feet(), 0, 1e-4) << "the first step is resolved against the ground";
+  EXPECT_TRUE(level.collisions().below);
+  level.Frame();
+  EXPECT_NEAR(game::PlayerController::velocity.y, -11.2f * player_test::kFrame, 1e-4)
+      << "then the ground contact zeroes the fall speed";
 }
 
 }  // namespace

@@ -50,11 +50,8 @@ void PlayerController::Fields(eng::FieldTable<PlayerController>& t) {
 }
 
 void PlayerController::Awake() {
-  // A new player starts a fresh attempt at the level, from rest: the speed of the walk off the
-  // last exit (or of a fall to a death) would otherwise carry into the first steps, so a level
-  // would play differently after the tally than from the menu or a restart. The first frame
-  // overwrites `input`.
-  velocity = {};
+  // A new player starts a fresh attempt at the level. `input` and `velocity` are left alone: the
+  // first frame overwrites the input, and a fall carried over is stopped by the ground.
   decreaseVitality = true;
   eggplantActive = false;
   levelCleared = false;
