@@ -255,6 +255,17 @@ def assemble(game, do_fix):
             events, end = read_events(source)
             rows = play_level(game, level, source, end + AFTER, state, os.path.join(work, "l"))
             bad = trouble(rows, level, offset)
+            own = os.path.join(LEVEL_REPLAYS, level + ".txt")
+            if bad is not None and do_fix and source != own and os.path.exists(own):
+                # An override made for an older layout or state: search again from the level's
+                # own replay.
+                print(f"{level}: {os.path.relpath(source, REPO)} no longer finishes the level "
+                      f"({bad[1]}); dropped, searching again from {os.path.relpath(own, REPO)}")
+                os.remove(source)
+                source = own
+                events, end = read_events(source)
+                rows = play_level(game, level, source, end + AFTER, state, os.path.join(work, "l"))
+                bad = trouble(rows, level, offset)
             if bad is not None and do_fix and level.endswith("-4"):
                 print(f"{level}: {os.path.relpath(source, REPO)} does not finish from the state "
                       f"the whole game brings: {bad[1]}")
