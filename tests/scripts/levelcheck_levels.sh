@@ -11,7 +11,7 @@ if [[ ! -x "$checker" ]]; then
 fi
 # Levels made before the density standard, checked without it until they are reworked: take a
 # level off this list once `levelcheck` passes it. New levels never go on it.
-not_yet_dense=" 2-1 2-2 2-3 2-4 "
+not_yet_dense=" "
 levels=()
 older=()
 for f in "$root"/assets/levels/*.tmj; do

@@ -163,7 +163,7 @@ def failure(rows, level_scene, start, quiet):
             return True, None
         p = r.get("player")
         if not p or r["scene"] != level_scene or r["frame"] < start:
-            last_x, still_since = None, r["frame"]  # the bonus stage, or the prefix
+            last_x, still_since, last_v = None, r["frame"], None  # the bonus stage, or the prefix
             continue
         if r["run"].get("isDead"):
             if r["run"].get("vitalityCount", 1) <= 0 and last_v is not None and last_v <= 1:

@@ -21,7 +21,9 @@ KINDS = [
                  ("Snake", "enemies/Snake"), ("Coyote", "enemies/Coyote")]),
     ("Bosses", [("Boss %d" % n, "enemies/Boss%d" % n) for n in range(1, 7)]),
     ("World objects", [("Egg", "world/Egg"), ("Egg spawn (hidden egg)", "world/EggSpawn"),
-                       ("Flower", "world/Flower"), ("Key", "world/Key"), ("Ring", "world/Ring"),
+                       ("Flower (placed or in an egg)", "world/Flower|egg:theFlower"),
+                       ("Key (placed or in an egg)", "world/Key|egg:theKey"),
+                       ("Ring (placed or in an egg)", "world/Ring|egg:theRing"),
                        ("Extra life", "world/ExtraLife"), ("Pot", "world/Pot"),
                        ("Pot rock", "world/PotRock"), ("Moving platform", "world/MovingPlatform"),
                        ("Platform creator", "world/PlatformCreator"), ("Icicle", "world/Icicle"),
@@ -30,7 +32,7 @@ KINDS = [
                        ("Water", "world/WaterSplash"), ("Red flame", "items/RedFlame"),
                        ("Rock", "items/Rock"), ("Hammer pick-up", "items/HammerPickup"),
                        ("Fireball pick-up", "items/FireballPickup"),
-                       ("Skateboard pick-up", "items/SkateboardPickup"),
+                       ("Skateboard (placed or in an egg)", "items/SkateboardPickup|egg:skateboard"),
                        ("Timed or key bonus entrance", "flow/BonusEntrance")]),
 ]
 EGG_CONTENTS = ["projectile", "skateboard", "theFairy", "bottle", "theRing", "theFlower", "theKey",
@@ -76,7 +78,10 @@ def main():
     rows = []
     for group, kinds in KINDS:
         for label, cls in kinds:
-            rows.append((group, label, found.get(cls, set())))
+            where = set()
+            for alternative in cls.split("|"):
+                where |= found.get(alternative, set())
+            rows.append((group, label, where))
     for label, flag in PLATFORM_FLAGS:
         rows.append(("World objects", label, found.get("flag:" + flag, set())))
     for flag in EGG_CONTENTS:

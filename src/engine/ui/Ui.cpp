@@ -127,6 +127,7 @@ void Button::Fields(FieldTable<Button>& t) {
   t.Field("navigable", &Button::navigable);
   t.Field("cancel", &Button::cancel);
   t.Field("pressedSprite", &Button::pressedSprite);
+  t.Field("slide", &Button::slide);
   t.Field("onPointerDown", &Button::onPointerDown);
   t.Field("onPointerUp", &Button::onPointerUp);
   t.Field("onClick", &Button::onClick);
@@ -262,15 +263,21 @@ void UiSystem::ProcessInput(const InputState& input) {
     if (p.pressed) {
       focusVisible_ = false;
       if (GameObject* o = HitTest(ui)) {
-        captures_.push_back({p.id, MakeRef(o)});
-        if (auto* b = o->Get<Button>(); b && b->isActiveAndEnabled()) b->Press(p.id);
+        auto* b = o->Get<Button>();
+        captures_.push_back({p.id, MakeRef(o), ui, b && b->slide});
+        if (b && b->isActiveAndEnabled()) b->Press(p.id);
         if (auto* s = o->Get<Slider>()) s->DragTo(ui);
         for (auto& comp : o->components())
           if (auto* h = dynamic_cast<PointerHandler*>(comp.get())) h->OnPointerDown(ui);
+      } else {
+        // Down beside every button: a finger that then slides onto a d-pad button presses it.
+        captures_.push_back({p.id, {}, ui, true});
       }
     }
     for (auto& cap : captures_) {
       if (cap.pointer != p.id) continue;
+      if (cap.slides && !p.pressed && !p.released && (cap.at.x != ui.x || cap.at.y != ui.y))
+        Slide(cap, ui);
       GameObject* o = cap.object.get();
       if (!o) continue;
       if (!p.pressed && !p.released) {
@@ -297,6 +304,21 @@ void UiSystem::ProcessInput(const InputState& input) {
   });
   Navigate(input);
   Cancel(input);
+}
+
+void UiSystem::Slide(Capture& cap, Vec2 ui) {
+  cap.at = ui;
+  GameObject* now = cap.object.get();
+  GameObject* hit = HitTest(ui);
+  if (hit == now) return;
+  Button* next = hit ? hit->Get<Button>() : nullptr;
+  // Another finger's button stays that finger's; this one then holds nothing until it moves on.
+  if (next && (!next->slide || !next->isActiveAndEnabled() || next->pressed())) next = nullptr;
+  if (!next && !now) return;
+  if (now)
+    if (auto* b = now->Get<Button>(); b && b->pointer_ == cap.pointer) b->Release(false);
+  cap.object = next ? MakeRef(hit) : Ref<GameObject>();
+  if (next) next->Press(cap.pointer);
 }
 
 // ---------------------------------------------------------------- keyboard and gamepad focus

@@ -111,6 +111,9 @@ class Button : public Component {
   bool navigable = true;  // false: the keyboard focus passes it by (the touch buttons in play)
   bool cancel = false;    // Escape, the back key or the pad's B click it (a dialog's "no")
   const Sprite* pressedSprite = nullptr;
+  // A held finger slides between buttons that have this: moving onto one presses it (and lets go
+  // of the one it leaves); moving off onto no such button lets go. A d-pad's behaviour.
+  bool slide = false;
   std::vector<UiHandler> onPointerDown;
   std::vector<UiHandler> onPointerUp;
   std::vector<UiHandler> onClick;
@@ -188,8 +191,12 @@ class UiSystem : public WorldSystem {
  private:
   struct Capture {
     int pointer;
-    Ref<GameObject> object;
+    Ref<GameObject> object;  // empty: a finger held on nothing, which may slide onto a button
+    Vec2 at;                 // UI position at the last look, so a finger at rest costs nothing
+    bool slides = false;     // went down on a sliding button or on nothing
   };
+  // A held finger that moved: hands its press to the sliding button now under it, if any.
+  void Slide(Capture& cap, Vec2 ui);
   void Collect(GameObject* o, std::vector<GameObject*>& out) const;
   // The pointer id a confirmed button is pressed with: no finger or mouse has it.
   static constexpr int kFocusPointer = 99;

@@ -9,6 +9,7 @@
 #include "engine/render/AnimatorController.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Ui.h"
+#include "game/core/PlayerController.h"
 #include "game/core/Projectile.h"
 #include "game/core/RunState.h"
 #include "game/enemies/EnemyTrace.h"
@@ -167,6 +168,12 @@ void TraceAnimator(const eng::World& world, nlohmann::json& line) {
   a["stateTime"] = state->StateTime();
   a["frame"] = state->CurrentFrameName();
   a["speed"] = anim->speed();
+  // The death states open with lit frames, named so, between the pose.
+  a["flash"] = state->CurrentFrameName().ends_with("_flash");
+  const auto* hero = player->Get<PlayerController>();
+  a["blinking"] = hero && hero->isBlinking();
+  a["blinkLeft"] = hero ? hero->blinkSecondsLeft() : 0.0f;
+  a["drawn"] = !hero || hero->isDrawn();
   nlohmann::json& params = a["parameters"];
   params = nlohmann::json::object();
   for (const eng::AnimatorParameter& p : state->Controller().Parameters())
@@ -204,6 +211,7 @@ void TraceUi(const eng::World&, nlohmann::json& line) {
         buttons.push_back({{"path", PathOf(*o)},
                            {"interactable", b->interactable},
                            {"alpha", alpha},
+                           {"pressed", b->pressed()},
                            {"position", Pair(centre)}});
       }
     }

@@ -69,6 +69,7 @@ void PlayerController::Start() {
   source = self.Get<eng::AudioSource>();
   collider = self.Get<eng::BoxCollider>();
   anim = self.Get<eng::Animator>();
+  sprite = self.Get<eng::SpriteRenderer>();
   controller = self.Get<Controller2D>();
   auto missing = [&](const char* what) {
     eng::LogLevelDataError("player \"" + self.name() + "\": PlayerController needs " + what +
@@ -109,6 +110,7 @@ void PlayerController::Update() {
   ShootSettings();
   VitalitySettings();
   LifeSettings();
+  Blink();
 }
 
 // ---------------------------------------------------------------- movement step
@@ -268,6 +270,23 @@ void PlayerController::LifeSettings() {
   }
 }
 
+void PlayerController::Blink() {
+  if (blinkLeft <= 0) return;
+  blinkLeft -= eng::Time::deltaTime();
+  // Frame steps land exactly on the half cycles; the allowance makes them fall the same way on
+  // every run, whatever the rounding.
+  constexpr float kSlack = 1e-4f;
+  if (blinkLeft <= kSlack || isDead) {
+    blinkLeft = 0;
+    blinkHidden = false;
+  } else {
+    // Shown first, so the knock-back opens on the recoil pose.
+    const float elapsed = kBlinkSeconds - blinkLeft + kSlack;
+    blinkHidden = int(elapsed / (kBlinkPeriod / 2)) % 2 == 1;
+  }
+  if (sprite) sprite->color.a = blinkHidden ? 0.0f : 1.0f;
+}
+
 // ---------------------------------------------------------------- contacts and sequences
 
 void PlayerController::OnTriggerEnter(eng::Collider& other) {
@@ -391,6 +410,7 @@ void PlayerController::Tackle() {
   vitalityCount -= FoodValues::kTackleCost;
   velocity = {facing(), 3, 0};  // a hop in the facing direction
   StartSequence("TackleDelay", TackleDelay());
+  blinkLeft = kBlinkSeconds;
 }
 
 void PlayerController::Die(std::string_view trigger, bool costsLife) {
@@ -401,6 +421,10 @@ void PlayerController::Die(std::string_view trigger, bool costsLife) {
   velocity.x = 0;
   StartSequence("DeathJump", DeathJump());
   if (anim) anim->SetTrigger(trigger);
+  // The death pose and its flash show whole, never half hidden by a blink.
+  blinkLeft = 0;
+  blinkHidden = false;
+  if (sprite) sprite->color.a = 1;
   // Out of the level: no more contacts, and rays that hit nothing.
   if (collider) collider->setEnabled(false);
   if (controller) controller->collisionMask.value = 0;

@@ -74,6 +74,14 @@ class PlayerController : public eng::Behaviour {
   bool readyToShoot() const { return canShoot; }
   bool isShooting() const { return shooting; }
   bool isTackled() const { return tackled; }
+  // After a tackle the hero blinks for kBlinkSeconds: drawn and hidden in turn, kBlinkPeriod a
+  // cycle. Only the drawing changes; contacts go on as before.
+  static constexpr float kBlinkSeconds = 1.0f;
+  static constexpr float kBlinkPeriod = 0.1f;
+  bool isBlinking() const { return blinkLeft > 0; }
+  float blinkSecondsLeft() const { return blinkLeft; }
+  // False in the hidden half of a blink.
+  bool isDrawn() const { return !blinkHidden; }
   // +1 facing right, −1 facing left (a scale x of 0 counts as right).
   float facing() const;
 
@@ -93,6 +101,8 @@ class PlayerController : public eng::Behaviour {
   // The vitality meter and the extra-life rule.
   void VitalitySettings();
   void LifeSettings();
+  // The blink after a tackle, on the sprite's alpha.
+  void Blink();
 
   void SetJumpParameters(float height, float timeToApex);
   void Face(float direction);
@@ -127,6 +137,9 @@ class PlayerController : public eng::Behaviour {
   int projectileCount = 0;
   eng::BoxCollider* collider = nullptr;
   eng::AudioSource* source = nullptr;
+  eng::SpriteRenderer* sprite = nullptr;
+  float blinkLeft = 0;
+  bool blinkHidden = false;
   float vitalityDuration = 3;
   ExtraLifeRule extraLife;
 };

@@ -1,0 +1,179 @@
+// How a tackle and a death look, from the outside: a player in a small level, read back through
+// the frame trace's animator group and the hero's sprite. A tackle shows the recoil pose and about
+// a second of blinking; a death opens on lit flash frames, then holds its own pose.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "game/core/FrameTrace.h"
+#include "test_vitality_level.h"
+
+namespace {
+
+using game::PlayerController;
+using nlohmann::json;
+using vitality_test::Level;
+
+json Animator(Level& level) {
+  json line;
+  game::TraceAnimator(level.world(), line);
+  return line["animator"];
+}
+
+float Alpha(Level& level) {
+  return level.playerObject().Get<eng::SpriteRenderer>()->color.a;
+}
+
+struct Look {
+  std::string state, frame;
+  bool flash, blinking, drawn;
+  float alpha;
+};
+
+// Frame by frame from the contact's frame on.
+std::vector<Look> Record(Level& level, int frames) {
+  std::vector<Look> looks;
+  for (int i = 0; i < frames; ++i) {
+    level.Frame();
+    const json a = Animator(level);
+    looks.push_back({a["state"], a["frame"], a["flash"], a["blinking"], a["drawn"], Alpha(level)});
+  }
+  return looks;
+}
+
+TEST(PlayerHurtLook, ATackleRecoilsAndBlinksForASecondWithoutChangingTheRun) {
+  Level level;
+  level.Ground(-5, 20);
+  level.Player({0, 0});
+  level.Frames(2);
+  PlayerController::lifeCount = 3;
+  const eng::Vec2 at = level.playerObject().position();
+  ASSERT_TRUE(level.Spawn("items/Rock", {at.x + 0.05f, at.y}));
+  const std::vector<Look> looks = Record(level, 90);
+
+  ASSERT_TRUE(level.player->isTackled() || looks[0].state == "Tackled");
+  EXPECT_EQ(looks[0].state, "Tackled") << "the recoil pose shows at once";
+  EXPECT_EQ(looks[0].frame, "hero/tackled");
+  EXPECT_TRUE(looks[0].drawn) << "the blink opens on the recoil, drawn";
+
+  int blinking = 0, hiddenFrames = 0, hiddenRuns = 0;
+  for (std::size_t i = 0; i < looks.size(); ++i) {
+    const Look& l = looks[i];
+    EXPECT_FALSE(l.flash) << "no death flash in a tackle, frame " << i;
+    EXPECT_EQ(l.alpha, l.drawn ? 1.0f : 0.0f) << "the sprite follows the trace, frame " << i;
+    if (!l.drawn) {
+      EXPECT_TRUE(l.blinking) << "hidden only while blinking, frame " << i;
+      ++hiddenFrames;
+      if (i == 0 || looks[i - 1].drawn) ++hiddenRuns;
+    }
+    if (l.blinking) {
+      EXPECT_EQ(blinking, int(i)) << "one unbroken blink from the hit";
+      ++blinking;
+    }
+  }
+  // 1 s at 60 frames a second, hidden in the second half of each 0.1 s cycle.
+  EXPECT_EQ(blinking, 59);
+  EXPECT_EQ(hiddenRuns, 10);
+  EXPECT_EQ(hiddenFrames, 30);
+  EXPECT_TRUE(looks.back().drawn);
+  EXPECT_EQ(looks.back().alpha, 1.0f);
+  EXPECT_EQ(looks.back().state, "Idle") << "the knock-back has landed long before";
+  // The blink outlasts the knock-back: after landing the hero still blinks.
+  int landed = 0;
+  while (landed < int(looks.size()) && looks[landed].state == "Tackled")
+    ++landed;
+  EXPECT_LT(landed, 40);
+  EXPECT_TRUE(looks[landed].blinking);
+  EXPECT_FALSE(PlayerController::isDead);
+  EXPECT_EQ(PlayerController::lifeCount, 3);
+}
+
+struct DeathCase {
+  const char* name;
+  const char* templ;   // spawned over the player; nullptr: an enemy known by `rename`
+  const char* rename;  // nullptr keeps the template's name
+  const char* state;
+  const char* flashFrame;
+  const char* pose;
+};
+
+class PlayerDeathLook : public ::testing::TestWithParam<DeathCase> {};
+
+TEST_P(PlayerDeathLook, FlashesThenHoldsItsOwnPose) {
+  const DeathCase& c = GetParam();
+  Level level;
+  level.Ground(-5, 20);
+  level.Player({0, 0});
+  level.Frames(2);
+  PlayerController::lifeCount = 3;
+  const eng::Vec2 at = level.playerObject().position();
+  eng::GameObject* enemy = c.templ ? level.Spawn(c.templ, {at.x + 0.05f, at.y})
+                                   : level.NamedEnemy(c.rename, {at.x + 0.05f, at.y});
+  ASSERT_TRUE(enemy);
+  if (c.templ && c.rename) enemy->setName(c.rename);
+  const std::vector<Look> looks = Record(level, 40);
+  ASSERT_TRUE(PlayerController::isDead);
+
+  const std::string flash = std::string("hero/") + c.flashFrame;
+  const std::string pose = std::string("hero/") + c.pose;
+  // Flash, pose, flash, pose at 12 frames a second (5 frames each at 60), then the pose held.
+  for (std::size_t i = 0; i < looks.size(); ++i) {
+    const Look& l = looks[i];
+    EXPECT_EQ(l.state, c.state) << "frame " << i;
+    const bool lit = i < 5 || (i >= 10 && i < 15);
+    EXPECT_EQ(l.frame, lit ? flash : pose) << "frame " << i;
+    EXPECT_EQ(l.flash, lit) << "frame " << i;
+    EXPECT_FALSE(l.blinking) << "a death never blinks, frame " << i;
+    EXPECT_TRUE(l.drawn);
+    EXPECT_EQ(l.alpha, 1.0f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PlayerDeathLook,
+                         ::testing::Values(DeathCase{"enemy", "items/Enemy", nullptr, "Death",
+                                                     "death_flash", "death"},
+                                           DeathCase{"flame", "items/RedFlame", nullptr, "RedDeath",
+                                                     "death_flash", "reddeath"},
+                                           DeathCase{"icicle", nullptr, "Icicle", "BlueDeath",
+                                                     "bluedeath_flash", "bluedeath"}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(PlayerHurtLook, ADeathInTheMiddleOfABlinkShowsWhole) {
+  Level level;
+  level.Ground(-5, 20);
+  level.Player({0, 0});
+  level.Frames(2);
+  const eng::Vec2 at = level.playerObject().position();
+  ASSERT_TRUE(level.Spawn("items/Rock", {at.x + 0.05f, at.y}));
+  // Into a hidden half of the blink, then a deadly touch.
+  std::vector<Look> looks = Record(level, 4);
+  ASSERT_FALSE(looks.back().drawn);
+  ASSERT_EQ(Alpha(level), 0.0f);
+  const eng::Vec2 now = level.playerObject().position();
+  ASSERT_TRUE(level.Spawn("items/Enemy", {now.x, now.y}));
+  for (int i = 0; i < 3 && !PlayerController::isDead; ++i)
+    level.Frame();
+  ASSERT_TRUE(PlayerController::isDead);
+  const json a = Animator(level);
+  EXPECT_EQ(a["state"], "Death") << "the death shows in its own frame";
+  EXPECT_FALSE(a["blinking"]);
+  EXPECT_TRUE(a["drawn"]);
+  EXPECT_EQ(Alpha(level), 1.0f) << "the hidden half of the blink ends with the death";
+}
+
+TEST(PlayerHurtLook, ASkateHopOverAnEnemyDoesNotBlink) {
+  Level level;
+  level.Ground(-5, 20);
+  level.Player({0, 0});
+  level.Frames(2);
+  PlayerController::skating = true;
+  const eng::Vec2 at = level.playerObject().position();
+  ASSERT_TRUE(level.Spawn("items/Enemy", {at.x + 0.05f, at.y}));
+  for (const Look& l : Record(level, 30)) {
+    EXPECT_FALSE(l.blinking);
+    EXPECT_TRUE(l.drawn);
+  }
+  EXPECT_FALSE(PlayerController::isDead);
+}
+
+}  // namespace
