@@ -150,6 +150,7 @@ def fix_prefix(events, before, path):
 def fix(game, level, events, at, state, out):
     """Searches a replay of `level` from `state`, keeping the level's own replay up to shortly
     before frame `at`."""
+    os.makedirs(WHOLE, exist_ok=True)
     with tempfile.TemporaryDirectory() as work:
         prefix = os.path.join(work, "prefix.txt")
         fix_prefix(events, max(0, at - 90), prefix)
@@ -190,6 +191,7 @@ def fight(stop, taps, gap):
 def fight_fix(game, level, events, state, out, work):
     """Searches a boss fight from `state`: the level's replay up to where its walk stops, then
     the stop moved and the throws made from jumps, until the head falls with the hero alive."""
+    os.makedirs(WHOLE, exist_ok=True)
     stops = [f for f, w in events if w == "up Right"]
     if not stops:
         return False
