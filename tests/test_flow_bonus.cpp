@@ -140,6 +140,7 @@ TEST_F(Bonus, TheBonusStageReturnsToTheEntrancesCheckpointWithItsPoints) {
       << "the view climbs with the hero, who stays in its lower part";
   // Off the lift, beyond the ledges: a fall out of the bottom of the view, which stays where it is.
   Find("Player")->setPosition({2.6f, cameraY - 1.0f});
+  game::Ring::ringCount = 2;  // rings taken on the way up count on in the level
   int framesToFall = 0;
   while (Saved().score == 1000 && framesToFall < 120) {
     Frames(1);
@@ -155,7 +156,7 @@ TEST_F(Bonus, TheBonusStageReturnsToTheEntrancesCheckpointWithItsPoints) {
   EXPECT_EQ(Find("Player")->position(), Find("Starts/Start2")->position())
       << "checkpoint 3 is the third start slot";
   EXPECT_EQ(P::score, bonusScore);
-  EXPECT_EQ(Saved(), (GameData{1, 3, 2, bonusScore, 3, 0, 0, 0}));
+  EXPECT_EQ(Saved(), (GameData{1, 3, 2, bonusScore, 3, 0, 0, 2}));
 }
 
 // A bonus stage built in a few lines, to hold the player and the camera where a case needs them.

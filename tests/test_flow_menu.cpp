@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/platform/Log.h"
+#include "game/core/PlayerController.h"
 #include "game/ui/Entry.h"
 #include "monetization/GAManager.h"
 #include "test_flow_fixture.h"
@@ -38,8 +39,11 @@ TEST_F(FlowMenu, FirstLaunchNewGameGoesThroughTheIntroToTheFirstLevel) {
 TEST_F(FlowMenu, TheIntroNamesTheLevelByStageAndLevel) {
   Save({12, 3, 0, 150, 0, 0, 0, 0});
   runtime.assets().AddScene("12-3", flow_test::kStandInLevel);
+  game::PlayerController::velocity = {1.5f, -0.2f, 0};  // the walk off the last exit
   Start("SceneLoader");
   Frames(1);
+  EXPECT_EQ(game::PlayerController::velocity.x, 0) << "the next level starts from rest";
+  EXPECT_EQ(game::PlayerController::velocity.y, 0);
   EXPECT_EQ(TextOf("Canvas/Score/Value"), "150");
   EXPECT_EQ(TextOf("Canvas/Lives/Spare"), "0");
   EXPECT_EQ(TextOf("Canvas/Lives/Tries"), "1");

@@ -7,6 +7,7 @@
 #include "game/core/Controls.h"
 #include "game/core/Projectile.h"
 #include "game/flow/SaveData.h"
+#include "game/world/Ring.h"
 #include "test_vitality_level.h"
 
 namespace {
@@ -19,19 +20,22 @@ eng::GameObject* FirstProjectile(Level& level) {
   return level.world().FindWithTag("Projectile");
 }
 
-TEST(WeaponsStart, TheLevelBeginsWithTheSavedWeapon) {
+TEST(WeaponsStart, TheLevelBeginsWithTheSavedWeaponAndRings) {
   for (int saved : {-1, 0, 1, 2}) {
     Level level;
     if (saved >= 0) {
       game::GameData record;
       record.projectileNo = saved;
+      record.ringCount = saved + 1;
       ASSERT_TRUE(game::SaveData::SaveGame(record));
     }
     PlayerController::projectileNo = 1;  // what a previous level left
+    game::Ring::ringCount = 4;
     level.Ground(-5, 20);
     level.Player({0, 0});
     level.Frame();
     EXPECT_EQ(PlayerController::projectileNo, saved < 0 ? 0 : saved) << "saved " << saved;
+    EXPECT_EQ(game::Ring::ringCount, saved < 0 ? 0 : saved + 1) << "saved " << saved;
   }
 }
 

@@ -21,6 +21,10 @@ Options, so that a replay plays as a player would:
   --back X:TO        on reaching x >= X, walk left until x <= TO, then right again: to fetch a
                      key or a pot behind. The way back is walked, not jumped.
   --hold X:KEY:N     on reaching x >= X, let go of Right and hold KEY for N frames (Up, Down, ...).
+  --save F=N,...     start from a save holding these fields instead of a new game's (stageNo,
+                     levelNo, lifeCount, score, checkPoint, potCollected, projectileNo,
+                     ringCount; the others as a new game's): to play a level with the lives,
+                     score and weapon the whole game brings (tools/levelgen/make_wholegame.py).
   --throw            tap F (throw) when a weapon is held and a live enemy that has woken is
                      ahead of the hero, within 3 units and about its height; and where the hero
                      died beside an enemy while holding a weapon, first retry with a throw there
@@ -110,8 +114,9 @@ def write_replay(path, prefix, start, held, actions, jumps, throws, end):
         out.write("\n".join(lines) + "\n")
 
 
-def seed_save(data, level):
-    """A new game's save that names the level, as the playthrough check starts each level."""
+def seed_save(data, level, values=None):
+    """A new game's save that names the level, as the playthrough check starts each level; or
+    one holding `values` (the eight fields in the order below)."""
     m = re.fullmatch(r"(\d+)-(\d+)", level)
     if not m:
         return
@@ -120,7 +125,7 @@ def seed_save(data, level):
         return bytes([len(b)]) + b
     names = ["stageNo", "levelNo", "lifeCount", "score", "checkPoint", "potCollected",
              "projectileNo", "ringCount"]
-    values = [int(m[1]), int(m[2]), 2, 0, 0, 0, 0, 0]
+    values = values or [int(m[1]), int(m[2]), 2, 0, 0, 0, 0, 0]
     blob = (b"\x00" + struct.pack("<iiii", 1, -1, 1, 0)
             + b"\x0c" + struct.pack("<i", 2)
             + text("Tidelark, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null")
@@ -131,11 +136,11 @@ def seed_save(data, level):
         f.write(blob)
 
 
-def play(game, level, replay, frames, data, fields):
+def play(game, level, replay, frames, data, fields, save=None):
     trace = os.path.join(data, "trace.jsonl")
     for name in os.listdir(data):
         os.remove(os.path.join(data, name))
-    seed_save(data, os.path.splitext(os.path.basename(level))[0])
+    seed_save(data, os.path.splitext(os.path.basename(level))[0], save)
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
     subprocess.run([game, "--headless", "--frames", str(frames), "--level", level, "--input",
                     replay, "--trace", trace, "--trace-fields", fields, "--data-dir", data],
@@ -252,6 +257,22 @@ def parse_action(kind, text):
     sys.exit(f"--{kind} {text}: expected {forms[kind]}")
 
 
+SAVE_FIELDS = ["stageNo", "levelNo", "lifeCount", "score", "checkPoint", "potCollected",
+               "projectileNo", "ringCount"]
+
+
+def parse_save(text, level_name):
+    """The eight save values from "field=N,..."; the fields not named as a new game's."""
+    m = re.fullmatch(r"(\d+)-(\d+)", level_name)
+    values = dict(zip(SAVE_FIELDS, [int(m[1]), int(m[2]), 2, 0, 0, 0, 0, 0] if m else [0] * 8))
+    for item in text.split(","):
+        name, _, number = item.partition("=")
+        if name not in values or not re.fullmatch(r"-?\d+", number):
+            sys.exit(f"--save {text}: expected FIELD=N,... with fields {', '.join(SAVE_FIELDS)}")
+        values[name] = int(number)
+    return [values[n] for n in SAVE_FIELDS]
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("game")
@@ -269,7 +290,10 @@ def main():
     for kind in ("wait", "back", "hold"):
         ap.add_argument("--" + kind, action=InOrder)
     ap.add_argument("--throw", action="store_true")
+    ap.add_argument("--save")
     args = ap.parse_args()
+    save = parse_save(args.save, level_name=os.path.splitext(os.path.basename(args.level))[0]) \
+        if args.save else None
     order = args.order
 
     prefix, start, held = parse_prefix(args.prefix) if args.prefix else ([], 0, set())
@@ -294,7 +318,7 @@ def main():
     with tempfile.TemporaryDirectory() as data:
         for _ in range(400):
             write_replay(args.out, prefix, start, held, done_actions, jumps, throws, frames)
-            rows = play(args.game, args.level, args.out, frames, data, fields)
+            rows = play(args.game, args.level, args.out, frames, data, fields, save)
             quiet = [a["span"] for a in done_actions]
             done, at = failure(rows, level_scene, start, quiet)
             trouble = None if done else at

@@ -14,6 +14,7 @@
 #include "game/world/FoodValues.h"
 #include "game/world/HiddenPot.h"
 #include "game/world/Key.h"
+#include "game/world/Ring.h"
 
 namespace game {
 
@@ -89,9 +90,11 @@ void PlayerController::Start() {
   noTemplate(value50, "value50");
   noTemplate(value100, "value100");
   noTemplate(value200, "value200");
-  // A level begins with the weapon last saved (none when there is no save yet).
+  // A level begins with the weapon and the rings last saved (none when there is no save yet),
+  // so a continued game or a restart counts on from the checkpoint, as the game in play does.
   auto saved = SaveData::LoadGame();
   projectileNo = saved ? saved->projectileNo : 0;
+  Ring::ringCount = saved ? saved->ringCount : 0;
 }
 
 void PlayerController::Update() {

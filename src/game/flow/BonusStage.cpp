@@ -11,6 +11,7 @@
 #include "game/flow/SaveManager.h"
 #include "game/flow/SceneLoader.h"
 #include "game/world/Key.h"
+#include "game/world/Ring.h"
 
 namespace game {
 
@@ -73,6 +74,7 @@ void BonusStage::CheckPlayer() {
   if (player->position().y >= cam->position().y - kFallBelowCamera) return;
   if (save) {
     save->score = PlayerController::score;
+    save->ringCount = Ring::ringCount;  // the level reads them back when it starts again
     SaveData::SaveGame(*save);
   }
   StartSequence("ExitStage", ExitStage());
