@@ -271,6 +271,11 @@ TEST_F(Outro, TheHeroWalksInTheSceneRunsOnceAndTheMenuComesThirteenSecondsAfterA
   const float startX = -right - 0.5f;
   EXPECT_NEAR(hero->position().x, startX + 0.5f / 60, 1e-4) << "half a unit beyond the left edge";
   EXPECT_FALSE(Shown("Heart"));
+  EXPECT_FALSE(Shown("Story/Band/Ending"));
+  EXPECT_EQ(TextOf("Story/Band/Ending/Score/Value"), "98765") << "the final score, from the save";
+  const std::string walkLine = TextOf("Story/Band/Line");
+  EXPECT_TRUE(Shown("Story/Band/Line")) << "a story line while the hero walks in";
+  EXPECT_FALSE(walkLine.empty());
   Seconds(2);
   EXPECT_NEAR(hero->position().x, startX + 0.5f * (2 + 1 / 60.0f), 1e-3) << "0.5 units a second";
   const eng::Vec2 marker = Find("Outro/Marker")->position();
@@ -281,8 +286,9 @@ TEST_F(Outro, TheHeroWalksInTheSceneRunsOnceAndTheMenuComesThirteenSecondsAfterA
   auto* outro = Find("Outro")->Get<game::OutroManager>();
   EXPECT_EQ(outro->step(), 1) << "arrival starts the scripted scene";
   auto* mirel = Find("Mirel")->Get<eng::Animator>();
-  // The steps come every 1.5 s, then 2 s and 5 s; the heart shows at the fifth. A scene started
-  // again while the hero stands on the marker would never get past the first step.
+  // The steps come every 1.5 s, then 2 s and 5 s; the heart and the end title show at the fifth,
+  // the story line gives way to them. A scene started again while the hero stands on the marker
+  // would never get past the first step.
   struct Step {
     double at;  // seconds after the arrival
     int step;
@@ -293,6 +299,8 @@ TEST_F(Outro, TheHeroWalksInTheSceneRunsOnceAndTheMenuComesThirteenSecondsAfterA
                         {3.1, 3, "Free", false},  {4.6, 4, "Front", false},
                         {6.1, 5, "Joy", true},    {8.1, 6, "Front", true},
                         {12.9, 6, "Front", true}};
+  std::string lastLine = walkLine;
+  int lineChanges = 0;
   double now = 0;
   for (const Step& s : steps) {
     Seconds(s.at - now);
@@ -300,7 +308,15 @@ TEST_F(Outro, TheHeroWalksInTheSceneRunsOnceAndTheMenuComesThirteenSecondsAfterA
     EXPECT_EQ(outro->step(), s.step) << s.at << " s after arrival";
     EXPECT_TRUE(mirel->IsInState(s.mirelState)) << s.at << " s: companion not " << s.mirelState;
     EXPECT_EQ(Shown("Heart"), s.heart) << s.at << " s after arrival";
+    EXPECT_EQ(Shown("Story/Band/Ending"), s.heart) << s.at << " s: the end title with the heart";
+    EXPECT_EQ(Shown("Story/Band/Line"), !s.heart) << s.at << " s: the story line before it";
+    if (!s.heart && TextOf("Story/Band/Line") != lastLine) {
+      lastLine = TextOf("Story/Band/Line");
+      ++lineChanges;
+    }
   }
+  EXPECT_GE(lineChanges, 2) << "the story goes on as the scene plays";
+  EXPECT_EQ(Saved(), (GameData{0, 4, 3, 98765, 2, 1, 2, 4})) << "the ending saves nothing more";
   EXPECT_NEAR(SecondsUntilScene("Entry", 1), 0.1, 0.05) << "the menu 13 s after the arrival";
   Frames(2);
   EXPECT_FALSE(Shown("Canvas/Buttons/Continue")) << "a finished game cannot be continued";

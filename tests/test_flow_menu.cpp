@@ -6,6 +6,7 @@
 
 #include "engine/platform/Log.h"
 #include "game/ui/Entry.h"
+#include "monetization/GAManager.h"
 #include "test_flow_fixture.h"
 
 namespace {
@@ -80,6 +81,40 @@ TEST_F(FlowMenu, AMissingLevelReturnsToTheMenuWithALogLine) {
   EXPECT_TRUE(named) << "the log names the level that is missing";
   Seconds(kMenuReady);
   EXPECT_TRUE(Shown("Canvas/Buttons/NewGame")) << "the menu works after the detour";
+}
+
+// A save naming a level this game does not have (from a newer version, or a damaged file): no
+// continue that would bounce off the intro back here for ever, the save kept, and no level start
+// recorded for a level that never loads.
+TEST_F(FlowMenu, ASavedLevelThatIsNotInTheGameOffersNoContinue) {
+  const GameData saved{9, 1, 2, 12000, 3, 1, 2, 4};
+  Save(saved);
+  Start("Entry");
+  Seconds(kMenuReady);
+  EXPECT_FALSE(Shown("Canvas/Buttons/Continue"));
+  EXPECT_TRUE(Shown("Canvas/Buttons/NewGame"));
+  Seconds(5);
+  EXPECT_EQ(Scene(), "Entry") << "the menu stays";
+  EXPECT_EQ(SavedOnDisk(), saved) << "the save is kept as it is";
+
+  // Reaching the intro all the same (the tally or a restart after a death) records nothing.
+  auto* analytics = TavroMonetization::GAManager::Instance();
+  ASSERT_TRUE(analytics && analytics->queue());
+  Start("SceneLoader");
+  EXPECT_GT(SecondsUntilScene("Entry", 5), 0);
+  EXPECT_EQ(analytics->queue()->pending(), 0u) << "a level that does not load is no level start";
+  Seconds(kMenuReady);
+  EXPECT_FALSE(Shown("Canvas/Buttons/Continue")) << "and the menu does not offer it again";
+  EXPECT_EQ(SavedOnDisk(), saved);
+
+  // The same save once the level is there: continue, and the start recorded.
+  runtime.assets().AddScene("9-1", flow_test::kStandInLevel);
+  Start("Entry");
+  Seconds(kMenuReady);
+  Tap("Canvas/Buttons/Continue");
+  EXPECT_GT(SecondsUntilScene("9-1", 5), 0);
+  EXPECT_EQ(analytics->queue()->pending(), 1u);
+  EXPECT_EQ(analytics->queue()->lastProgression(), "9-1");
 }
 
 struct ContinueCase {
@@ -201,6 +236,7 @@ TEST_F(FlowMenu, FixedLevelHandlersStartThereWithTwoLives) {
 TEST_F(FlowMenu, AFixedLevelThatIsNotInTheGameKeepsTheSave) {
   std::vector<std::string> lines;
   eng::SetLogSink([&](eng::LogLevel, std::string_view line) { lines.emplace_back(line); });
+  runtime.assets().RemoveScene("5-2");  // a build without it
   const GameData saved{2, 3, 0, 7700, 1, 1, 2, 5};
   Save(saved);
   Start("Entry");

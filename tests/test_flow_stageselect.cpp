@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/TiledLevelLoader.h"
 #include "engine/platform/Preferences.h"
 #include "game/flow/LevelProgress.h"
 #include "test_flow_fixture.h"
@@ -143,7 +144,8 @@ TEST_F(FlowStageSelect, EachLevelOpensOnceReached) {
 }
 
 TEST_F(FlowStageSelect, ByTouchALevelNotInTheGameStaysLockedAndBackCloses) {
-  ServeLevels({"1-4", "6-3"});  // 5-2 is not in this game (3-1 is, among the shipped levels)
+  ServeLevels({"1-4", "6-3"});          // 3-1 is among the shipped levels
+  runtime.assets().RemoveScene("5-2");  // and 5-2 is not in this game
   Reached("6-3");
   const GameData saved{2, 1, 0, 300, 0, 0, 0, 0};
   Save(saved);
@@ -174,8 +176,43 @@ TEST_F(FlowStageSelect, ByTouchALevelNotInTheGameStaysLockedAndBackCloses) {
   EXPECT_EQ(SavedOnDisk(), (GameData{6, 3, 2, 300, 4, 0, 0, 0}));
 }
 
+// The shipped 5-2, not a stand-in: it opens once reached and starts at its fourth checkpoint
+// (start slot 3), with two spare lives and what the save held.
+TEST_F(FlowStageSelect, FiveTwoStartsAtItsFourthCheckpoint) {
+  runtime.builder().SetMapLoader(eng::BuildTiledLevel);
+  ASSERT_TRUE(runtime.world().SceneExists("5-2"));
+  Reached("5-1");
+  MenuReady();
+  Tap("Canvas/Buttons/Stages");
+  EXPECT_FALSE(Open(2)) << "5-2 is locked before it has been reached";
+  Tap(kPanel + "/Panel/Back");
+
+  Reached("5-2");
+  const GameData saved{5, 1, 0, 41200, 2, 1, 2, 3};
+  Save(saved);
+  MenuReady();
+  Tap("Canvas/Buttons/Stages");
+  ASSERT_TRUE(Open(2));
+  EXPECT_EQ(Focused(), Find(LevelButton(2))) << "the focus starts on the furthest open level";
+  Touch(LevelButton(2));
+  EXPECT_EQ(Scene(), "SceneLoader");
+  EXPECT_EQ(SavedOnDisk(), (GameData{5, 2, 2, 41200, 4, 1, 2, 3}));
+  EXPECT_NEAR(SecondsUntilScene("5-2"), 2.0, 2.5 / 60);
+  Frames(2);
+  eng::GameObject* player = runtime.world().FindWithTag("Player");
+  eng::GameObject* slot = Find("Start 3");
+  eng::GameObject* checkpoint = Find("Checkpoint 4");
+  ASSERT_TRUE(player && slot && checkpoint);
+  EXPECT_NEAR(slot->position().x, checkpoint->position().x, 0.01) << "slot 3 is checkpoint 4's";
+  EXPECT_NEAR(player->position().x, slot->position().x, 0.05) << "the hero starts at slot 3";
+  EXPECT_NEAR(player->position().y, slot->position().y, 0.1);
+  EXPECT_GT(player->position().x, Find("Start 0")->position().x + 50) << "not at the level's start";
+  EXPECT_EQ(game::PlayerController::lifeCount, 2);
+  EXPECT_EQ(game::PlayerController::score, 41200);
+}
+
 TEST_F(FlowStageSelect, ThePanelWorksByKeysAlone) {
-  ServeLevels({"1-4", "3-1", "5-2", "6-3"});
+  ServeLevels({"1-4", "3-1", "4-2", "5-2", "6-3"});
   Reached("3-1");
   const GameData saved{4, 2, 1, 5100, 3, 0, 1, 2};
   Save(saved);
@@ -222,6 +259,28 @@ TEST_F(FlowStageSelect, ThePanelWorksByKeysAlone) {
   EXPECT_EQ(Scene(), "SceneLoader");
   EXPECT_EQ(SavedOnDisk(), (GameData{1, 4, 2, 5100, 2, 0, 1, 2}));
   EXPECT_NEAR(SecondsUntilScene("1-4"), 2.0, 2.5 / 60);
+}
+
+// The shipped 6-3 from the stage select: the intro, then the level with the hero at its fourth
+// checkpoint (start slot 3), the score, pot, weapon and rings kept from the save.
+TEST_F(FlowStageSelect, TheShippedSixThreeStartsAtItsFourthCheckpoint) {
+  runtime.builder().SetMapLoader(eng::BuildTiledLevel);  // the real map, not a stand-in
+  Reached("6-3");
+  Save({2, 2, 0, 4400, 0, 0, 2, 1});
+  MenuReady();
+  Touch("Canvas/Buttons/Stages");
+  ASSERT_TRUE(Shown(kPanel));
+  ASSERT_TRUE(Open(3)) << "6-3 is in the game";
+  Touch(LevelButton(3));
+  EXPECT_EQ(Scene(), "SceneLoader");
+  EXPECT_EQ(SavedOnDisk(), (GameData{6, 3, 2, 4400, 4, 0, 2, 1}));
+  ASSERT_GT(SecondsUntilScene("6-3", 5), 0);
+  Frames(2);
+  eng::GameObject* player = runtime.world().FindByName("Player");
+  ASSERT_TRUE(player);
+  // Checkpoint 4 of 6-3 stands at x 103 (its start slot beside it), well past checkpoint 3 (79.4).
+  EXPECT_NEAR(player->position().x, 103.0, 0.5);
+  EXPECT_EQ(game::PlayerController::projectileNo, 2) << "the saved weapon";
 }
 
 }  // namespace

@@ -42,20 +42,21 @@ TEST(LevelgenBudget, DrainsAndRefills) {
   }
 }
 
-Kit TestKit() {
+Kit TestKit(const std::string& more = "") {
   Kit kit = ParseKit(
-      "tileset t.tsj\nart .\nlength 1 240\nvitality floor 1\n"
-      "template ground - tag=Ground layer=Ground\ntemplate borders - tag=Borders\n"
-      "template track - layer=SelfCollision\ntemplate icezone - tag=IceZone\n"
-      "template platform - tag=Platform\ntemplate player player/Player\n"
-      "template target player/CameraTarget player=@player\ntemplate slot0 -\ntemplate slot1 -\n"
-      "template checkpoint flow/Checkpoint checkPointNo={number}\n"
-      "template exit flow/Checkpoint exit=true\ntemplate apple items/Apple lift=0.25\n"
-      "fruit apple 1\nboss-length 4 10\ntemplate boss enemies/Boss1 lift=0.275\n"
-      "template pad -\ntemplate fish - pad=@pad\ntemplate rock items/Rock\nobstacle rock 2\n"
-      "template mark -\ntemplate spider enemies/Spider upPos=@mark\n"
-      "template lift world/MovingPlatform speed:float=1 waitTime:float=0\n"
-      "template zone world/EggSpawn egg=@egg size=0.6,0.4\ntemplate egg world/Egg\n",
+      more +
+          "tileset t.tsj\nart .\nlength 1 240\nvitality floor 1\n"
+          "template ground - tag=Ground layer=Ground\ntemplate borders - tag=Borders\n"
+          "template track - layer=SelfCollision\ntemplate icezone - tag=IceZone\n"
+          "template platform - tag=Platform\ntemplate player player/Player\n"
+          "template target player/CameraTarget player=@player\ntemplate slot0 -\ntemplate slot1 -\n"
+          "template checkpoint flow/Checkpoint checkPointNo={number}\n"
+          "template exit flow/Checkpoint exit=true\ntemplate apple items/Apple lift=0.25\n"
+          "fruit apple 1\nboss-length 4 10\ntemplate boss enemies/Boss1 lift=0.275\n"
+          "template pad -\ntemplate fish - pad=@pad\ntemplate rock items/Rock\nobstacle rock 2\n"
+          "template mark -\ntemplate spider enemies/Spider upPos=@mark\n"
+          "template lift world/MovingPlatform speed:float=1 waitTime:float=0\n"
+          "template zone world/EggSpawn egg=@egg size=0.6,0.4\ntemplate egg world/Egg\n",
       "test.kit");
   return kit;
 }
@@ -135,6 +136,53 @@ TEST(LevelgenLayout, PitsGetBordersAndTheTrackBridgesThem) {
   EXPECT_EQ(target->properties[0].json, std::to_string(Find(level, "player")->id));
   EXPECT_EQ(Find(level, "checkpoint")->properties[0].json, "2");
   EXPECT_NE(Find(level, "slot1"), nullptr) << "checkpoint 2 needs start slot 1";
+}
+
+// "pit-art": the pit's own tiles over its Borders strip, on a layer apart from the ground's, and
+// only under the pit; a frame the art lacks is a fault naming the kit's line.
+TEST(LevelgenLayout, PitArtFillsOnlyThePitsOnALayerOfItsOwn) {
+  const std::string body =
+      "height 1\nground 2\nstart\nground 1\ngap 0.4\nground 4\nexit\nground 6.4\n";
+  EXPECT_TRUE(Build(body).pitTiles.empty()) << "no pit art, no layer";
+  LayoutSource src;
+  src.file = "test.level";
+  src.kit = TestKit("# the pits' art\npit-art lava_top lava_fill lava_glow\n");
+  int n = 0;
+  std::istringstream in(body);
+  for (std::string line; std::getline(in, line);) {
+    SourceLine l{++n, {}};
+    std::istringstream words(line);
+    for (std::string w; words >> w;)
+      l.words.push_back(w);
+    src.lines.push_back(l);
+  }
+  TileIds ids = TestTiles();
+  ids.frames["lava_top"] = {100};
+  ids.frames["lava_glow"] = {101};
+  ids.frames["lava_fill"] = {102};
+  Level level = BuildLevel(src, ids);
+  ASSERT_EQ(level.pitTiles.size(), level.tiles.size());
+  auto at = [&](const std::vector<std::uint32_t>& grid, int column, int fromBottom) {
+    return grid[std::size_t(level.rows - fromBottom) * std::size_t(level.width) +
+                std::size_t(column)];
+  };
+  for (int c = 0; c < level.width; ++c) {
+    const bool pit = c == 15 || c == 16;  // the gap's two columns
+    EXPECT_EQ(at(level.pitTiles, c, 1), pit ? 103u : 0u) << "column " << c;
+    EXPECT_EQ(at(level.pitTiles, c, 2), pit ? 101u : 0u) << "column " << c;
+    EXPECT_EQ(at(level.pitTiles, c, 3), pit ? 102u : 0u) << "column " << c;
+    if (pit) {
+      EXPECT_EQ(at(level.tiles, c, 1), 0u) << "the ground layer stays open over the pit";
+    }
+  }
+  ids.frames.erase("lava_fill");
+  try {
+    BuildLevel(src, ids);
+    ADD_FAILURE() << "a missing pit frame is a fault";
+  } catch (const LayoutError& e) {
+    EXPECT_NE(std::string(e.what()).find("test.kit:2: pit-art:"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("lava_fill"), std::string::npos) << e.what();
+  }
 }
 
 TEST(LevelgenLayout, ReferencesPickTheNearestOfTheirRole) {

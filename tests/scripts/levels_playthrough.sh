@@ -6,7 +6,8 @@
 # Each run starts from a new game's save that names the level itself (as when the player arrives
 # there from the level before), so an exit saves the next level and a boss the next stage's first.
 # The run goes on past the replay's end until the intro after the tally has loaded the level the
-# save names (or, while that level does not exist yet, fallen back to the main menu).
+# save names (or, while that level does not exist yet, fallen back to the main menu). The final
+# boss's level goes on through the outro to the main menu instead: stage 0 saved, no continue.
 set -euo pipefail
 game=$1
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -50,7 +51,7 @@ for replay in "$here"/data/levels/*.txt; do level=$(basename "$replay" .txt)
   rm -rf "$work/d"
   seed_save "$work/d" "$level"
   if ! "$game" --headless --frames "$frames" --level "$repo/assets/levels/$level.tmj" \
-    --data-dir "$work/d" --input "$replay" --trace "$work/$level.jsonl" --trace-fields default,boss 2>"$work/err"; then
+    --data-dir "$work/d" --input "$replay" --trace "$work/$level.jsonl" --trace-fields default,boss,ui 2>"$work/err"; then
     echo "$level: the game failed:"; cat "$work/err"; status=1; continue
   fi
   python3 - "$level" "$work/$level.jsonl" "$repo/assets/levels" <<'PY' || status=1
@@ -79,6 +80,28 @@ if cleared is None:
     sys.exit(f"{level}: the level was never cleared; the hero got stuck at frame {stuck['frame']} "
              f"at x={x:.2f} y={y:.2f} (it went no further right after that) and ended at "
              f"frame {last[-1]['frame']} at x={ex:.2f} y={ey:.2f}")
+outro = next((r["frame"] for r in rows if r["frame"] > cleared and r["scene"] == "Outro"), None)
+if outro is not None:
+    # The final boss: its defeat plays the outro 9 s later, the outro saves stage 0 and ends at
+    # the main menu, which then offers a new game and no continue.
+    beaten = next((r["frame"] for r in rows if r["scene"] == level and r.get("boss")
+                   and r["boss"]["headDead"]), None)
+    if beaten is None:
+        sys.exit(f"{level}: the outro came, but the boss was never beaten")
+    if not 540 <= outro - beaten <= 541:
+        sys.exit(f"{level}: the outro came {outro - beaten} frames after the boss was beaten, not 9 s")
+    menu = [r for r in rows if r["frame"] > outro and r["scene"] == "Entry"]
+    if not menu:
+        sys.exit(f"{level}: the outro never ended at the main menu")
+    save = menu[-1]["save"] or {}
+    if save.get("stageNo") != 0:
+        sys.exit(f"{level}: after the outro the save holds {save}, not stage 0")
+    shown = {b["path"] for b in (menu[-1].get("ui") or {}).get("buttons", [])}
+    if "Canvas/Buttons/NewGame" not in shown or "Canvas/Buttons/Continue" in shown:
+        sys.exit(f"{level}: the menu after the outro shows {sorted(shown)}: new game, no continue")
+    print(f"{level}: boss beaten at frame {beaten}, outro from frame {outro}, "
+          f"main menu from frame {menu[0]['frame']} with stage 0 saved and no continue")
+    sys.exit(0)
 tally = next((r["frame"] for r in rows if r["frame"] > cleared and r["scene"] == "EndScene"), None)
 if tally is None:
     sys.exit(f"{level}: cleared at frame {cleared}, but the scene \"EndScene\" never came")

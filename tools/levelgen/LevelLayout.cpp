@@ -162,6 +162,11 @@ Kit ParseKit(const std::string& text, const std::string& file) {
         throw LayoutError(file, l.line, "rows should be 16 to 200 tiles");
     } else if (head == "target-height") {
       kit.targetHeight = Number(file, l, 1, "a height in world units");
+    } else if (head == "pit-art") {
+      kit.pitTop = word(1, "the tile art frame of a pit's surface and then of what is below it");
+      kit.pitFill = word(2, "the tile art frame of a pit's surface and then of what is below it");
+      if (l.words.size() > 3) kit.pitGlow = l.words[3];
+      kit.pitLine = l.line;
     } else if (head == "tile-colliders") {
       kit.tileColliders = true;
     } else if (head == "player-lift") {
@@ -637,18 +642,34 @@ class Builder {
         Fail(p.line, "the start is over a gap");
   }
 
-  void Paint(int c, int k, const std::string& frame, int row = 0) {
+  void Paint(int c, int k, const std::string& frame, int row = 0,
+             std::vector<std::uint32_t>* grid = nullptr) {
     if (k < 1 || k > level_.rows) return;
     const std::size_t i = std::size_t(level_.rows - k) * std::size_t(level_.width) + std::size_t(c);
-    level_.tiles[i] = 1 + ids_.Id(frame, row);
+    (grid ? *grid : level_.tiles)[i] = 1 + ids_.Id(frame, row);
   }
 
   void PaintTiles() {
     const auto& cols = level_.columns;
     level_.tiles.assign(std::size_t(level_.rows) * std::size_t(level_.width), 0);
+    if (!kit_.pitTop.empty())
+      level_.pitTiles.assign(std::size_t(level_.rows) * std::size_t(level_.width), 0);
     for (int c = 0; c < level_.width; ++c) {
       const Column& col = cols[std::size_t(c)];
-      if (col.shape == ColumnShape::Gap) continue;
+      if (col.shape == ColumnShape::Gap) {
+        // The pit's art covers its Borders strip (the lowest two rows): its surface is where a
+        // fall ends.
+        if (!kit_.pitTop.empty()) {
+          try {
+            Paint(c, 2, kit_.pitTop, 0, &level_.pitTiles);
+            Paint(c, 1, kit_.pitFill, 0, &level_.pitTiles);
+            if (!kit_.pitGlow.empty()) Paint(c, 3, kit_.pitGlow, 0, &level_.pitTiles);
+          } catch (const std::runtime_error& e) {
+            throw LayoutError(kit_.file, kit_.pitLine, std::string("pit-art: ") + e.what());
+          }
+        }
+        continue;
+      }
       // A side is bare at height k where the neighbour's surface is below k.
       const double left = c > 0 ? cols[std::size_t(c - 1)].RightSurface() : 1e9;
       const double right = c + 1 < level_.width ? cols[std::size_t(c + 1)].LeftSurface() : 1e9;

@@ -78,6 +78,11 @@ struct Kit {
   std::map<std::string, int> obstacles;  // role: the vitality a walker loses running into one
   std::vector<std::string> globals;      // roles placed once in every level
   std::vector<Backdrop> backdrops;       // drawn first to last, behind the tiles
+  // "pit-art TOP FILL [GLOW]": what lies at the bottom of every pit (lava, water), painted over
+  // its Borders strip (GLOW in the row above) on a layer of its own in front of the sprites, so a
+  // fall sinks into it.
+  std::string pitTop, pitFill, pitGlow;
+  int pitLine = 0;
 };
 
 Kit ParseKit(const std::string& text, const std::string& file);
@@ -148,7 +153,8 @@ struct Level {
   std::string tilesetSource;
   std::vector<Backdrop> backdrops;
   std::vector<Column> columns;
-  std::vector<std::uint32_t> tiles;  // rows * width global ids, row 0 at the top; 0 is empty
+  std::vector<std::uint32_t> tiles;     // rows * width global ids, row 0 at the top; 0 is empty
+  std::vector<std::uint32_t> pitTiles;  // the same grid for the pits' art; empty without it
   std::vector<MapObject> objects;
   std::vector<std::string> objectLayers;
   double startX = 0, exitX = 0;

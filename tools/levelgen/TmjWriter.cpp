@@ -57,12 +57,22 @@ std::string WriteTmj(const Level& level) {
       << " \"orientation\": \"orthogonal\", \"renderorder\": \"right-down\", \"infinite\": false,\n"
       << " \"width\": " << level.width << ", \"height\": " << level.rows
       << ", \"tilewidth\": 16, \"tileheight\": 16,\n"
-      << " \"nextobjectid\": " << level.objects.size() + 1
-      << ", \"nextlayerid\": " << level.objectLayers.size() + level.backdrops.size() + 2 << ",\n"
+      << " \"nextobjectid\": " << level.objects.size() + 1 << ", \"nextlayerid\": "
+      << level.objectLayers.size() + level.backdrops.size() + (level.pitTiles.empty() ? 2 : 3)
+      << ",\n"
       << " \"properties\": [{\"name\": \"level\", \"type\": \"string\", \"value\": "
       << Quote(level.name) << "}],\n"
       << " \"tilesets\": [{\"firstgid\": 1, \"source\": " << Quote(level.tilesetSource) << "}],\n"
       << " \"layers\": [\n";
+  auto writeGrid = [&](const std::vector<std::uint32_t>& grid) {
+    // One map row per line keeps the file readable and its diffs small.
+    for (int r = 0; r < level.rows; ++r) {
+      out << (r ? ",\n    " : "\n    ");
+      for (int c = 0; c < level.width; ++c)
+        out << (c ? "," : "") << grid[std::size_t(r) * std::size_t(level.width) + std::size_t(c)];
+    }
+    out << "]}";
+  };
   int backdropNo = 0;
   for (const Backdrop& b : level.backdrops) {
     out << "  {\"id\": " << ++layerId << ", \"name\": \"Backdrop " << ++backdropNo
@@ -76,14 +86,7 @@ std::string WriteTmj(const Level& level) {
   out << "  {\"id\": " << ++layerId << ", \"name\": \"Tiles\", \"type\": \"tilelayer\", \"x\": 0, "
       << "\"y\": 0, \"width\": " << level.width << ", \"height\": " << level.rows
       << ", \"opacity\": 1, \"visible\": true,\n   \"data\": [";
-  // One map row per line keeps the file readable and its diffs small.
-  for (int r = 0; r < level.rows; ++r) {
-    out << (r ? ",\n    " : "\n    ");
-    for (int c = 0; c < level.width; ++c)
-      out << (c ? "," : "")
-          << level.tiles[std::size_t(r) * std::size_t(level.width) + std::size_t(c)];
-  }
-  out << "]}";
+  writeGrid(level.tiles);
   for (const std::string& layer : level.objectLayers) {
     out << ",\n  {\"id\": " << ++layerId << ", \"name\": " << Quote(layer)
         << ", \"type\": \"objectgroup\", \"draworder\": \"topdown\", \"x\": 0, \"y\": 0, "
@@ -96,6 +99,14 @@ std::string WriteTmj(const Level& level) {
       WriteObject(out, o);
     }
     out << "]}";
+  }
+  if (!level.pitTiles.empty()) {
+    // Above every object layer, so it draws in front of the sprites: a fall sinks into the pit.
+    out << ",\n  {\"id\": " << ++layerId << ", \"name\": \"Pits\", \"type\": \"tilelayer\", "
+        << "\"x\": 0, \"y\": 0, \"width\": " << level.width << ", \"height\": " << level.rows
+        << ", \"opacity\": 1, \"visible\": true,\n   \"properties\": [{\"name\": \"collides\", "
+        << "\"type\": \"bool\", \"value\": false}],\n   \"data\": [";
+    writeGrid(level.pitTiles);
   }
   out << "\n ]}\n";
   return out.str();

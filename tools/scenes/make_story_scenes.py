@@ -136,8 +136,9 @@ def bonus_stage():
 def outro():
     objects = [camera("#f2a470")]
     objects += hills(-4, 0.4)
-    clouds = [("background/cloud_0", (-1.8, 2.3)), ("background/cloud_1", (0.7, 2.6)),
-              ("background/cloud_0", (2.0, 2.0))]
+    # Clouds low enough to clear the story band across the top of the view.
+    clouds = [("background/cloud_0", (-1.8, 2.1)), ("background/cloud_1", (0.7, 2.2)),
+              ("background/cloud_0", (2.0, 1.8))]
     objects.append(group("Clouds", [sprite("Cloud%d" % i, s, p, -3)
                                     for i, (s, p) in enumerate(clouds)]))
     ground = []
@@ -157,9 +158,53 @@ def outro():
                         {"type": "AudioSource", "clip": "outro_theme", "loop": True,
                          "playOnEnable": True},
                         {"type": "OutroManager", "player": "Hero", "mirel": "Mirel",
-                         "heart": "Heart"}],
+                         "heart": "Heart", "story": "Story/Band/Line",
+                         "storyLines": STORY_LINES, "ending": "Story/Band/Ending",
+                         "scoreText": "Story/Band/Ending/Score/Value"}],
                     "children": [{"name": "Marker", "position": [-0.36, 0.4]}]})
+    objects.append(story_band())
     return {"objects": objects}
+
+
+# One line for the walk-in and for each step of the scene after the arrival (1.5 s each); from
+# the heart on, the band holds the end title and the final score instead.
+STORY_LINES = ["SIX DENS BEHIND HIM, THE WAY IS CLEAR.",
+               "AND THERE, IN HER CAGE, WAITS MIREL!",
+               "AND THERE, IN HER CAGE, WAITS MIREL!",
+               "THE BARS FALL. TOGETHER AT LAST!",
+               "THE BARS FALL. TOGETHER AT LAST!"]
+
+
+def ui(name, pos, size, extra, children=None, anchor=(0.5, 0.5), pivot=(0.5, 0.5)):
+    o = {"name": name, "components": [
+        {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor),
+         "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}] + extra}
+    if children:
+        o["children"] = children
+    return o
+
+
+def label(text, scale, color, align="Centre"):
+    return {"type": "Text", "text": text, "scale": scale, "color": color, "alignment": align}
+
+
+def story_band():
+    gold, white = [1, 0.85, 0.3, 1], [1, 1, 1, 1]
+    # "FINAL SCORE 98765" is 17 cells of 18 px: the label ends 45 px right of the middle and a
+    # five-digit score starts one cell later, so a typical final score sits centred.
+    score = ui("Score", (0, -34), (854, 30), [], [
+        ui("Label", (45 - 150, 0), (300, 30), [label("FINAL SCORE", 3, white, "Right")]),
+        ui("Value", (63 + 150, 0), (300, 30), [label("00", 3, gold, "Left")])])
+    ending = ui("Ending", (0, 0), (854, 120), [], [
+        ui("Title", (0, 18), (600, 54), [label("THE END", 6, gold)]), score])
+    band = ui("Band", (0, 0), (854, 120),
+              [{"type": "Image", "color": [0.17, 0.1, 0.16, 1], "raycastTarget": False}],
+              [ui("Line", (0, 0), (820, 30), [label(STORY_LINES[0], 3, white)]), ending],
+              anchor=(0.5, 1), pivot=(0.5, 1))
+    return {"name": "Story", "components": [
+        {"type": "Canvas"},
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
+        "children": [band]}
 
 
 for name, scene in (("BonusStage", bonus_stage()), ("Outro", outro())):

@@ -63,6 +63,10 @@ void Assets::AddScene(const std::string& name, const std::string& path) {
   scenes_[name] = path;
 }
 
+void Assets::RemoveScene(const std::string& name) {
+  scenes_.erase(name);
+}
+
 const std::string* Assets::ScenePath(const std::string& name) const {
   auto it = scenes_.find(name);
   return it == scenes_.end() ? nullptr : &it->second;

@@ -35,6 +35,8 @@ class Assets {
 
   // Scenes: "<name>.json" under scenes/ and "<name>.tmj" under levels/, by file stem.
   void AddScene(const std::string& name, const std::string& path);
+  // Takes a scene out of the listing, as a build that does not ship it (a smaller game, a test).
+  void RemoveScene(const std::string& name);
   const std::string* ScenePath(const std::string& name) const;
   std::vector<std::string> SceneNames() const;
 

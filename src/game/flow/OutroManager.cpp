@@ -8,6 +8,7 @@
 #include "engine/platform/Log.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/Tags.h"
+#include "game/flow/Labels.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 
@@ -17,14 +18,19 @@ void OutroManager::Fields(eng::FieldTable<OutroManager>& t) {
   t.Field("player", &OutroManager::player);
   t.Field("mirel", &OutroManager::mirel);
   t.Field("heart", &OutroManager::heart);
+  t.Field("story", &OutroManager::story);
+  t.Field("storyLines", &OutroManager::storyLines);
+  t.Field("ending", &OutroManager::ending);
+  t.Field("scoreText", &OutroManager::scoreText);
 }
 
 void OutroManager::Start() {
   const std::string& name = gameObject().name();
   cycled = false;
-  step_ = 0;
   save = gameObject().Get<SaveManager>();
   if (save) {
+    // The score the whole game earned; finishing it changes nothing but the stage.
+    SetLabel(scoreText, ScoreText(save->score));
     // The game is over: the menu then has nothing to continue.
     save->stageNo = 0;
     SaveData::SaveGame(*save);
@@ -33,6 +39,8 @@ void OutroManager::Start() {
                   "\": no SaveManager on the same object; the finished game is not saved");
   }
   if (heart) heart->SetActive(false);
+  if (ending) ending->SetActive(false);
+  ShowStep(0);
   marker_ = gameObject().GetChild(0);
   if (!marker_)
     eng::LogError("OutroManager \"" + name +
@@ -77,32 +85,40 @@ void OutroManager::Update() {
   cycled = true;
 }
 
+void OutroManager::ShowStep(int step) {
+  step_ = step;
+  const bool hasLine = step < int(storyLines.size()) && !storyLines[size_t(step)].empty();
+  if (hasLine) SetLabel(story, storyLines[size_t(step)]);
+  if (story && story->gameObject().activeSelf() != hasLine) story->gameObject().SetActive(hasLine);
+}
+
 void OutroManager::Trigger(eng::Animator* anim, const char* name) {
   if (anim) anim->SetTrigger(name);
 }
 
 eng::Sequence OutroManager::OutroCycle() {
-  step_ = 1;
+  ShowStep(1);
   Trigger(playerAnim, "idle");
   co_await eng::WaitSeconds(1.5f);
-  step_ = 2;
+  ShowStep(2);
   Trigger(mirelAnim, "release1");
   co_await eng::WaitSeconds(1.5f);
-  step_ = 3;
+  ShowStep(3);
   Trigger(mirelAnim, "release2");
   co_await eng::WaitSeconds(1.5f);
-  step_ = 4;
+  ShowStep(4);
   Trigger(playerAnim, "front");
   Trigger(mirelAnim, "front1");
   co_await eng::WaitSeconds(1.5f);
-  step_ = 5;
+  ShowStep(5);
   if (mirelAnim) mirelAnim->SetBool("front2", true);
   if (heart) heart->SetActive(true);
+  if (ending) ending->SetActive(true);
   co_await eng::WaitSeconds(2);
-  step_ = 6;
+  ShowStep(6);
   if (mirelAnim) mirelAnim->SetBool("front2", false);
   co_await eng::WaitSeconds(5);
-  step_ = 7;
+  ShowStep(7);
   gameObject().world().LoadSceneAsync(std::string(scenes::kEntry));
 }
 

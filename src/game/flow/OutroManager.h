@@ -5,9 +5,17 @@
 // plays with the companion and the heart, after which the main menu loads, 13 seconds after
 // the arrival.
 //
+// Words go with it: a story line for the walk-in and each step (`storyLines`, indexed by the
+// step; an empty or missing line hides `story`), and from the heart on the `ending` (the end
+// title and the final score, which `scoreText` shows from the save).
+//
 // The save holder is the SaveManager on this object.
+#include <string>
+#include <vector>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Fields.h"
+#include "engine/ui/Ui.h"
 
 namespace eng {
 class Animator;
@@ -22,6 +30,10 @@ class OutroManager : public eng::Behaviour {
   eng::Ref<eng::GameObject> player;
   eng::Ref<eng::GameObject> mirel;
   eng::Ref<eng::GameObject> heart;
+  eng::Ref<eng::Text> story;
+  std::vector<std::string> storyLines;
+  eng::Ref<eng::GameObject> ending;  // shown with the heart
+  eng::Ref<eng::Text> scoreText;     // the final score, "00" for 0
 
   static constexpr float kWalkSpeed = 0.5f;
   static constexpr float kArrivalDistance = 0.00001f;
@@ -36,6 +48,7 @@ class OutroManager : public eng::Behaviour {
  private:
   eng::Sequence OutroCycle();
   void Trigger(eng::Animator* anim, const char* name);
+  void ShowStep(int step);
 
   bool cycled = false;
   int step_ = 0;

@@ -37,7 +37,9 @@ void SceneLoader::Awake() {
 }
 
 void SceneLoader::Start() {
-  ReportLevelStart(ShownLevelName());
+  // Only a level that will load counts as started; a missing one goes back to the menu.
+  std::string name = ShownLevelName();
+  if (gameObject().world().SceneExists(name)) ReportLevelStart(name);
   StartSequence("LoadLevel", LoadLevel());
 }
 

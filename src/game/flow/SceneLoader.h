@@ -1,7 +1,8 @@
 #pragma once
 // The level intro ("SceneLoader"): shows the stage, level, lives and score of the save file, and
 // two seconds later loads the level scene named by the stage and level it shows ("1-4"). A level
-// that does not exist sends the player back to the main menu with a log line.
+// that does not exist sends the player back to the main menu with a log line, and is not reported
+// to analytics as started.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Fields.h"
 #include "engine/ui/Ui.h"

@@ -76,7 +76,16 @@ void Entry::Update() {
 // settings, stages, exit); the menu is ready with the last.
 eng::Sequence Entry::ActivateButtons() {
   auto saved = SaveData::LoadGame();
-  if (saved && CanContinue(saved->stageNo, saved->lifeCount)) ShowButton(0);
+  // A save naming a level this game does not have (from a newer version, or a damaged file)
+  // would only bounce off the intro back to this menu: no continue for it, the save kept as it is.
+  if (saved && CanContinue(saved->stageNo, saved->lifeCount)) {
+    std::string name = SceneLoader::LevelName(saved->stageNo, saved->levelNo);
+    if (gameObject().world().SceneExists(name))
+      ShowButton(0);
+    else
+      eng::LogError("Main menu: the saved game names level \"" + name +
+                    "\", which is not in this game; no continue (the save is kept)");
+  }
   for (size_t i = 1; i < mainButton.size(); ++i) {
     co_await eng::WaitSeconds(0.2f);
     ShowButton(i);

@@ -2,9 +2,10 @@
 // The main menu ("Entry"), on the object that also carries the scene's SaveManager. It restores
 // time and sound (a paused level may have sent the player here), waits for the title panel to
 // slide in, then shows its main buttons 0.2 s apart; the first, continue, only when the save
-// holds a game that can go on (stage above 0 and lives not below 0). New game asks before it
-// overwrites such a game. Four more handlers jump straight to fixed levels; the stage select
-// panel offers them, each once the player has reached that level (LevelProgress).
+// holds a game that can go on (stage above 0, lives not below 0, and a level this game has).
+// New game asks before it overwrites such a game. Four more handlers jump straight to fixed
+// levels; the stage select panel offers them, each once the player has reached that level
+// (LevelProgress).
 #include <array>
 #include <optional>
 #include <utility>
