@@ -81,12 +81,21 @@ inline Vec2 Lerp(Vec2 a, Vec2 b, float t) {
   return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t)};
 }
 
+// Trigonometry that replays the same on every processor: glibc's float tanf and acosf give
+// different last bits on x86-64 and ARM, while the double functions rounded to float agree.
+inline float Tan(float radians) {
+  return static_cast<float>(std::tan(static_cast<double>(radians)));
+}
+inline float Acos(float c) {
+  return static_cast<float>(std::acos(static_cast<double>(c)));
+}
+
 // Unsigned angle between two vectors in degrees; 0 when either is zero.
 inline float Angle(Vec2 from, Vec2 to) {
   float denom = std::sqrt(from.SqrLength() * to.SqrLength());
   if (denom < 1e-15f) return 0;
   float c = Clamp(Dot(from, to) / denom, -1, 1);
-  return std::acos(c) * kRad2Deg;
+  return Acos(c) * kRad2Deg;
 }
 
 inline float MoveTowards(float current, float target, float maxDelta) {

@@ -92,7 +92,7 @@ void Controller2D::HorizontalCollisions(Vec3& velocity) {
       velocity.x = (hit.distance - skinWidth) * directionX;
       rayLength = hit.distance;  // later rays only see nearer walls
       if (collisions.climbingSlope)
-        velocity.y = std::tan(collisions.slopeAngle * eng::kDeg2Rad) * std::fabs(velocity.x);
+        velocity.y = eng::Tan(collisions.slopeAngle * eng::kDeg2Rad) * std::fabs(velocity.x);
       collisions.left = directionX == -1;
       collisions.right = directionX == 1;
     }
@@ -114,7 +114,7 @@ void Controller2D::VerticalCollisions(Vec3& velocity) {
 
     velocity.y = (hit.distance - skinWidth) * directionY;
     rayLength = hit.distance;
-    float slopeTan = std::tan(collisions.slopeAngle * eng::kDeg2Rad);
+    float slopeTan = eng::Tan(collisions.slopeAngle * eng::kDeg2Rad);
     // A ceiling met while climbing also shortens the step along the slope.
     if (collisions.climbingSlope && slopeTan > 1e-6f)
       velocity.x = velocity.y / slopeTan * eng::Sign(velocity.x);
@@ -162,7 +162,7 @@ void Controller2D::DescendSlope(Vec3& velocity) {
   if (slopeAngle == 0 || slopeAngle > maxDescendAngle) return;
   if (eng::Sign(hit.normal.x) != directionX) return;  // the slope rises in this direction
   // Close enough to follow the slope this move; otherwise it is a fall.
-  if (hit.distance - skinWidth > std::tan(slopeAngle * eng::kDeg2Rad) * std::fabs(velocity.x))
+  if (hit.distance - skinWidth > eng::Tan(slopeAngle * eng::kDeg2Rad) * std::fabs(velocity.x))
     return;
   float moveDistance = std::fabs(velocity.x);
   velocity.x = std::cos(slopeAngle * eng::kDeg2Rad) * moveDistance * directionX;
