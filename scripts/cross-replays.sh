@@ -22,26 +22,7 @@ command -v "$qemu" >/dev/null || { echo "no $qemu (Debian: qemu-user)" >&2; exit
 
 # A new game's save that names the level (stage, level, two spare lives), as the game writes it.
 seed_save() {
-  mkdir -p "$1"
-  python3 - "$1/save.ovk" "$2" <<'PY'
-import struct, sys
-
-path, level = sys.argv[1], sys.argv[2]
-stage, number = (int(n) for n in level.split("-"))
-def text(s):
-    b = s.encode()
-    return bytes([len(b)]) + b
-names = ["stageNo", "levelNo", "lifeCount", "score", "checkPoint", "potCollected", "projectileNo",
-         "ringCount"]
-values = [stage, number, 2, 0, 0, 0, 0, 0]
-data = (b"\x00" + struct.pack("<iiii", 1, -1, 1, 0)
-        + b"\x0c" + struct.pack("<i", 2)
-        + text("Tidelark, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null")
-        + b"\x05" + struct.pack("<i", 1) + text("GameData") + struct.pack("<i", len(names))
-        + b"".join(text(n) for n in names) + b"\x00" * 8 + b"\x08" * 8 + struct.pack("<i", 2)
-        + struct.pack("<8i", *values) + b"\x0b")
-open(path, "wb").write(data)
-PY
+  python3 "$repo/tools/levelgen/save_file.py" "$1" "$2"
 }
 
 # One run: NAME WHO (native|cross) REPLAY [LEVEL]; the trace goes to $work/NAME.WHO.jsonl.

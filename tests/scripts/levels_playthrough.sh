@@ -20,26 +20,7 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # start, two spare lives), so the number it saves after the exit or the boss is the one that follows
 # it in play.
 seed_save() {
-  mkdir -p "$1"
-  python3 - "$1/save.ovk" "$2" <<'PY'
-import struct, sys
-
-path, level = sys.argv[1], sys.argv[2]
-stage, number = (int(n) for n in level.split("-"))
-def text(s):
-    b = s.encode()
-    return bytes([len(b)]) + b  # every name here is shorter than 128 bytes
-names = ["stageNo", "levelNo", "lifeCount", "score", "checkPoint", "potCollected", "projectileNo",
-         "ringCount"]
-values = [stage, number, 2, 0, 0, 0, 0, 0]
-data = (b"\x00" + struct.pack("<iiii", 1, -1, 1, 0)
-        + b"\x0c" + struct.pack("<i", 2)
-        + text("Tidelark, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null")
-        + b"\x05" + struct.pack("<i", 1) + text("GameData") + struct.pack("<i", len(names))
-        + b"".join(text(n) for n in names) + b"\x00" * 8 + b"\x08" * 8 + struct.pack("<i", 2)
-        + struct.pack("<8i", *values) + b"\x0b")
-open(path, "wb").write(data)
-PY
+  python3 "$repo/tools/levelgen/save_file.py" "$1" "$2"
 }
 
 status=0

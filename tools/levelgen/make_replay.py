@@ -42,10 +42,11 @@ import argparse
 import json
 import os
 import re
-import struct
 import subprocess
 import sys
 import tempfile
+
+import save_file  # beside this script
 
 HOLD = 18        # frames Space is held: a full jump
 # Per retry at one spot: how many frames before it to jump, and whether to sprint.
@@ -116,24 +117,8 @@ def write_replay(path, prefix, start, held, actions, jumps, throws, end):
 
 def seed_save(data, level, values=None):
     """A new game's save that names the level, as the playthrough check starts each level; or
-    one holding `values` (the eight fields in the order below)."""
-    m = re.fullmatch(r"(\d+)-(\d+)", level)
-    if not m:
-        return
-    def text(s):
-        b = s.encode()
-        return bytes([len(b)]) + b
-    names = ["stageNo", "levelNo", "lifeCount", "score", "checkPoint", "potCollected",
-             "projectileNo", "ringCount"]
-    values = values or [int(m[1]), int(m[2]), 2, 0, 0, 0, 0, 0]
-    blob = (b"\x00" + struct.pack("<iiii", 1, -1, 1, 0)
-            + b"\x0c" + struct.pack("<i", 2)
-            + text("Tidelark, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null")
-            + b"\x05" + struct.pack("<i", 1) + text("GameData") + struct.pack("<i", len(names))
-            + b"".join(text(n) for n in names) + b"\x00" * 8 + b"\x08" * 8 + struct.pack("<i", 2)
-            + struct.pack("<8i", *values) + b"\x0b")
-    with open(os.path.join(data, "save.ovk"), "wb") as f:
-        f.write(blob)
+    one holding `values` (the eight fields of save_file.NAMES)."""
+    save_file.write_save(data, level, values)
 
 
 def play(game, level, replay, frames, data, fields, save=None):
