@@ -268,11 +268,14 @@ def assemble(game, do_fix):
                 events, end = read_events(source)
                 rows = play_level(game, level, source, end + AFTER, state, os.path.join(work, "l"))
                 bad = trouble(rows, level, offset)
-            if bad is not None and do_fix and level.endswith("-4"):
+            if bad is not None and do_fix:
                 print(f"{level}: {os.path.relpath(source, REPO)} does not finish from the state "
                       f"the whole game brings: {bad[1]}")
                 out = os.path.join(WHOLE, level + ".txt")
-                if fight_fix(game, level, events, state, out, work):
+                boss = level.endswith("-4")  # a boss level needs a fight, not jumps
+                found = (fight_fix(game, level, events, state, out, work) if boss
+                         else fix(game, level, events, bad[0], state, out))
+                if found:
                     source = out
                     events, end = read_events(source)
                     rows = play_level(game, level, source, end + AFTER, state,
@@ -281,22 +284,8 @@ def assemble(game, do_fix):
                 else:
                     if os.path.exists(out):
                         os.remove(out)
-                    print(f"{level}: no fight found that wins from that state", file=sys.stderr)
-            elif bad is not None and do_fix:
-                shown = os.path.relpath(source, REPO)
-                print(f"{level}: {shown} does not finish from the state the whole game brings: "
-                      f"{bad[1]}")
-                out = os.path.join(WHOLE, level + ".txt")
-                if fix(game, level, events, bad[0], state, out):
-                    source = out
-                    events, end = read_events(source)
-                    rows = play_level(game, level, source, end + AFTER, state,
-                                      os.path.join(work, "l"))
-                    bad = trouble(rows, level, offset)
-                else:
-                    if os.path.exists(out):
-                        os.remove(out)
-                    print(f"{level}: no replay found from that state", file=sys.stderr)
+                    print(f"{level}: no {'fight that wins' if boss else 'replay'} found from "
+                          "that state", file=sys.stderr)
             if bad is not None:
                 shown = ", ".join(f"{n} {state[n]}" for n in SAVE_FIELDS[2:])
                 stop = (level, offset, f"{os.path.relpath(source, REPO)} does not finish the "
