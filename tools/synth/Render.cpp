@@ -83,6 +83,10 @@ void addTone(const Tone& tone, int rate, std::uint32_t seed, bool wrap, std::siz
   };
   // The noise holds one random value per period; its steps are smoothed like the square's.
   double noisePrevious = 0, noiseValue = 0, noiseNext = nextNoise();
+  // Two one-pole stages, 12 dB an octave: takes the fizz off a bright pulse without dulling it.
+  const double smooth =
+      in.lowpass > 0 ? 1.0 - std::exp(-2 * std::numbers::pi * in.lowpass / rate) : 1.0;
+  double lp1 = 0, lp2 = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const double t = static_cast<double>(i) / rate;
     const double level = envelope(in, tone.length, t) * in.volume;
@@ -117,6 +121,11 @@ void addTone(const Tone& tone, int rate, std::uint32_t seed, bool wrap, std::siz
           v += 0.5 * (noiseNext - noiseValue) * polyBlep(phase, dt);
         }
         break;
+    }
+    if (in.lowpass > 0) {
+      lp1 += smooth * (v - lp1);
+      lp2 += smooth * (lp1 - lp2);
+      v = lp2;
     }
     phase += dt;
     if (phase >= 1.0) {

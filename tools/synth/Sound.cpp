@@ -143,6 +143,9 @@ bool instrumentSetting(const Line& line, const LineReader& r, Instrument& inst) 
     r.expectCount(2, 2, "slide SEMITONES SECONDS");
     inst.slide = r.number(0, -48, 48);
     inst.slideTime = r.number(1, 0.001, 10);
+  } else if (k == "lowpass") {
+    r.expectCount(1, 1, "lowpass HZ");
+    inst.lowpass = r.number(0, 100, 20000);
   } else if (k == "gate") {
     r.expectCount(1, 1, "gate FRACTION");
     inst.gate = r.number(0, 0.05, 1);

@@ -12,6 +12,17 @@ std::vector<std::uint8_t> encodeOggVorbis(const std::vector<float>& samples, int
                                           float quality = 0.4f);
 
 // Decodes an Ogg Vorbis stream to mono samples (the first channel); throws std::runtime_error.
+// Encodes, decodes what came out, and if the lossy round trip overshoots `ceiling` scales the
+// samples down by the overshoot (and a little more) and encodes again. Returns the bytes and the
+// decoded peak; throws std::runtime_error when a few rounds cannot bring the peak under.
+struct EncodedMusic {
+  std::vector<std::uint8_t> bytes;
+  double decodedPeak = 0;
+  int rounds = 1;
+};
+EncodedMusic encodeOggVorbisUnder(std::vector<float> samples, int sampleRate, double ceiling,
+                                  float quality = 0.4f);
+
 std::vector<float> decodeOggVorbis(const std::vector<std::uint8_t>& bytes, int& sampleRate);
 
 }  // namespace synth

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "synth/Render.h"
 #include "synth/Sound.h"
@@ -66,8 +68,18 @@ int main(int argc, char** argv) {
     } else {
       throw std::runtime_error(input + ": expected a .sfx or .song file");
     }
-    synth::writeFileAtomically(
-        output, ogg ? synth::encodeOggVorbis(samples, rate) : synth::encodeWav(samples, rate));
+    std::vector<std::uint8_t> bytes;
+    if (ogg) {
+      // What a player hears is the decoded stream, so its peak is the one held under -1 dBFS.
+      try {
+        bytes = synth::encodeOggVorbisUnder(std::move(samples), rate, synth::kPeakCeiling).bytes;
+      } catch (const std::runtime_error& e) {
+        throw std::runtime_error(input + ": " + e.what());
+      }
+    } else {
+      bytes = synth::encodeWav(samples, rate);
+    }
+    synth::writeFileAtomically(output, bytes);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "synth: %s\n", e.what());
     return 1;
