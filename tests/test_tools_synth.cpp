@@ -293,4 +293,22 @@ TEST(ToolsSynth, LowpassSoftensTheTopOfAVoice) {
   EXPECT_THROW(synth::parseSong("voice a\nlowpass 5\n", "t.song"), synth::SynthError);
 }
 
+TEST(ToolsSynth, ALoopingSongsVoicesAllReachItsEnd) {
+  // A second section added to some voices and not others would leave them silent at the seam.
+  const std::string two = "tempo 120\nloop on\nvoice a\nplay C4/1 D4/1\nvoice b\nplay E4/1\n";
+  try {
+    synth::parseSong(two, "t.song");
+    ADD_FAILURE() << "a voice shorter than the loop was accepted";
+  } catch (const synth::SynthError& e) {
+    EXPECT_NE(std::string(e.what()).find("voice 'b' lasts 4 beats and the loop 8"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_NO_THROW(
+      synth::parseSong("tempo 120\nloop off\nvoice a\nplay C4/1 D4/1\nvoice b\n"
+                       "play E4/1\n",
+                       "t.song"))
+      << "a one-shot may end its voices where it likes";
+}
+
 }  // namespace
