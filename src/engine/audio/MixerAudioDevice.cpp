@@ -4,9 +4,15 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace eng {
+
+namespace {
+// The mixer's channel-finished callback carries no user pointer; there is one open device.
+std::atomic<MixerAudioDevice*> openDevice{nullptr};
+}  // namespace
 
 void MixerAudioDevice::ChunkDeleter::operator()(Mix_Chunk* chunk) const {
   Mix_FreeChunk(chunk);
@@ -46,6 +52,8 @@ std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(std::string* error) {
   else
     SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "The sound device is not 16-bit; the mix is not limited.");
   device->clips_.reserve(64);
+  openDevice.store(device.get());
+  Mix_ChannelFinished(&MixerAudioDevice::ChannelFinished);
   return device;
 }
 
@@ -57,7 +65,20 @@ void MixerAudioDevice::LimitMix(int, void* stream, int bytes, void* self) {
                            channels);
 }
 
+void MixerAudioDevice::ChannelFinished(int channel) {
+  MixerAudioDevice* device = openDevice.load();
+  if (!device || channel < 0 || channel >= kVoiceCount) return;
+  Cue& cue = device->cues_[static_cast<std::size_t>(channel)];
+  int armed = kArmed;
+  if (!cue.state.compare_exchange_strong(armed, kStarted)) return;
+  // Inside the mix: the channel picks the new clip up on the next sample of this buffer.
+  Mix_Volume(channel, cue.mixVolume.load());
+  Mix_PlayChannel(channel, cue.chunk.load(), cue.loop.load() ? -1 : 0);
+}
+
 MixerAudioDevice::~MixerAudioDevice() {
+  Mix_ChannelFinished(nullptr);
+  openDevice.store(nullptr);
   Mix_UnregisterAllEffects(MIX_CHANNEL_POST);
   Mix_HaltChannel(-1);
   clips_.clear();  // chunks go before the device closes
@@ -92,9 +113,41 @@ double MixerAudioDevice::ClipDuration(ClipId clip) const {
   return clips_[clip.value - 1].duration;
 }
 
+int MixerAudioDevice::MixVolume(float volume) const {
+  return static_cast<int>(std::lround(volume * master_ * kBusGain * MIX_MAX_VOLUME));
+}
+
 void MixerAudioDevice::ApplyVolume(int channel) const {
-  float v = channels_[channel].volume * master_ * kBusGain;
-  Mix_Volume(channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+  Mix_Volume(channel, MixVolume(channels_[channel].volume));
+}
+
+std::uint32_t MixerAudioDevice::NextGeneration(int channel) const {
+  Channel& c = channels_[static_cast<std::size_t>(channel)];
+  ++c.issued;
+  if (c.issued == 0) c.issued = 1;  // 0 stays "no voice" after wrap-around
+  return c.issued;
+}
+
+bool MixerAudioDevice::Settle(int channel) const {
+  Cue& cue = cues_[static_cast<std::size_t>(channel)];
+  if (cue.state.load() != kStarted) return false;
+  Channel& c = channels_[static_cast<std::size_t>(channel)];
+  c.generation = cue.generation;
+  c.volume = cue.volume;
+  c.loop = cue.loop.load();
+  cue.state.store(kIdle);
+  return true;
+}
+
+bool MixerAudioDevice::CancelCue(int channel) const {
+  int armed = kArmed;
+  return cues_[static_cast<std::size_t>(channel)].state.compare_exchange_strong(armed, kIdle);
+}
+
+bool MixerAudioDevice::IsCued(VoiceId voice) const {
+  if (!voice || voice.slot >= cues_.size()) return false;
+  const Cue& cue = cues_[voice.slot];
+  return cue.state.load() == kArmed && cue.generation == voice.generation;
 }
 
 VoiceId MixerAudioDevice::Play(ClipId clip, bool loop, float volume) {
@@ -102,18 +155,39 @@ VoiceId MixerAudioDevice::Play(ClipId clip, bool loop, float volume) {
   // The channel is chosen here rather than by the mixer so that a voice started during a pause
   // can be silenced before the audio thread could mix a single sample of it.
   for (int ch = 0; ch < kVoiceCount; ++ch) {
-    if (Mix_Playing(ch)) continue;
+    Settle(ch);
+    if (Mix_Playing(ch) || cues_[static_cast<std::size_t>(ch)].state.load() != kIdle) continue;
     Channel& c = channels_[ch];
     Mix_Volume(ch, 0);
     if (Mix_PlayChannel(ch, clips_[clip.value - 1].chunk.get(), loop ? -1 : 0) < 0) return {};
     if (paused_) Mix_Pause(ch);
-    ++c.generation;
-    if (c.generation == 0) c.generation = 1;
+    c.generation = NextGeneration(ch);
     c.volume = SanitizeVolume(volume);
+    c.loop = loop;
     ApplyVolume(ch);
     return VoiceId{static_cast<std::uint32_t>(ch), c.generation};
   }
   return {};
+}
+
+VoiceId MixerAudioDevice::PlayAfter(VoiceId previous, ClipId clip, bool loop, float volume) {
+  if (!clip || clip.value > clips_.size() || !previous || previous.slot >= channels_.size())
+    return {};
+  const int ch = static_cast<int>(previous.slot);
+  Settle(ch);
+  Cue& cue = cues_[previous.slot];
+  if (!Owns(previous) || channels_[previous.slot].loop || !Mix_Playing(ch) ||
+      cue.state.load() != kIdle)
+    return {};
+  cue.chunk.store(clips_[clip.value - 1].chunk.get());
+  cue.loop.store(loop);
+  cue.volume = SanitizeVolume(volume);
+  cue.mixVolume.store(MixVolume(cue.volume));
+  cue.generation = NextGeneration(ch);
+  cue.state.store(kArmed);
+  // The clip may have ended just before the cue was armed; then nothing would ever start it.
+  if (!Mix_Playing(ch) && CancelCue(ch)) return {};
+  return VoiceId{previous.slot, cue.generation};
 }
 
 bool MixerAudioDevice::Owns(VoiceId voice) const {
@@ -122,28 +196,57 @@ bool MixerAudioDevice::Owns(VoiceId voice) const {
 }
 
 void MixerAudioDevice::Stop(VoiceId voice) {
-  if (Owns(voice)) Mix_HaltChannel(static_cast<int>(voice.slot));
+  if (!voice || voice.slot >= channels_.size()) return;
+  const int ch = static_cast<int>(voice.slot);
+  Settle(ch);
+  if (IsCued(voice)) {
+    if (CancelCue(ch)) return;
+    Settle(ch);  // it started meanwhile: it is the channel's voice now
+  }
+  if (!Owns(voice)) return;
+  // Stopping a clip before its end cancels what was cued after it.
+  if (!CancelCue(ch) && Settle(ch)) return;  // it had just ended, and its cue plays on
+  Mix_HaltChannel(ch);
 }
 
 bool MixerAudioDevice::IsPlaying(VoiceId voice) const {
+  if (!voice || voice.slot >= channels_.size()) return false;
+  Settle(static_cast<int>(voice.slot));
+  if (IsCued(voice)) return true;
   // Mix_Playing counts a paused channel as playing, as the game expects.
   return Owns(voice) && Mix_Playing(static_cast<int>(voice.slot)) != 0;
 }
 
 void MixerAudioDevice::SetVoiceVolume(VoiceId voice, float volume) {
+  if (!voice || voice.slot >= channels_.size()) return;
+  Settle(static_cast<int>(voice.slot));
+  if (IsCued(voice)) {
+    Cue& cue = cues_[voice.slot];
+    cue.volume = SanitizeVolume(volume);
+    cue.mixVolume.store(MixVolume(cue.volume));
+    return;
+  }
   if (!Owns(voice)) return;
   channels_[voice.slot].volume = SanitizeVolume(volume);
   ApplyVolume(static_cast<int>(voice.slot));
 }
 
 void MixerAudioDevice::StopAll() {
+  for (int ch = 0; ch < kVoiceCount; ++ch)
+    CancelCue(ch);
   Mix_HaltChannel(-1);
+  for (int ch = 0; ch < kVoiceCount; ++ch)
+    Settle(ch);
 }
 
 void MixerAudioDevice::SetMasterVolume(float volume) {
   master_ = SanitizeVolume(volume);
-  for (int ch = 0; ch < kVoiceCount; ++ch)
+  for (int ch = 0; ch < kVoiceCount; ++ch) {
+    Settle(ch);
     ApplyVolume(ch);
+    Cue& cue = cues_[static_cast<std::size_t>(ch)];
+    cue.mixVolume.store(MixVolume(cue.volume));
+  }
 }
 
 void MixerAudioDevice::Pause() {

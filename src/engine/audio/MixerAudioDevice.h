@@ -1,6 +1,7 @@
 #pragma once
 // Sound through SDL2_mixer: one mixer channel per voice.
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -24,6 +25,7 @@ class MixerAudioDevice final : public AudioDevice {
   ClipId LoadClip(const std::string& path, std::string* error = nullptr) override;
   double ClipDuration(ClipId clip) const override;
   VoiceId Play(ClipId clip, bool loop, float volume) override;
+  VoiceId PlayAfter(VoiceId previous, ClipId clip, bool loop, float volume) override;
   void Stop(VoiceId voice) override;
   bool IsPlaying(VoiceId voice) const override;
   void SetVoiceVolume(VoiceId voice, float volume) override;
@@ -39,6 +41,9 @@ class MixerAudioDevice final : public AudioDevice {
  private:
   MixerAudioDevice() = default;
   static void LimitMix(int channel, void* stream, int bytes, void* self);
+  // The mixer calls this on its own thread, inside its mix, the moment a channel's clip runs out;
+  // a cue started here continues on the very next sample of the same buffer.
+  static void ChannelFinished(int channel);
 
   // Every voice plays 3 dB down, so that a few loud sounds at once add up under full scale and
   // the limiter only has to catch the rare pile-up.
@@ -51,16 +56,40 @@ class MixerAudioDevice final : public AudioDevice {
     std::unique_ptr<Mix_Chunk, ChunkDeleter> chunk;
     double duration = 0;
   };
-  struct Channel {
-    std::uint32_t generation = 0;
+  // A clip cued to follow on a channel. The game thread fills it in while it is Idle and hands
+  // it over by setting Armed; the mixer's thread takes it (Armed -> Started) when the channel's
+  // clip ends; the game thread takes it back (-> Idle) to cancel or once it has started.
+  enum CueState : int { kIdle, kArmed, kStarted };
+  struct Cue {
+    std::atomic<int> state{kIdle};
+    std::atomic<Mix_Chunk*> chunk{nullptr};
+    std::atomic<bool> loop{false};
+    std::atomic<int> mixVolume{0};
+    std::uint32_t generation = 0;  // of the cued voice; game thread only
     float volume = 1;
   };
+  struct Channel {
+    std::uint32_t generation = 0;  // of the voice the channel plays
+    std::uint32_t issued = 0;      // the last generation handed out, to a voice or a cue
+    float volume = 1;
+    bool loop = false;
+  };
   bool Owns(VoiceId voice) const;
+  bool IsCued(VoiceId voice) const;
+  int MixVolume(float volume) const;
   void ApplyVolume(int channel) const;
+  // Brings the game thread's view of a channel up to date: a cue that has started becomes the
+  // channel's voice. Returns whether one had.
+  bool Settle(int channel) const;
+  // Cancels a cue that has not started; false when there was none, or it has started.
+  bool CancelCue(int channel) const;
+  std::uint32_t NextGeneration(int channel) const;
 
   std::vector<Clip> clips_;  // by ClipId value - 1
   std::unordered_map<std::string, ClipId> byPath_;
-  std::array<Channel, kVoiceCount> channels_{};
+  // The game thread's view changes inside const queries too (Settle), as the mixer moves on.
+  mutable std::array<Channel, kVoiceCount> channels_{};
+  mutable std::array<Cue, kVoiceCount> cues_{};
   double bytesPerSecond_ = 0;
   int channelCount_ = 2;
   PeakLimiter limiter_;  // runs on the mixer's thread, touched by nothing else
