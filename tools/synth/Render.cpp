@@ -213,8 +213,8 @@ void removeOffset(std::vector<double>& mix, int rate, bool loop) {
 
 // A one-shot starts and ends at silence even where its tones do not (an attack of a millisecond,
 // the filter's decay past the last tone).
-void fadeEdges(std::vector<double>& mix, int rate) {
-  const auto in = std::min(mix.size(), static_cast<std::size_t>(0.001 * rate));
+void fadeEdges(std::vector<double>& mix, int rate, double fadeIn) {
+  const auto in = std::min(mix.size(), static_cast<std::size_t>(fadeIn * rate));
   const auto out = std::min(mix.size(), static_cast<std::size_t>(0.005 * rate));
   for (std::size_t i = 0; i < in; ++i)
     mix[i] *= static_cast<double>(i) / static_cast<double>(in);
@@ -222,10 +222,13 @@ void fadeEdges(std::vector<double>& mix, int rate) {
     mix[mix.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(out);
 }
 
-std::vector<float> finish(const std::vector<double>& oversampled, int rate, bool loop) {
+// `fadeIn` is seconds: effects keep their snap (1 ms); a one-shot piece of music, which goes
+// through Vorbis, starts over 5 ms, as the encoder smears a steeper start into a click.
+std::vector<float> finish(const std::vector<double>& oversampled, int rate, bool loop,
+                          double fadeIn) {
   std::vector<double> mix = downsample(oversampled, loop);
   removeOffset(mix, rate, loop);
-  if (!loop) fadeEdges(mix, rate);
+  if (!loop) fadeEdges(mix, rate, fadeIn);
   std::vector<float> out(mix.begin(), mix.end());
   const double level = loudnessDb(out, rate);
   double peak = 0;
@@ -275,7 +278,7 @@ std::vector<float> renderEffect(const Effect& effect, int sampleRate) {
   std::uint32_t seed = 0x9e3779b9u;
   for (const Tone& tone : effect.tones)
     addTone(tone, sampleRate * kOversampling, seed++, false, 0, mix);
-  return finish(mix, sampleRate, false);
+  return finish(mix, sampleRate, false, 0.001);
 }
 
 std::vector<float> renderSong(const Song& song, int sampleRate) {
@@ -285,7 +288,7 @@ std::vector<float> renderSong(const Song& song, int sampleRate) {
   std::uint32_t seed = 0x2545f491u;
   for (const Tone& tone : song.tones)
     addTone(tone, sampleRate * kOversampling, seed++, song.loop, length, mix);
-  return finish(mix, sampleRate, song.loop);
+  return finish(mix, sampleRate, song.loop, 0.005);
 }
 
 std::vector<std::uint8_t> encodeWav(const std::vector<float>& samples, int sampleRate) {

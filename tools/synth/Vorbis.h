@@ -5,6 +5,11 @@
 
 namespace synth {
 
+// The quality music is built at: about 29 kbit/s for our mono pieces, which keeps every note's
+// harmonics to 14 kHz, more than a phone's speaker plays, at 38% of the size 0.4 made (the
+// sizes it was chosen from are in bench/README.md).
+inline constexpr float kMusicQuality = -0.05f;
+
 // Mono Ogg Vorbis bytes at a variable bit rate; `quality` is libvorbis's -0.1..1 (0.4 is about
 // 80 kbit/s for mono music). The stream holds exactly samples.size() samples, so a loop decodes
 // to its written length. Deterministic: the same samples give the same bytes.
