@@ -349,7 +349,7 @@ TEST(AudioMixer, ACueFollowsItsVoiceWithoutAGapInTheMix) {
   std::ifstream in(out, std::ios::binary);
   std::vector<char> raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::vector<std::int16_t> left;
-  for (std::size_t i = 0; i + 3 < raw.size(); i += 4)  // 16-bit stereo frames
+  for (std::size_t i = 0; i + 1 < raw.size(); i += 2)  // 16-bit mono, as the mixer opens it
     left.push_back(static_cast<std::int16_t>((raw[i] & 0xFF) | (raw[i + 1] << 8)));
   // Runs of the same sign: silence, the intro (positive), the theme (negative), silence.
   std::vector<std::pair<int, std::size_t>> runs;

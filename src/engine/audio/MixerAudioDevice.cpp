@@ -29,7 +29,9 @@ std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(std::string* error) {
                 Mix_GetError());
   }
   // 1024 frames at 44.1 kHz is about 23 ms: short enough for jump sounds to feel immediate.
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  // Mono: every clip is mono and nothing pans, and the mixer keeps each clip decoded in the
+  // output's format, so a stereo mix would hold every sample twice. SDL feeds both speakers.
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 1, 1024) != 0) {
     if (error) *error = std::string("sound device: ") + Mix_GetError();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -91,7 +91,7 @@ class MixerAudioDevice final : public AudioDevice {
   mutable std::array<Channel, kVoiceCount> channels_{};
   mutable std::array<Cue, kVoiceCount> cues_{};
   double bytesPerSecond_ = 0;
-  int channelCount_ = 2;
+  int channelCount_ = 1;
   PeakLimiter limiter_;  // runs on the mixer's thread, touched by nothing else
   float master_ = 1;
   bool paused_ = false;
