@@ -8,11 +8,11 @@
 #include <sstream>
 #include <string>
 
+#include "app/Registry.h"
 #include "engine/Runtime.h"
 #include "engine/core/World.h"
 #include "engine/data/LevelWatcher.h"
 #include "engine/data/TiledLevelLoader.h"
-#include "game/GameRegistry.h"
 #include "game/core/CameraTarget.h"
 #include "game/core/PlayerPlace.h"
 #include "game/core/RunState.h"
@@ -39,8 +39,7 @@ eng::GameObject* CameraTargetOf(eng::World& world) {
 class WatchedLevel : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::RegisterEngineComponents();
-    game::RegisterGameComponents();
+    app::RegisterAllComponents();
     game::ResetRunState();
     game::SaveData::ResetForTests();
     folder = fs::temp_directory_path() / ("tidelark-watch-" + std::to_string(::getpid()));

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/Registry.h"
 #include "engine/Runtime.h"
 #include "engine/data/Assets.h"
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/platform/AssetIndex.h"
-#include "game/GameRegistry.h"
 #include "game/core/RunState.h"
 #include "game/flow/SaveData.h"
 
@@ -134,8 +134,7 @@ TEST_F(AssetIndexTest, TheGameRunsFromRootsPackedAsOnAPhone) {
   ASSERT_TRUE(fs::exists(fs::path(TIDELARK_BUILT_ASSETS) / "index.txt"))
       << "the asset build writes the built assets' index";
 
-  eng::RegisterEngineComponents();
-  game::RegisterGameComponents();
+  app::RegisterAllComponents();
   game::ResetRunState();
   game::SaveData::ResetForTests();
   eng::RuntimeOptions options;

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "app/Registry.h"
 #include "engine/Runtime.h"
 #include "engine/input/Input.h"
-#include "game/GameRegistry.h"
 #include "game/core/Controller2D.h"
 #include "game/core/PlayerController.h"
 #include "game/core/RunState.h"
@@ -26,8 +26,7 @@ constexpr float kFrame = eng::Time::kFrameStep;
 class Level {
  public:
   Level() {
-    static const bool registered =
-        (eng::RegisterEngineComponents(), game::RegisterGameComponents(), true);
+    static const bool registered = (app::RegisterAllComponents(), true);
     (void)registered;
     game::ResetRunState();
     std::string pattern =
