@@ -18,6 +18,7 @@
 #include "game/core/RunState.h"
 #include "game/core/Tags.h"
 #include "game/flow/SaveData.h"
+#include "support/expected_log.h"
 
 namespace {
 
@@ -92,6 +93,8 @@ class WatchedLevel : public ::testing::Test {
 };
 
 TEST_F(WatchedLevel, AnEditReloadsInPlaceAndABrokenOneKeepsTheLevel) {
+  test_support::ExpectedLog expectedLog(
+      {"not valid JSON", "which cannot be read; keeping the running level"});
   Frames(180);  // walk right a few seconds
   ASSERT_NE(Player(), nullptr);
   const eng::Vec2 walked = Player()->position();
@@ -155,6 +158,7 @@ TEST_F(WatchedLevel, AnEditReloadsInPlaceAndABrokenOneKeepsTheLevel) {
 }
 
 TEST(LevelWatcherSource, AGeneratedMapIsWatchedThroughItsLevelFile) {
+  test_support::ExpectedLog expectedLog({"changed, but there is no levelgen at"});
   const fs::path folder =
       fs::temp_directory_path() / ("tidelark-watch-src-" + std::to_string(::getpid()));
   fs::remove_all(folder);

@@ -14,6 +14,7 @@
 #include "engine/platform/AssetIndex.h"
 #include "game/core/RunState.h"
 #include "game/flow/SaveData.h"
+#include "support/expected_log.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -75,6 +76,7 @@ TEST(AssetIndexText, LinesAreCleanedAndUnsafeOnesSkipped) {
 }
 
 TEST_F(AssetIndexTest, AnIndexOnlyRootIsListedFromItsIndexAlone) {
+  test_support::ExpectedLog expectedLog({"is neither a folder nor has"});
   fs::path src = root_ / "src";
   fs::path built = root_ / "built";
   WriteText(src / "scenes/Listed.json", R"({"objects": []})");
