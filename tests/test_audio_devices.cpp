@@ -407,6 +407,60 @@ TEST(AudioMixer, OpensLoadsAndPlaysOnDummyDriver) {
   EXPECT_NE(error.find(broken), std::string::npos) << error;
 }
 
+// Music streams from its Ogg Vorbis bytes: an intro runs into its looping theme with no gap, and
+// the theme goes round its seam, as the disk driver hears the mix.
+TEST(AudioMixer, MusicStreamsIntoItsThemeAndLoops) {
+  const std::string out = TempPath("stream-mix.raw");
+  std::filesystem::remove(out);
+  const char* previous = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = previous ? previous : "";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  std::string error;
+  auto mixer = eng::MixerAudioDevice::Open(&error);
+  if (previous) {
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  } else {
+    unsetenv("SDL_AUDIODRIVER");
+  }
+  unsetenv("SDL_DISKAUDIOFILE");
+  ASSERT_TRUE(mixer) << error;
+  eng::ClipId intro = mixer->LoadClip(WriteWav("stream-a.ogg", MakeOgg(44100, 11025)), &error);
+  eng::ClipId theme = mixer->LoadClip(WriteWav("stream-b.ogg", MakeOgg(44100, 13230)), &error);
+  ASSERT_TRUE(intro && theme) << error;
+  EXPECT_DOUBLE_EQ(mixer->ClipDuration(theme), 0.3);
+  eng::VoiceId first = mixer->Play(intro, false, 1);
+  eng::VoiceId cue = mixer->PlayAfter(first, theme, true, 1);
+  ASSERT_TRUE(first && cue);
+  EXPECT_FALSE(mixer->PlayAfter(cue, intro, false, 1)) << "nothing follows a loop";
+  for (int i = 0; i < 300 && mixer->IsPlaying(first); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(mixer->IsPlaying(first));
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the theme, twice round
+  EXPECT_TRUE(mixer->IsPlaying(cue)) << "a looping stream never ends";
+  mixer->Stop(cue);
+  EXPECT_FALSE(mixer->IsPlaying(cue));
+  mixer.reset();
+
+  std::ifstream in(out, std::ios::binary);
+  std::vector<char> raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::int16_t> mix;
+  for (std::size_t i = 0; i + 1 < raw.size(); i += 2)
+    mix.push_back(static_cast<std::int16_t>((raw[i] & 0xFF) | (raw[i + 1] << 8)));
+  auto quiet = [](std::int16_t v) { return std::abs(v) <= 1; };
+  const auto begin = std::find_if_not(mix.begin(), mix.end(), quiet);
+  const auto end = std::find_if_not(mix.rbegin(), mix.rend(), quiet).base();
+  ASSERT_GT(end - begin, 44100 * 9 / 10) << "the intro and the theme twice round were not mixed";
+  // The chord's slope near zero moves hundreds of steps a sample: three near-zero samples in a
+  // row are a gap, at the cue or at the loop's seam.
+  std::size_t run = 0, longest = 0;
+  for (auto it = begin; it != end; ++it) {
+    run = quiet(*it) ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  EXPECT_LT(longest, 3u) << "a gap of " << longest << " samples in the music";
+}
+
 TEST(AudioFactory, FallsBackToSilentWithoutASoundDevice) {
   EXPECT_TRUE(eng::CreateAudioDevice(false)->IsSilent());
   const char* previous = std::getenv("SDL_AUDIODRIVER");
