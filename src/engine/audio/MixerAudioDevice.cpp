@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace eng {
 
@@ -249,10 +250,14 @@ bool MixerAudioDevice::IsCued(VoiceId voice) const {
   return cue.state.load() == kArmed && cue.generation == voice.generation;
 }
 
-MixerAudioDevice::StreamVoice* MixerAudioDevice::FindStream(VoiceId voice) {
+const MixerAudioDevice::StreamVoice* MixerAudioDevice::FindStream(VoiceId voice) const {
   if (!voice || !IsStream(voice) || voice.slot >= kVoiceCount + streams_.size()) return nullptr;
-  StreamVoice& v = streams_[voice.slot - kVoiceCount];
+  const StreamVoice& v = streams_[voice.slot - kVoiceCount];
   return v.active && v.generation == voice.generation ? &v : nullptr;
+}
+
+MixerAudioDevice::StreamVoice* MixerAudioDevice::FindStream(VoiceId voice) {
+  return const_cast<StreamVoice*>(std::as_const(*this).FindStream(voice));
 }
 
 VoiceId MixerAudioDevice::PlayStream(ClipId clip, bool loop, float volume, VoiceId after) {
@@ -366,9 +371,8 @@ void MixerAudioDevice::Stop(VoiceId voice) {
 
 bool MixerAudioDevice::IsPlaying(VoiceId voice) const {
   if (IsStream(voice)) {
-    auto* self = const_cast<MixerAudioDevice*>(this);
-    std::lock_guard lock(self->streamMutex_);
-    return self->FindStream(voice) != nullptr;
+    std::lock_guard lock(streamMutex_);
+    return FindStream(voice) != nullptr;
   }
   if (!voice || voice.slot >= channels_.size()) return false;
   Settle(static_cast<int>(voice.slot));

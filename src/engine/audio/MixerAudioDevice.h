@@ -69,7 +69,9 @@ class MixerAudioDevice final : public AudioDevice {
     bool mixed = false;      // mixer thread: done for the current buffer
   };
   bool IsStream(VoiceId voice) const { return voice.slot >= kVoiceCount; }
-  StreamVoice* FindStream(VoiceId voice);  // under streamMutex_
+  // Under streamMutex_.
+  const StreamVoice* FindStream(VoiceId voice) const;
+  StreamVoice* FindStream(VoiceId voice);
   VoiceId PlayStream(ClipId clip, bool loop, float volume, VoiceId after);
 
   // Every voice plays 3 dB down, so that a few loud sounds at once add up under full scale and
@@ -123,7 +125,7 @@ class MixerAudioDevice final : public AudioDevice {
   PeakLimiter limiter_;  // runs on the mixer's thread, touched by nothing else
   int frequency_ = 44100;
   // The streamed voices and what the hook needs, shared with the mixer's thread.
-  std::mutex streamMutex_;
+  mutable std::mutex streamMutex_;
   std::array<StreamVoice, kStreamCount> streams_{};
   std::vector<float> streamMix_;  // the hook's work buffer, sized once
   bool streamsPaused_ = false;
