@@ -2,6 +2,7 @@
 # The build itself refuses an include that runs up a layer: a source of each layer, preprocessed
 # with the very flags the build gives it (compile_commands.json), finds the headers of its own
 # layer and those below, and not one header of a layer above.
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 commands="$build/compile_commands.json"
 [ -f "$commands" ] || { echo "no $commands: configure with a preset (they export it)"; exit 1; }

@@ -2,6 +2,7 @@
 # The folder graph drawn from the includes keeps the layering (docs/architecture.md): no layer
 # includes one above it, no engine folder one above or beside it, no cycle. A small tree with one
 # wrong include of each kind shows the check refuses them.
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 graph="$repo/scripts/include_graph.py"
 
