@@ -10,6 +10,7 @@
 #include "game/GameRegistry.h"
 #include "game/core/ButtonPosition.h"
 #include "game/core/Controls.h"
+#include "game/core/RunState.h"
 #include "support/player_level.h"
 
 namespace {
@@ -67,10 +68,10 @@ TEST_P(PlayerControlsDirection, ButtonsSetTheFlagsThePlayerFollows) {
     Call(controls, e);
     level.Seconds(0.3f);
   }
-  EXPECT_EQ(Controls::dirLeft, c.left);
-  EXPECT_EQ(Controls::dirRight, c.right);
+  EXPECT_EQ(game::Run().controls.dirLeft, c.left);
+  EXPECT_EQ(game::Run().controls.dirRight, c.right);
   level.Seconds(1.5f);
-  EXPECT_NEAR(PlayerController::velocity.x, c.direction, 1e-2);
+  EXPECT_NEAR(game::Run().velocity.x, c.direction, 1e-2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,14 +91,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PlayerControls, StartResetsTheFlags) {
   Level level;
-  Controls::dirLeft = Controls::dirRight = Controls::jump = Controls::shoot = true;
-  Controls::sprinting = true;
-  Controls::canJump = Controls::canShoot = false;
+  game::Run().controls.dirLeft = game::Run().controls.dirRight = game::Run().controls.jump =
+      game::Run().controls.shoot = true;
+  game::Run().controls.sprinting = true;
+  game::Run().controls.canJump = game::Run().controls.canShoot = false;
   MakeControls(level);
   level.Frame();
-  EXPECT_FALSE(Controls::dirLeft || Controls::dirRight || Controls::jump || Controls::shoot ||
-               Controls::sprinting);
-  EXPECT_TRUE(Controls::canJump && Controls::canShoot);
+  EXPECT_FALSE(game::Run().controls.dirLeft || game::Run().controls.dirRight ||
+               game::Run().controls.jump || game::Run().controls.shoot ||
+               game::Run().controls.sprinting);
+  EXPECT_TRUE(game::Run().controls.canJump && game::Run().controls.canShoot);
 }
 
 TEST(PlayerControls, HoldingJumpGivesOneJump) {
@@ -107,15 +110,15 @@ TEST(PlayerControls, HoldingJumpGivesOneJump) {
   level.Player({0, 0});
   level.Frames(2);
   controls->Jump();
-  EXPECT_TRUE(Controls::jump);
+  EXPECT_TRUE(game::Run().controls.jump);
   level.Frame();
-  EXPECT_FALSE(Controls::jump) << "the player took the request";
+  EXPECT_FALSE(game::Run().controls.jump) << "the player took the request";
   level.Seconds(1);
   controls->Jump();  // pressed again without letting go
-  EXPECT_FALSE(Controls::jump);
+  EXPECT_FALSE(game::Run().controls.jump);
   controls->JumpExit();
   controls->Jump();
-  EXPECT_TRUE(Controls::jump);
+  EXPECT_TRUE(game::Run().controls.jump);
 }
 
 TEST(PlayerControls, ShootAndSprintRelease) {
@@ -123,18 +126,18 @@ TEST(PlayerControls, ShootAndSprintRelease) {
   Controls* controls = MakeControls(level);
   level.Frame();
   controls->Shoot();
-  EXPECT_TRUE(Controls::sprinting);
-  EXPECT_TRUE(Controls::shoot);
+  EXPECT_TRUE(game::Run().controls.sprinting);
+  EXPECT_TRUE(game::Run().controls.shoot);
   controls->ShootExit();
   level.Seconds(0.15f);
-  EXPECT_TRUE(Controls::sprinting) << "sprint outlasts the release by 0.2 s";
+  EXPECT_TRUE(game::Run().controls.sprinting) << "sprint outlasts the release by 0.2 s";
   controls->Shoot();  // a second tap inside the delay
   controls->ShootExit();
   level.Seconds(0.15f);
-  EXPECT_TRUE(Controls::sprinting) << "the second tap stopped the first release";
+  EXPECT_TRUE(game::Run().controls.sprinting) << "the second tap stopped the first release";
   level.Seconds(0.1f);
-  EXPECT_FALSE(Controls::sprinting);
-  EXPECT_TRUE(Controls::canShoot);
+  EXPECT_FALSE(game::Run().controls.sprinting);
+  EXPECT_TRUE(game::Run().controls.canShoot);
 }
 
 struct HiddenCase {
@@ -159,12 +162,12 @@ TEST_P(PlayerControlsHidden, AButtonHiddenWhileHeldLeavesNothingStuck) {
   level.Frame();
   b->Press(1);
   level.Seconds(0.5f);
-  ASSERT_TRUE(Controls::dirRight || Controls::sprinting);
+  ASSERT_TRUE(game::Run().controls.dirRight || game::Run().controls.sprinting);
   if (c.hideControlsToo) controls->gameObject().SetActive(false);
   canvas->SetActive(false);
   level.Seconds(0.3f);
-  EXPECT_FALSE(Controls::dirRight);
-  EXPECT_FALSE(Controls::sprinting);
+  EXPECT_FALSE(game::Run().controls.dirRight);
+  EXPECT_FALSE(game::Run().controls.sprinting);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, PlayerControlsHidden,
@@ -181,7 +184,7 @@ TEST(PlayerControls, ControlsHiddenDuringTheSprintReleaseEndsTheSprint) {
   controls->Shoot();
   controls->ShootExit();
   controls->gameObject().SetActive(false);  // its pending release timer dies with it
-  EXPECT_FALSE(Controls::sprinting);
+  EXPECT_FALSE(game::Run().controls.sprinting);
 }
 
 // --- placement ---

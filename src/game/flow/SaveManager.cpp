@@ -1,8 +1,8 @@
 #include "game/flow/SaveManager.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "game/core/RunState.h"
 #include "game/flow/SaveData.h"
-#include "game/world/Ring.h"
 
 namespace game {
 
@@ -50,7 +50,7 @@ void SaveManager::StartStage(int stage) {
   potCollected = 0;
   projectileNo = 0;
   ringCount = 0;
-  Ring::ringCount = 0;  // the count lives in the run state too
+  Run().flags.ringCount = 0;  // the count lives in the run state too
 }
 
 }  // namespace game
