@@ -10,6 +10,7 @@
 #include "engine/platform/Preferences.h"
 #include "game/core/RunState.h"
 #include "game/flow/LevelProgress.h"
+#include "support/expected_log.h"
 #include "test_flow_fixture.h"
 
 namespace {
@@ -88,6 +89,9 @@ TEST_F(FlowStageSelect, LevelNamesAreReadStrictly) {
 }
 
 TEST_F(FlowStageSelect, EnteringALevelKeepsTheFurthestReached) {
+  test_support::ExpectedLog expectedLog(
+      {"\"furthestLevel\" holds \"not a level\"",
+       "Scene \"1-4\": ", "Going back to \"Entry\" instead of \"1-4\""});
   ServeLevels({"3-1"});
   Reached("not a level");  // a broken value is replaced, not kept
   Start("1-2");
@@ -114,6 +118,7 @@ TEST_F(FlowStageSelect, EnteringALevelKeepsTheFurthestReached) {
 }
 
 TEST_F(FlowStageSelect, EachLevelOpensOnceReached) {
+  test_support::ExpectedLog expectedLog({"\"furthestLevel\" holds \"6-3x\""});
   ServeLevels({"1-4", "3-1", "5-2", "6-3"});
   struct Case {
     const char* stored;  // null: never played
