@@ -8,6 +8,7 @@
 #include "app/Registry.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/Ui.h"
+#include "game/core/Bindings.h"
 #include "game/core/ButtonPosition.h"
 #include "game/core/Controls.h"
 #include "game/core/RunState.h"
@@ -120,6 +121,72 @@ TEST(PlayerControls, HoldingJumpGivesOneJump) {
   controls->Jump();
   EXPECT_TRUE(game::Run().controls.jump);
 }
+
+// The touch buttons are one more device behind the player's actions. A key press lasts its
+// frame; a touch press lasts until the one who acts on it takes it.
+TEST(PlayerControls, TouchPressesWaitToBeTakenKeyPressesLastTheirFrame) {
+  using game::Action;
+  using game::Bindings;
+  Level level;
+  Controls* controls = MakeControls(level);
+  level.Frame();
+  struct Press {
+    const char* name;
+    Action action;
+    void (Controls::*press)();
+  };
+  for (const Press& p : {Press{"jump", Action::Jump, &Controls::Jump},
+                         Press{"throw", Action::Throw, &Controls::Shoot}}) {
+    (controls->*p.press)();
+    EXPECT_TRUE(Bindings::Down(p.action)) << p.name << ": the touch press";
+    level.Frame();
+    EXPECT_TRUE(Bindings::Down(p.action)) << p.name << ": still there a frame later";
+    Bindings::Take(p.action);
+    EXPECT_FALSE(Bindings::Down(p.action)) << p.name << ": taken";
+  }
+  level.Hold(eng::Key::Space);
+  EXPECT_TRUE(Bindings::Down(Action::Jump)) << "the key press";
+  Bindings::Take(Action::Jump);
+  EXPECT_TRUE(Bindings::Down(Action::Jump)) << "a key press is not taken away within its frame";
+  level.Frame();
+  EXPECT_FALSE(Bindings::Down(Action::Jump)) << "held on, no new press";
+  EXPECT_TRUE(Bindings::Held(Action::Jump));
+}
+
+// What the hero means to do (run.input.x) with touch and keys at once, before and after the exit.
+struct IntentCase {
+  const char* name;
+  eng::Key key;  // held (Key::None: none)
+  bool touchLeft, touchRight;
+  bool levelCleared;
+  float intent;
+};
+
+class PlayerControlsIntent : public ::testing::TestWithParam<IntentCase> {};
+
+TEST_P(PlayerControlsIntent, TouchArrowsWinUntilTheLevelIsCleared) {
+  const IntentCase& c = GetParam();
+  Level level;
+  level.Ground(-10, 10);
+  level.Player({0, 0});
+  level.Frame();
+  game::Run().levelCleared = c.levelCleared;
+  game::Run().controls.dirLeft = c.touchLeft;
+  game::Run().controls.dirRight = c.touchRight;
+  if (c.key != eng::Key::None) level.Hold(c.key);
+  level.Frame();
+  EXPECT_EQ(game::Run().input.x, c.intent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, PlayerControlsIntent,
+    ::testing::Values(
+        IntentCase{"touch_right_over_key_left", eng::Key::Left, false, true, false, 1},
+        IntentCase{"touch_left_over_key_d", eng::Key::D, true, false, false, -1},
+        IntentCase{"key_alone", eng::Key::A, false, false, false, -1},
+        IntentCase{"cleared_touch_left_out", eng::Key::None, true, false, true, 0},
+        IntentCase{"cleared_key_still_counts", eng::Key::Left, false, true, true, -1}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(PlayerControls, ShootAndSprintRelease) {
   Level level;
