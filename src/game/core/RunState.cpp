@@ -22,7 +22,7 @@ void Put(nlohmann::json& out, int v) {
   out = v;
 }
 void Put(nlohmann::json& out, Weapon w) {
-  out = static_cast<int>(w);
+  out = WeaponNumber(w);
 }
 void Put(nlohmann::json& out, eng::Vec2 v) {
   out = {v.x, v.y};

@@ -24,6 +24,10 @@ namespace game {
 // integer, so the values never change; a value read from a file that is none of these is kept as
 // it is and behaves as the code that reads it says (an egg treats it as the fireball).
 enum class Weapon : int { None = 0, Hammer = 1, Fireball = 2 };
+// The integer a file keeps for the weapon.
+constexpr int WeaponNumber(Weapon w) {
+  return static_cast<int>(w);
+}
 
 // The on-screen buttons as the player's controls see them: written by their handlers (Controls),
 // read through Bindings like any other device.

@@ -208,7 +208,7 @@ void Boss::SaveProgress() {
     save->checkPoint = 0;
     save->levelNo = 1;
     save->stageNo += 1;
-    save->projectileNo = static_cast<int>(Run().projectileNo);
+    save->projectileNo = WeaponNumber(Run().projectileNo);
     save->lifeCount = Run().lifeCount;
     save->ringCount = Run().flags.ringCount;
     save->potCollected = 0;

@@ -90,7 +90,7 @@ eng::Sequence BonusTrigger::LoadScene() {
   co_await eng::WaitSeconds(kTimedLoadDelay);
   if (!save) co_return;
   save->checkPoint = checkPointNo;
-  save->projectileNo = static_cast<int>(Run().projectileNo);
+  save->projectileNo = WeaponNumber(Run().projectileNo);
   save->lifeCount = Run().lifeCount;
   save->ringCount = Run().flags.ringCount;
   save->score = Run().score;

@@ -47,7 +47,7 @@ void Checkpoint::StoreProgress() {
     return;
   }
   save->checkPoint = checkPointNo;
-  save->projectileNo = static_cast<int>(Run().projectileNo);
+  save->projectileNo = WeaponNumber(Run().projectileNo);
   save->lifeCount = Run().lifeCount;
   save->ringCount = Run().flags.ringCount;
   SaveData::SaveGame(*save);

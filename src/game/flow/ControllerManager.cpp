@@ -47,7 +47,7 @@ void ControllerManager::Update() {
   if (Run().isDead) {
     // Written every frame while dead; the save layer skips writes of unchanged content.
     if (save) {
-      save->projectileNo = 0;
+      save->projectileNo = WeaponNumber(Weapon::None);  // a restart begins without one
       save->lifeCount = Run().lifeCount;
       SaveData::SaveGame(*save);
     }

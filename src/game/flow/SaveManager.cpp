@@ -48,7 +48,7 @@ void SaveManager::StartStage(int stage) {
   lifeCount = kNewGameLives;
   checkPoint = 0;
   potCollected = 0;
-  projectileNo = 0;
+  projectileNo = WeaponNumber(Weapon::None);
   ringCount = 0;
   Run().flags.ringCount = 0;  // the count lives in the run state too
 }
