@@ -2,8 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
-#include "game/core/PlayerController.h"
-#include "game/world/Fairy.h"
+#include "game/core/RunState.h"
 
 namespace game {
 
@@ -26,7 +25,7 @@ void SoundManager::CueTheme() {
 }
 
 void SoundManager::Update() {
-  if (!Fairy::protectPlayer && introSource && themeSource) {
+  if (!Run().flags.protectPlayer && introSource && themeSource) {
     if (introSource->isPlaying()) {
       themeSource->setEnabled(false);
       CueTheme();  // again after the fairy's tune, which restarts the intro
@@ -35,7 +34,7 @@ void SoundManager::Update() {
       themeSource->setEnabled(true);
     }
   }
-  if (PlayerController::isDead) gameObject().world().Destroy(&gameObject());
+  if (Run().isDead) gameObject().world().Destroy(&gameObject());
 }
 
 }  // namespace game
