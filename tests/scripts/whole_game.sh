@@ -132,7 +132,7 @@ for i, level in enumerate(chain):
         prev = expect[chain[i - 1]][1]
         # The tally writes the lives in its last frame, whose line already names the intro: the
         # intro's lines show what the tally saved.
-        k = next(i for i in range(len(scenes) - 1, -1, -1) if scenes[i][1] < first)
+        k = next(j for j in range(len(scenes) - 1, -1, -1) if scenes[j][1] < first)
         if scenes[k][0] != "SceneLoader" or "EndScene" not in (sc[0] for sc in scenes[k - 2:k]):
             sys.exit(f"{level}: came after {[sc[0] for sc in scenes[max(0, k - 2):k + 1]]}, not "
                      f"a tally and the intro")
