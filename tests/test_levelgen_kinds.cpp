@@ -20,6 +20,7 @@
 #include "game/core/PlayerPlace.h"
 #include "game/core/RunState.h"
 #include "game/core/Tags.h"
+#include "game/core/Touchable.h"
 #include "game/flow/SaveData.h"
 #include "game/world/Egg.h"
 #include "game/world/EggSpawn.h"
@@ -216,7 +217,8 @@ TEST_F(KindsLevel, EachKindLoadsAndActs) {
   EXPECT_NEAR(iceBox->size.x, 1.2f, 1e-4f);
   EXPECT_NEAR(iceBox->size.y, 0.2f, 1e-4f);
   EXPECT_EQ(Get("IceZone")->tag(), "IceZone");
-  EXPECT_NE(Get("RedFlame"), nullptr) << "the flame (it names itself so)";
+  ASSERT_NE(Get("Flame"), nullptr) << "the flame, by the name the level gives it";
+  EXPECT_EQ(game::ContactRulesOf(*Get("Flame")).deathTrigger, "redDeath") << "a flame's rules";
 
   // Six seconds of the level standing at the start.
   const eng::Vec2 shuttle0 = Get("Shuttle")->position();

@@ -115,10 +115,6 @@ class Level {
 
   // An "Enemy"-tagged box with no contact rules of its own, known only by its name (as the objects
   // that other behaviours name are: a falling icicle, the boss's body).
-  eng::GameObject* NamedEnemy(const char* name, Vec2 at) {
-    return Box(name, "Enemy", "Enemy", at, {0.24f, 0.24f}, true);
-  }
-
   eng::GameObject* Spawn(const char* templ, Vec2 at) {
     auto* o = world().Instantiate(eng::TemplateRef{templ}, at);
     EXPECT_TRUE(o) << "template " << templ;

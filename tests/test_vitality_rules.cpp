@@ -110,7 +110,7 @@ TEST(VitalityLivesAtTheLimit, TheLargestCountsNeverWrapRound) {
 struct ContactCase {
   const char* name;
   const char* templ;   // spawned over the player
-  const char* rename;  // nullptr keeps the template's name
+  const char* rename;  // a level's own name for it; nullptr keeps the template's
   bool skating;
   bool fairy;
   int startWeapon;
@@ -142,11 +142,9 @@ TEST_P(VitalityContacts, TouchingATaggedObject) {
   PlayerController::projectileNo = c.startWeapon;
   game::Fairy::protectPlayer = c.fairy;
   eng::Vec2 at = level.playerObject().position();
-  // Without a template: an object known only by its name.
-  auto* object = c.templ ? level.Spawn(c.templ, {at.x + 0.05f, at.y})
-                         : level.NamedEnemy(c.rename, {at.x + 0.05f, at.y});
+  auto* object = level.Spawn(c.templ, {at.x + 0.05f, at.y});
   ASSERT_TRUE(object);
-  if (c.templ && c.rename) object->setName(c.rename);
+  if (c.rename) object->setName(c.rename);
   auto ref = eng::MakeRef(object);
   int vitality = PlayerController::vitalityCount;
   level.Frame();
@@ -220,22 +218,21 @@ INSTANTIATE_TEST_SUITE_P(
                     false, true, "RedDeath", 1, 0, 0, false, nullptr, false, 0, false},
         ContactCase{"skull_walking", "enemies/Skull", nullptr, false, false, 0,  //
                     false, true, "RedDeath", 1, 0, 0, false, nullptr, false, 0, false},
-        ContactCase{"icicle_walking", nullptr, "Icicle", false, false, 0,  //
+        ContactCase{"icicle_walking", "world/Icicle", nullptr, false, false, 0,  //
                     false, true, "BlueDeath", 1, 0, 0, false, nullptr, false, 0, false},
-        // The name decides the death, also for an ordinary enemy so named in a level.
+        // What the object carries decides, never its name: an ordinary enemy that a level names
+        // like a hazard is still an ordinary enemy.
         ContactCase{"snail_named_skull_walking", "enemies/Snail", "Skull", false, false, 0,  //
-                    false, true, "RedDeath", 1, 0, 0, false, nullptr, false, 0, false},
-        ContactCase{"snail_named_icicle_walking", "enemies/Snail", "Icicle", false, false, 0,  //
-                    false, true, "BlueDeath", 1, 0, 0, false, nullptr, false, 0, false},
+                    false, true, "Death", 1, 0, 0, false, nullptr, false, 0, false},
         ContactCase{"snail_named_red_flame_protected", "enemies/Snail", "RedFlame", false, true,
                     0,  //
-                    false, false, nullptr, 0, 0, 200, true, "Value200", true, 0, false},
+                    false, false, nullptr, 0, 0, 50, true, "Value50", true, 0, false},
         // The boss's body kills like an enemy but never breaks, so the fight cannot be lost.
-        ContactCase{"boss_body_walking", nullptr, "BossBody", false, false, 0,  //
+        ContactCase{"boss_body_walking", "enemies/Boss1", nullptr, false, false, 0,  //
                     false, true, "Death", 1, 0, 0, false, nullptr, false, 0, false},
-        ContactCase{"boss_body_skating", nullptr, "BossBody", true, false, 0,  //
+        ContactCase{"boss_body_skating", "enemies/Boss1", nullptr, true, false, 0,  //
                     true, false, nullptr, 0, 0, 0, false, nullptr, false, 0, false},
-        ContactCase{"boss_body_protected", nullptr, "BossBody", false, true, 0,  //
+        ContactCase{"boss_body_protected", "enemies/Boss1", nullptr, false, true, 0,  //
                     false, false, nullptr, 0, 0, 0, false, nullptr, false, 0, false}),
     [](const auto& p) { return std::string(p.param.name); });
 

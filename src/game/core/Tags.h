@@ -38,12 +38,7 @@ namespace names {
 inline constexpr std::string_view kCanvas = "Canvas";
 inline constexpr std::string_view kSoundManager = "SoundManager";
 inline constexpr std::string_view kEggplant = "Eggplant";
-inline constexpr std::string_view kIcicle = "Icicle";
 inline constexpr std::string_view kBoulder = "Boulder";
-inline constexpr std::string_view kSkull = "Skull";
-inline constexpr std::string_view kRedFlame = "RedFlame";
-inline constexpr std::string_view kBossBody = "BossBody";
-inline constexpr std::string_view kSnakeProjectile = "SnakeProjectile";
 inline constexpr std::string_view kBossThemeManager = "BossThemeManager";
 // The HUD pieces the boss music hides.
 inline constexpr std::string_view kVitalityMeter = "VitalityMeter";

@@ -169,11 +169,7 @@ eng::Sequence Boss::Throw() {
   StopSequence("Move");
   if (renderer && throw_0) renderer->sprite = throw_0;
   if (self.childCount() > 1 && !projectile.empty()) {
-    if (eng::GameObject* flame =
-            self.world().Instantiate(projectile, self.GetChild(1)->position())) {
-      flame->setName(std::string(names::kRedFlame));
-      flamesThrown_ += 1;
-    }
+    if (self.world().Instantiate(projectile, self.GetChild(1)->position())) flamesThrown_ += 1;
   }
   co_await eng::WaitSeconds(0.3f);
   if (source && throwClip) source->PlayOneShot(throwClip);
