@@ -51,6 +51,9 @@ namespace scenes {
 inline constexpr std::string_view kEntry = "Entry";
 inline constexpr std::string_view kBonusStage = "BonusStage";
 inline constexpr std::string_view kOutro = "Outro";
+inline constexpr std::string_view kSceneLoader = "SceneLoader";  // loads the level the save names
+inline constexpr std::string_view kEndScene = "EndScene";        // the tally after a level
+inline constexpr std::string_view kGameOver = "GameOver";
 }  // namespace scenes
 
 // Ground as the enemies and weapons meet it: objects tagged "Ground", and the untagged boxes that

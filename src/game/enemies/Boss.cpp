@@ -240,7 +240,7 @@ eng::Sequence Boss::Death() {
     Missing(self, "no \"BossThemeManager\" to stop the boss music");
   if (source && levelClearedClip) source->PlayOneShot(levelClearedClip);
   co_await eng::WaitSeconds(7);
-  world.LoadSceneAsync(isFinalBoss ? "Outro" : "EndScene");
+  world.LoadSceneAsync(std::string(isFinalBoss ? scenes::kOutro : scenes::kEndScene));
 }
 
 Boss::State Boss::state() const {

@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/core/Tags.h"
 #include "game/world/ItemSteps.h"
 
 namespace game {
@@ -15,7 +16,7 @@ void Boulder::Start() {
   collider = self.Get<eng::CircleCollider>();
   if (!collider)
     eng::LogLevelDataError("boulder \"" + self.name() + "\": Boulder needs a CircleCollider");
-  self.setName("Boulder");
+  self.setName(std::string(names::kBoulder));
 }
 
 void Boulder::Update() {

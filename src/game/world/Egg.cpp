@@ -3,6 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "game/core/PlayerController.h"
+#include "game/core/Tags.h"
 #include "game/world/ItemSteps.h"
 #include "game/world/Ring.h"
 
@@ -119,7 +120,7 @@ void Egg::Update() {
   // kicked it stays where it lies.
   if (!collidedPlayer && rb) rb->setVelocity({0, rb->velocity().y});
   if (!body) return;
-  gameObject().world().FindAllWithTag("Platform", platforms);
+  gameObject().world().FindAllWithTag(tags::kPlatform, platforms);
   for (eng::GameObject* platform : platforms)
     if (auto* box = platform->Get<eng::BoxCollider>()) eng::Physics2D::IgnoreCollision(box, body);
 }
@@ -128,9 +129,9 @@ void Egg::OnTriggerEnter(eng::Collider& other) {
   if (released) return;
   eng::GameObject& object = other.gameObject();
   // The child's solid collider hears the player too; only the kick box kicks.
-  if (object.tag() == "Player" && col && col->enabled()) Kick(object);
+  if (object.tag() == tags::kPlayer && col && col->enabled()) Kick(object);
   // Its box and its shell both hear a shot; a shot counts once.
-  if (object.tag() == "Projectile" && !object.destroyed()) Shot(object);
+  if (object.tag() == tags::kProjectile && !object.destroyed()) Shot(object);
 }
 
 void Egg::Kick(eng::GameObject& player) {
