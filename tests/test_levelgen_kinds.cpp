@@ -197,16 +197,17 @@ TEST_F(KindsLevel, EachKindLoadsAndActs) {
   EXPECT_EQ(Get("Loop")->tag(), "Platform");
   EXPECT_TRUE(loop->oneWayPlatform);
   ASSERT_EQ(loop->localWaypoints.size(), 4u);
-  for (const char* flag : {"projectile", "skateboard", "theFairy", "bottle", "theRing", "theFlower",
-                           "theKey", "theEggplant"}) {
+  game::EggFlags::Each([&](const char* flag, bool game::EggFlags::*member) {
     eng::GameObject* o = Get((std::string("Egg.") + flag).c_str());
     ASSERT_NE(o, nullptr) << flag;
     auto* egg = o->Get<game::Egg>();
     ASSERT_NE(egg, nullptr) << flag;
-    const bool flags[] = {egg->projectile, egg->skateboard, egg->theFairy, egg->bottle,
-                          egg->theRing,    egg->theFlower,  egg->theKey,   egg->theEggplant};
-    EXPECT_EQ(std::count(std::begin(flags), std::end(flags), true), 1) << flag;
-  }
+    int set = 0;
+    game::EggFlags::Each(
+        [&](const char*, bool game::EggFlags::*other) { set += egg->contents.*other ? 1 : 0; });
+    EXPECT_EQ(set, 1) << flag;
+    EXPECT_TRUE(egg->contents.*member) << flag << ": the flag of the level's name";
+  });
   auto* spawn = Get("EggSpawn") ? Get("EggSpawn")->Get<game::EggSpawn>() : nullptr;
   ASSERT_NE(spawn, nullptr);
   ASSERT_NE(spawn->egg.get(), nullptr);

@@ -58,14 +58,8 @@ const char* EggContentName(EggContent content) {
 }
 
 void Egg::Fields(eng::FieldTable<Egg>& t) {
-  t.Field("projectile", &Egg::projectile);
-  t.Field("skateboard", &Egg::skateboard);
-  t.Field("theFairy", &Egg::theFairy);
-  t.Field("bottle", &Egg::bottle);
-  t.Field("theRing", &Egg::theRing);
-  t.Field("theFlower", &Egg::theFlower);
-  t.Field("theKey", &Egg::theKey);
-  t.Field("theEggplant", &Egg::theEggplant);
+  EggFlags::Each(
+      [&t](const char* name, bool EggFlags::*flag) { t.Field(name, &Egg::contents, flag); });
   t.Field("normal", &Egg::normal);
   t.Field("cracked", &Egg::cracked);
   t.Field("projectile1", &Egg::projectile1);
@@ -78,10 +72,6 @@ void Egg::Fields(eng::FieldTable<Egg>& t) {
   t.Field("key", &Egg::key);
   t.Field("life", &Egg::life);
   t.Field("eggplant", &Egg::eggplant);
-}
-
-EggFlags Egg::flags() const {
-  return {projectile, skateboard, theFairy, bottle, theRing, theFlower, theKey, theEggplant};
 }
 
 void Egg::Start() {
