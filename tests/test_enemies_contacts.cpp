@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/core/Touchable.h"
+#include "support/expected_log.h"
 #include "test_enemies_level.h"
 
 namespace {
@@ -20,6 +21,8 @@ void ExpectRulesOnEveryEnemy(const eng::GameObject& o, const std::string& where)
 }
 
 TEST(EnemiesContacts, EveryEnemyInATemplateCarriesItsOwnRules) {
+  // Built alone, the bosses miss their arena's save holder and the pot rock its pot.
+  test_support::ExpectedLog alone({"no SaveManager on \"Canvas\"", "HiddenPot.pot is not set"});
   const fs::path root = fs::path(TIDELARK_SOURCE_ASSETS) / "templates";
   int enemies = 0;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {

@@ -11,6 +11,7 @@
 #include "game/enemies/Snail.h"
 #include "game/enemies/Snake.h"
 #include "game/enemies/SnakeProjectile.h"
+#include "support/expected_log.h"
 #include "test_enemies_level.h"
 
 #include <nlohmann/json.hpp>
@@ -251,6 +252,7 @@ TEST(EnemiesTrace, TheTraceShowsKindPositionAliveAndActivated) {
 }
 
 TEST(EnemiesTrace, EachKindWritesItsOwnStateAndPlainRulesStayOut) {
+  test_support::ExpectedLog bossAlone({"no SaveManager on \"Canvas\"", "platform is not set"});
   EnemyLevel level;
   level.Ground(-5, 20);
   level.StandIn({-1, 0.2f});

@@ -2,13 +2,17 @@
 // mirrored throws, what a hammer and a fireball do to what they meet, and the view edge.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "game/core/Controls.h"
 #include "game/core/Projectile.h"
 #include "game/core/Touchable.h"
 #include "game/flow/SaveData.h"
 #include "game/world/Ring.h"
+#include "support/expected_log.h"
 #include "test_vitality_level.h"
 
 namespace {
@@ -256,6 +260,10 @@ TEST_P(WeaponsHits, WhatAThrowDoesToWhatItMeets) {
   level.Ground(-5, 20);
   level.Player({0, 0});
   level.Frame();
+  // A boss's body alone, without its arena.
+  std::optional<test_support::ExpectedLog> arenaless;
+  if (std::string_view(c.templ).starts_with("enemies/Boss"))
+    arenaless.emplace(std::vector<std::string>{"no SaveManager", "platform is not set"});
   auto* target = level.Spawn(c.templ, {0.6f, 0.25f});
   ASSERT_TRUE(target);
   if (c.rename) target->setName(c.rename);
