@@ -67,7 +67,7 @@ class EnemyController : public Touchable {
   // Alive, awake and the shell; kinds add their own state.
   bool TraceState(nlohmann::json& entry) const override;
 
-  // The wake-up test: true from the frame the enemy's edge is in view.
+  // The wake-up test: sets allowMovement once the enemy's edge is in view.
   void CheckPlayer();
   // A deadly hit: breaks the shell if there is one, else the common death. The hitting collider
   // is not read.
