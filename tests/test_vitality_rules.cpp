@@ -1,7 +1,10 @@
 // The vitality meter, extra lives and every contact rule of the player, from the outside: a
 // player in a small level, the run state read back.
 #include <climits>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/ui/Ui.h"
 #include "game/core/VitalityBar.h"
@@ -143,6 +146,10 @@ TEST_P(VitalityContacts, TouchingATaggedObject) {
   PlayerController::projectileNo = c.startWeapon;
   game::Fairy::protectPlayer = c.fairy;
   eng::Vec2 at = level.playerObject().position();
+  // A boss's body alone, without its arena.
+  std::optional<test_support::ExpectedLog> arenaless;
+  if (std::string_view(c.templ).starts_with("enemies/Boss"))
+    arenaless.emplace(std::vector<std::string>{"no SaveManager", "platform is not set"});
   auto* object = level.Spawn(c.templ, {at.x + 0.05f, at.y});
   ASSERT_TRUE(object);
   if (c.rename) object->setName(c.rename);
@@ -193,6 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
                     true, false, nullptr, 0, 2, 100, true, "Value100", true, 0, false},
         ContactCase{"rock_protected", "items/Rock", nullptr, false, true, 0,  //
                     false, false, nullptr, 0, 0, 100, true, "Value100", true, 0, false},
+        // A level's name for an obstacle does not make it a boulder.
+        ContactCase{"rock_named_boulder_walking", "items/Rock", "Boulder", false, false, 0,  //
+                    true, false, nullptr, 0, 2, 0, false, nullptr, false, 0, false},
         ContactCase{"boulder_walking", "items/Boulder", nullptr, false, false, 0,  //
                     false, true, "Death", 1, 0, 0, false, nullptr, false, 0, false},
         ContactCase{"boulder_skating", "items/Boulder", nullptr, true, false, 0,  //

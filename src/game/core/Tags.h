@@ -38,7 +38,6 @@ namespace names {
 inline constexpr std::string_view kCanvas = "Canvas";
 inline constexpr std::string_view kSoundManager = "SoundManager";
 inline constexpr std::string_view kEggplant = "Eggplant";
-inline constexpr std::string_view kBoulder = "Boulder";
 inline constexpr std::string_view kBossThemeManager = "BossThemeManager";
 // The HUD pieces the boss music hides.
 inline constexpr std::string_view kVitalityMeter = "VitalityMeter";

@@ -2,7 +2,6 @@
 
 #include "engine/core/World.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/core/Tags.h"
 #include "game/world/ItemSteps.h"
 
 namespace game {
@@ -16,7 +15,6 @@ void Boulder::Start() {
   collider = self.Get<eng::CircleCollider>();
   if (!collider)
     eng::LogLevelDataError("boulder \"" + self.name() + "\": Boulder needs a CircleCollider");
-  self.setName(std::string(names::kBoulder));
 }
 
 void Boulder::Update() {
