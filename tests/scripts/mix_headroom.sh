@@ -3,6 +3,7 @@
 # time (a window on the offscreen driver, SDL's disk audio driver catching the mixed output), with
 # the boss theme, the hammer throws, the flames and the hits on top of each other. No sample of the
 # mix may pass −1 dBFS: the headroom and the master limiter keep it clean.
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 replay="$repo/tests/data/levels/1-4.txt"
 frames=$(replay_frames "$replay")
@@ -16,7 +17,7 @@ samples = array.array("h")
 samples.frombytes(open(sys.argv[1], "rb").read())
 if sys.byteorder == "big":
     samples.byteswap()
-seconds = len(samples) / 2 / 44100
+seconds = len(samples) / 44100  # the mixer's output is mono
 if seconds < 10:
     sys.exit(f"mix_headroom: only {seconds:.1f} s of sound were mixed; no sound device?")
 ceiling = 10 ** (-1 / 20) * 32768

@@ -1,7 +1,7 @@
 #include "game/enemies/Snake.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 
 namespace game {
 
@@ -17,8 +17,8 @@ void Snake::StartKind() {
 }
 
 void Snake::UpdateKind(float /*dt*/) {
-  constexpr int kHammer = 1;
-  if (allowMovement && PlayerController::projectileNo == kHammer && canShoot) {
+  // It spits only at a hero who holds the hammer.
+  if (allowMovement && Run().projectileNo == Weapon::Hammer && canShoot) {
     if (!projectile.empty()) gameObject().world().Instantiate(projectile, gameObject().position());
     canShoot = false;
   }

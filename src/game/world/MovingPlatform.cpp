@@ -5,8 +5,8 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
+#include "game/core/RunState.h"
 #include "game/core/Tags.h"
-#include "game/world/Key.h"
 
 namespace eng {
 
@@ -80,7 +80,7 @@ void MovingPlatform::Start() {
 
 void MovingPlatform::Update() {
   if (oneWayPlatform) ForceRays();
-  if (bonusPlatform && Key::enableBonusStage) gameObject().world().Destroy(&gameObject());
+  if (bonusPlatform && Run().flags.enableBonusStage) gameObject().world().Destroy(&gameObject());
   UpdateRaycastOrigins();
   if (canMove) {
     velocity = CalculatePlatformMovement();
