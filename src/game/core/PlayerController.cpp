@@ -287,12 +287,13 @@ void PlayerController::OnTriggerEnter(eng::Collider& other) {
   if (Run().isDead) return;
   eng::GameObject& object = other.gameObject();
   const std::string& tag = object.tag();
-  const std::string& name = object.name();
   const bool protectedByFairy = Run().flags.protectPlayer;
   const bool wasSkating = Run().skating;
 
   if (tag == tags::kObstacle) {
-    if (name != names::kBoulder) {
+    // An obstacle tackles; one with contact rules of its own (a boulder) kills unless ridden.
+    const Touchable* deadly = object.Get<Touchable>();
+    if (!deadly) {
       if (!protectedByFairy) {
         Tackle();
         if (HiddenPot::RevealIn(object)) BreakObject(object);
@@ -300,7 +301,7 @@ void PlayerController::OnTriggerEnter(eng::Collider& other) {
     } else if (Run().skating) {
       Tackle();
     } else if (!protectedByFairy) {
-      Die("death", true);
+      Die(deadly->deathTrigger, true);
     }
     // A skateboard or the fairy smashes the obstacle, even through a tackle.
     if (wasSkating || protectedByFairy) {

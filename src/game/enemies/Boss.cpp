@@ -167,11 +167,7 @@ eng::Sequence Boss::Throw() {
   StopSequence("Move");
   if (renderer && throw_0) renderer->sprite = throw_0;
   if (self.childCount() > 1 && !projectile.empty()) {
-    if (eng::GameObject* flame =
-            self.world().Instantiate(projectile, self.GetChild(1)->position())) {
-      flame->setName(std::string(names::kRedFlame));
-      flamesThrown_ += 1;
-    }
+    if (self.world().Instantiate(projectile, self.GetChild(1)->position())) flamesThrown_ += 1;
   }
   co_await eng::WaitSeconds(0.3f);
   if (source && throwClip) source->PlayOneShot(throwClip);
@@ -241,7 +237,7 @@ eng::Sequence Boss::Death() {
     Missing(self, "no \"BossThemeManager\" to stop the boss music");
   if (source && levelClearedClip) source->PlayOneShot(levelClearedClip);
   co_await eng::WaitSeconds(7);
-  world.LoadSceneAsync(isFinalBoss ? "Outro" : "EndScene");
+  world.LoadSceneAsync(std::string(isFinalBoss ? scenes::kOutro : scenes::kEndScene));
 }
 
 Boss::State Boss::state() const {

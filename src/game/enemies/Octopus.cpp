@@ -11,13 +11,12 @@ void Octopus::Fields(eng::FieldTable<Octopus>& t) {
   t.Field("bounceClip", &Octopus::bounceClip);
 }
 
-void Octopus::Start() {
-  EnemyController::Start();
+void Octopus::StartKind() {
   playerMask = gameObject().world().GetMask({layers::kPlayer});
   enemyMask = gameObject().world().GetMask({layers::kEnemy});
 }
 
-void Octopus::Update() {
+void Octopus::UpdateKind(float /*dt*/) {
   if (anim) {
     if (!hasShell) anim->SetTrigger("damage");  // the shell-less look
     // Rising: the idle state starts over every frame.

@@ -6,6 +6,7 @@
 #include "engine/platform/Preferences.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/RunState.h"
+#include "game/core/Tags.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 
@@ -20,10 +21,10 @@ void Checkpoint::Fields(eng::FieldTable<Checkpoint>& t) {
 
 void Checkpoint::Start() {
   eng::World& world = gameObject().world();
-  eng::GameObject* canvas = world.FindByName("Canvas");
+  eng::GameObject* canvas = world.FindByName(names::kCanvas);
   save = canvas ? canvas->Get<SaveManager>() : nullptr;
   source = gameObject().Get<eng::AudioSource>();
-  playerMask_ = world.GetMask({"Player"});
+  playerMask_ = world.GetMask({layers::kPlayer});
   checkPointSaved = false;
 }
 
@@ -66,10 +67,11 @@ void Checkpoint::EndLevel() {
   }
   // The tally counts this bonus up again from the preferences.
   eng::Prefs().SetInt("vitalityCount", Run().vitalityCount);
-  if (world.FindByName("Eggplant")) Run().score = eng::AddClamped(Run().score, kEggplantBonus);
+  if (world.FindByName(names::kEggplant))
+    Run().score = eng::AddClamped(Run().score, kEggplantBonus);
   int perUnit = Run().flags.potCollected ? kVitalityBonusWithPot : kVitalityBonus;
   if (save) save->score = eng::AddClamped(Run().score, 1LL * Run().vitalityCount * perUnit);
-  if (eng::GameObject* music = world.FindByName("SoundManager")) {
+  if (eng::GameObject* music = world.FindByName(names::kSoundManager)) {
     if (source && levelClearedClip) source->PlayOneShot(levelClearedClip);
     world.Destroy(music);
   }
@@ -80,7 +82,7 @@ void Checkpoint::EndLevel() {
 
 eng::Sequence Checkpoint::LoadScene() {
   co_await eng::WaitSeconds(4);
-  gameObject().world().LoadSceneAsync("EndScene");
+  gameObject().world().LoadSceneAsync(std::string(scenes::kEndScene));
 }
 
 eng::Sequence Checkpoint::DisableSprite(eng::Ref<eng::GameObject> hit) {

@@ -3,6 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "game/core/RunState.h"
+#include "game/core/Tags.h"
 #include "game/flow/LevelProgress.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
@@ -79,7 +80,8 @@ eng::Sequence ControllerManager::RestartLevel() {
   co_await eng::WaitSeconds(4);
   auto saved = SaveData::LoadGame();
   bool gameOver = saved && saved->lifeCount < 0;
-  gameObject().world().LoadSceneAsync(gameOver ? "GameOver" : "SceneLoader");
+  gameObject().world().LoadSceneAsync(
+      std::string(gameOver ? scenes::kGameOver : scenes::kSceneLoader));
 }
 
 }  // namespace game

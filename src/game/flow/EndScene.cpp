@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Preferences.h"
 #include "game/core/RunState.h"
+#include "game/core/Tags.h"
 #include "game/flow/Labels.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
@@ -113,7 +114,7 @@ eng::Sequence EndScene::Tally() {
     save->lifeCount = Run().lifeCount;
     SaveData::SaveGame(*save);
   }
-  gameObject().world().LoadSceneAsync("SceneLoader");
+  gameObject().world().LoadSceneAsync(std::string(scenes::kSceneLoader));
 }
 
 eng::Sequence EndScene::ReduceVitalityCount() {

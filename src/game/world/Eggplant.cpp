@@ -3,6 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "game/core/RunState.h"
+#include "game/core/Tags.h"
 
 namespace game {
 
@@ -14,7 +15,7 @@ void Eggplant::Start() {
   Run().flags.lockPlayer = true;
   Run().eggplantActive = true;
   eng::GameObject& self = gameObject();
-  player = self.world().FindWithTag("Player");
+  player = self.world().FindWithTag(tags::kPlayer);
   if (player) {
     self.setLocalScale(player->localScale());
     self.SetParent(player, true);
@@ -22,7 +23,7 @@ void Eggplant::Start() {
     eng::LogLevelDataError("eggplant \"" + self.name() +
                            "\": no object tagged \"Player\" to cling to");
   }
-  self.setName("Eggplant");
+  self.setName(std::string(names::kEggplant));
 }
 
 void Eggplant::Update() {

@@ -3,6 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/platform/NumberText.h"
 #include "game/core/RunState.h"
+#include "game/core/Tags.h"
 #include "game/world/FoodValues.h"
 
 namespace game {
@@ -22,7 +23,7 @@ void Fruits::Awake() {
   source = self.Get<eng::AudioSource>();
   collider = self.Get<eng::BoxCollider>();
   renderer = self.Get<eng::SpriteRenderer>();
-  playerMask = self.world().GetMask({"Player"});
+  playerMask = self.world().GetMask({layers::kPlayer});
 }
 
 void Fruits::Start() {
@@ -73,7 +74,7 @@ eng::Sequence Fruits::DoBlinks(float duration, float blinkTime) {
 }
 
 void Fruits::OnTriggerEnter(eng::Collider& other) {
-  if (moveValue || other.gameObject().tag() != "Player") return;
+  if (moveValue || other.gameObject().tag() != tags::kPlayer) return;
   StopAllSequences();
   if (collider) collider->setEnabled(false);
   if (renderer) renderer->setEnabled(true);

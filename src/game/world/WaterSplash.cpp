@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/Physics2D.h"
+#include "game/core/Tags.h"
 
 namespace game {
 
@@ -15,7 +16,7 @@ void WaterSplash::Start() {
 }
 
 void WaterSplash::OnTriggerEnter(eng::Collider& other) {
-  if (source && other.gameObject().tag() == "Player") source->Play();
+  if (source && other.gameObject().tag() == tags::kPlayer) source->Play();
 }
 
 }  // namespace game
