@@ -3,6 +3,7 @@
 // head, the saved record and the timed end of the level; the boss music switch; and the lookups
 // that only skip their own step when the level lacks a piece.
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "game/world/Fairy.h"
 #include "game/world/MovingPlatform.h"
 #include "game/world/Pot.h"
+#include "support/expected_log.h"
 #include "test_enemies_level.h"
 
 namespace {
@@ -56,6 +58,9 @@ struct BossLevel : EnemyLevel {
       platform->localWaypoints = {{0, 0, 0}, {0, 1, 0}};
     }
     if (pieces.theme) {
+      // The fixture has no sound manager: the music switch says so when it starts.
+      themeLog = std::make_unique<test_support::ExpectedLog>(
+          std::vector<std::string>{"BossThemeManager: soundManager is not set"});
       auto* music = world().CreateObject("BossThemeManager");
       music->setPosition({-10, 0});
       music->Add<eng::AudioSource>();
@@ -100,6 +105,7 @@ struct BossLevel : EnemyLevel {
   game::SaveManager* save = nullptr;
   game::MovingPlatform* platform = nullptr;
   std::vector<std::string> loads;  // scenes asked for, loaded or refused
+  std::unique_ptr<test_support::ExpectedLog> themeLog;
 };
 
 TEST(EnemiesBoss, HiddenAndUnhittableUntilTheViewHoldsItsRightEdge) {
@@ -186,8 +192,8 @@ TEST_P(EnemiesBossTurns, TurnsAtTheMarkerOnItsLeftAndTheWallOnItsRight) {
   const Vec2 at = level.body().position();
   const float w = 0.1f;
   const float centreX = c.offset > 0 ? at.x + c.offset + w / 2 : at.x + c.offset - w / 2;
-  level.Box("Obstacle", c.layer == std::string("Ground") ? "Ground" : "", c.layer, {centreX, at.y},
-            {w, 0.6f}, true);
+  level.Box("Obstacle", {centreX, at.y}, {w, 0.6f}, c.layer,
+            c.layer == std::string("Ground") ? "Ground" : "", true);
   level.Frames(2);
   EXPECT_NEAR(level.boss->stepDirection(), c.expectedStep, 1e-6);
 }
@@ -207,8 +213,8 @@ TEST(EnemiesBoss, WalksBetweenTheMarkerAndTheWall) {
   level.boss->moveDelay = 0;
   level.boss->throwDelay = 100;
   const Vec2 at = level.body().position();
-  level.Box("Stop", "", "PlayerOnly", {at.x - 0.8f, at.y}, {0.1f, 0.6f}, true);
-  level.Box("Wall", "Ground", "Ground", {at.x + 0.4f, at.y}, {0.1f, 0.6f}, true);
+  level.Box("Stop", {at.x - 0.8f, at.y}, {0.1f, 0.6f}, "PlayerOnly", "", true);
+  level.Box("Wall", {at.x + 0.4f, at.y}, {0.1f, 0.6f}, "Ground", "Ground", true);
   ASSERT_TRUE(level.Fight());
   float leftmost = at.x, rightmost = at.x;
   for (int i = 0; i < 60 * 12; ++i) {
@@ -486,6 +492,7 @@ TEST(EnemiesBossMusic, MissingHudPiecesAndMusicAreSkippedWithALogLine) {
 namespace {
 
 TEST(EnemiesBoss, SixBossesEachHarderThanTheOneBefore) {
+  test_support::ExpectedLog noCanvas({"no SaveManager on \"Canvas\""});
   EnemyLevel level;
   float moveDelay = 1e9f, throwDelay = 1e9f;
   int life = 0;

@@ -193,7 +193,7 @@ TEST(EnemiesSnake, SpitsOnceAndOnlyWhileThePlayerHoldsTheHammer) {
 TEST(EnemiesSnake, TheSpitWavesLeftThroughWallsAndIsGoneAfterEightSeconds) {
   EnemyLevel level;
   level.Ground(-5, 20);
-  level.Box("Wall", "Ground", "Ground", {1.5f, 0.5f}, {0.2f, 1});
+  level.Box("Wall", {1.5f, 0.5f}, {0.2f, 1}, "Ground", "Ground");
   auto* spit = level.Enemy<game::SnakeProjectile>("enemies/SnakeProjectile", {2, 0.5f});
   ASSERT_TRUE(spit);
   auto ref = eng::MakeRef(&spit->gameObject());

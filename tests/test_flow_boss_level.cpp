@@ -3,7 +3,6 @@
 #include "engine/data/TiledLevelLoader.h"
 #include "game/enemies/Boss.h"
 #include "game/enemies/BossThemeManager.h"
-#include "game/enemies/EnemyRegistry.h"
 #include "test_flow_fixture.h"
 
 namespace {
@@ -12,7 +11,6 @@ class FlowBossLevel : public flow_test::Game {
  protected:
   void SetUp() override {
     flow_test::Game::SetUp();
-    game::RegisterEnemyComponents();
     runtime.builder().SetMapLoader(eng::BuildTiledLevel);  // the real map, not a stand-in
   }
 };

@@ -8,6 +8,7 @@
 #include "game/core/PlayerController.h"
 #include "game/ui/Entry.h"
 #include "monetization/GAManager.h"
+#include "support/expected_log.h"
 #include "test_flow_fixture.h"
 
 namespace {
@@ -78,6 +79,8 @@ TEST_F(FlowMenu, AMissingLevelReturnsToTheMenuWithALogLine) {
   Start("SceneLoader");
   double t = SecondsUntilScene("Entry", 5);
   eng::SetLogSink(nullptr);
+  // Back on the menu, which finds the same level missing.
+  test_support::ExpectedLog expectedLog({"Main menu: the saved game names level \"9-7\""});
   EXPECT_NEAR(t, 2.0, 2.5 / 60);
   bool named = false;
   for (auto& l : lines)
@@ -91,6 +94,9 @@ TEST_F(FlowMenu, AMissingLevelReturnsToTheMenuWithALogLine) {
 // continue that would bounce off the intro back here for ever, the save kept, and no level start
 // recorded for a level that never loads.
 TEST_F(FlowMenu, ASavedLevelThatIsNotInTheGameOffersNoContinue) {
+  test_support::ExpectedLog expectedLog(
+      {"the saved game names level \"9-1\", which is not in this game",
+       "there is no level scene \"9-1\""});
   const GameData saved{9, 1, 2, 12000, 3, 1, 2, 4};
   Save(saved);
   Start("Entry");

@@ -9,6 +9,7 @@
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/platform/Preferences.h"
 #include "game/flow/LevelProgress.h"
+#include "support/expected_log.h"
 #include "test_flow_fixture.h"
 
 namespace {
@@ -87,6 +88,9 @@ TEST_F(FlowStageSelect, LevelNamesAreReadStrictly) {
 }
 
 TEST_F(FlowStageSelect, EnteringALevelKeepsTheFurthestReached) {
+  test_support::ExpectedLog expectedLog(
+      {"\"furthestLevel\" holds \"not a level\"",
+       "Scene \"1-4\": ", "Going back to \"Entry\" instead of \"1-4\""});
   ServeLevels({"3-1"});
   Reached("not a level");  // a broken value is replaced, not kept
   Start("1-2");
@@ -113,6 +117,7 @@ TEST_F(FlowStageSelect, EnteringALevelKeepsTheFurthestReached) {
 }
 
 TEST_F(FlowStageSelect, EachLevelOpensOnceReached) {
+  test_support::ExpectedLog expectedLog({"\"furthestLevel\" holds \"6-3x\""});
   ServeLevels({"1-4", "3-1", "5-2", "6-3"});
   struct Case {
     const char* stored;  // null: never played

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "app/Registry.h"
 #include "engine/Runtime.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/platform/Preferences.h"
-#include "game/GameRegistry.h"
 #include "game/core/FrameTrace.h"
 #include "game/core/PlayerController.h"
 #include "game/core/RunState.h"
@@ -103,8 +103,7 @@ class TracedLevel : public ::testing::Test {
   // Plays `frames` frames of 1-1 with the given input lines and the trace groups `fields`; the
   // trace lines land in `lines`.
   void Play(const std::string& fields, const std::string& input, int frames) {
-    eng::RegisterEngineComponents();
-    game::RegisterGameComponents();
+    app::RegisterAllComponents();
     game::ResetRunState();
     game::SaveData::ResetForTests();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

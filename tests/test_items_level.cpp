@@ -13,8 +13,8 @@ using vitality_test::Level;
 // tile row, each a tile (0.2) tall.
 void PaintedGround(Level& level, float left, float right) {
   for (int row = 0; row < 3; ++row)
-    level.Box("Ground tiles", "", "Ground", {(left + right) / 2, -0.1f - 0.2f * float(row)},
-              {right - left, 0.2f});
+    level.Box("Ground tiles", {(left + right) / 2, -0.1f - 0.2f * float(row)}, {right - left, 0.2f},
+              "Ground", "");
 }
 
 TEST(ItemsThrow, AThrowStopsOnPaintedGround) {

@@ -12,11 +12,11 @@
 #include <sstream>
 #include <string>
 
+#include "app/Registry.h"
 #include "engine/Runtime.h"
 #include "engine/core/World.h"
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/physics/Physics2D.h"
-#include "game/GameRegistry.h"
 #include "game/core/PlayerPlace.h"
 #include "game/core/RunState.h"
 #include "game/core/Tags.h"
@@ -123,8 +123,7 @@ TEST(LevelgenKinds, TheMapHoldsEachKind) {
 class KindsLevel : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::RegisterEngineComponents();
-    game::RegisterGameComponents();
+    app::RegisterAllComponents();
     game::ResetRunState();
     game::SaveData::ResetForTests();
     game::Key::enableBonusStage = false;

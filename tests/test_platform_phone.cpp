@@ -5,12 +5,12 @@
 
 #include <fstream>
 
+#include "engine/AppLifecycle.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
-#include "engine/platform/AppLifecycle.h"
-#include "engine/platform/DisplayMetrics.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/OsServices.h"
+#include "engine/render/DisplayMetrics.h"
 #include "game/core/ButtonPosition.h"
 #include "game/core/Controls.h"
 #include "game/flow/LifecycleHandler.h"

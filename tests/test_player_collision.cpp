@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "support/expected_log.h"
 #include "support/player_level.h"
 
 namespace {
@@ -196,6 +197,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayerCollisionOneWay,
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(PlayerCollision, RayCountsBelowTwoAreRaised) {
+  test_support::ExpectedLog expectedLog(
+      {"horizontalRayCount 0: out of range", "verticalRayCount 0: out of range",
+       "horizontalRayCount 1: out of range", "verticalRayCount 1: out of range"});
   Level level;
   level.Ground(-5, 5);
   for (int rays : {0, 1}) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Registry.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/Ui.h"
-#include "game/GameRegistry.h"
 #include "game/core/ButtonPosition.h"
 #include "game/core/Controls.h"
 #include "support/player_level.h"
@@ -22,7 +22,7 @@ using player_test::Level;
 // A Controls object made the way the level loader makes it, so buttons can call it by name.
 Controls* MakeControls(Level& level) {
   static const bool registered = [] {
-    game::RegisterGameComponents();
+    app::RegisterAllComponents();
     return true;
   }();
   (void)registered;

@@ -6,6 +6,7 @@
 #include "engine/ui/Ui.h"
 #include "game/core/VitalityBar.h"
 #include "game/world/Fairy.h"
+#include "support/expected_log.h"
 #include "test_vitality_level.h"
 
 namespace {
@@ -292,6 +293,8 @@ TEST(VitalityContactsDead, AnExhaustedPlayerTouchesNothingMore) {
 // --- HUD ---
 
 TEST(VitalityHud, SegmentsLightUpToTheCount) {
+  test_support::ExpectedLog expectedLog(
+      {"needs an Image", "the object's name must be its segment number"});
   Level level;
   auto* meter = level.world().CreateObject("VitalityMeter");
   std::vector<eng::Image*> images;

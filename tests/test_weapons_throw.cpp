@@ -160,7 +160,7 @@ TEST_P(WeaponsGround, ThinPlatformsAreFlownOverThickGroundStopsIt) {
   level.Player({0, 0});
   level.Frame();
   // A strip across the hammer's path, ahead of the player and out of its reach.
-  level.Box("Strip", c.tag, "Ground", {0.9f, 0.25f}, {0.6f, c.height});
+  level.Box("Strip", {0.9f, 0.25f}, {0.6f, c.height}, "Ground", c.tag);
   PlayerController::projectileNo = 1;
   Controls::shoot = true;
   level.Frame();
@@ -198,8 +198,8 @@ TEST_P(WeaponsFlight, AThrowFromTheGroundFliesItsArcAndStopsOnTheFloor) {
   Level level;
   level.world().FindWithTag("MainCamera")->setPosition({2.5f, 0.8f});  // the whole arc in view
   if (c.painted) {
-    level.Box("Tiles", "", "Ground", {5, -0.1f}, {20, 0.2f});
-    level.Box("Tiles", "", "Ground", {5, -0.3f}, {20, 0.2f});
+    level.Box("Tiles", {5, -0.1f}, {20, 0.2f}, "Ground", "");
+    level.Box("Tiles", {5, -0.3f}, {20, 0.2f}, "Ground", "");
   } else {
     level.Ground(-5, 20);
   }

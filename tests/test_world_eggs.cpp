@@ -227,8 +227,8 @@ TEST(WorldEgg, AKickedEggDoesNotBreakOnTheSideOfAWall) {
     level.Ground(-5, 20);
     auto* egg = SpawnEgg(level, {2, 0}, "theKey");
     auto eggRef = eng::MakeRef(&egg->gameObject());
-    level.Box("Wall", "Ground", "Ground", {2 + c.gap + 0.25f, (c.bottom + c.top) / 2},
-              {0.5f, c.top - c.bottom});
+    level.Box("Wall", {2 + c.gap + 0.25f, (c.bottom + c.top) / 2}, {0.5f, c.top - c.bottom},
+              "Ground", "Ground");
     auto* player = level.Player({-3, 0});
     level.Seconds(0.3f);
     player->gameObject().setPosition({1.85f, 0.2f});
@@ -262,7 +262,7 @@ TEST(WorldEgg, AFreshEggCannotBeKickedForItsFirstFifthOfASecond) {
 TEST(WorldEgg, EggsFallThroughOneWayPlatforms) {
   Level level;
   level.Ground(-5, 20);
-  level.Box("Plank", "Platform", "Ground", {2, 0.5f}, {1, 0.1f});
+  level.Box("Plank", {2, 0.5f}, {1, 0.1f}, "Ground", "Platform");
   level.Player({-3, 0});
   auto* egg = SpawnEgg(level, {2, 1}, "theKey");
   level.Seconds(1.5f);

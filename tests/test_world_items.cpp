@@ -13,6 +13,7 @@
 #include "game/world/Key.h"
 #include "game/world/Pot.h"
 #include "game/world/Ring.h"
+#include "support/expected_log.h"
 #include "test_vitality_level.h"
 
 namespace {
@@ -203,6 +204,7 @@ TEST(WorldPot, APotTakenBeforeARestartIsGoneAndStillCounts) {
 }
 
 TEST(WorldHiddenPot, AnObstacleRevealsItsPotWhenThePlayerRunsIntoIt) {
+  test_support::ExpectedLog expectedLog({"HiddenPot.pot is not set"});
   Level level;
   Ready(level);
   auto* pot = level.Spawn("world/Pot", {2.3f, 0.1f});
@@ -225,6 +227,7 @@ TEST(WorldHiddenPot, AnObstacleRevealsItsPotWhenThePlayerRunsIntoIt) {
 }
 
 TEST(WorldHiddenPot, ACreatureDropsItsPotOnItsFifthLanding) {
+  test_support::ExpectedLog expectedLog({"HiddenPot.pot is not set"});
   Level level;
   level.Ground(-5, 20);
   // A creature that hops: a dynamic box dropped onto the ground over and over.
@@ -255,6 +258,7 @@ TEST(WorldHiddenPot, ACreatureDropsItsPotOnItsFifthLanding) {
 }
 
 TEST(WorldHiddenPot, GoneWhenTheLevelsPotIsTakenAlready) {
+  test_support::ExpectedLog expectedLog({"HiddenPot.pot is not set"});
   Level level;
   game::Pot::potCollected = true;
   auto rock = eng::MakeRef(level.Spawn("world/PotRock", {2, 0.08f}));

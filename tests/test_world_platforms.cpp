@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "game/world/Key.h"
 #include "game/world/MovingPlatform.h"
+#include "support/expected_log.h"
 #include "test_vitality_level.h"
 
 namespace {
@@ -127,6 +128,8 @@ TEST(WorldPlatformPath, AWaitMovesNeitherThePlatformNorItsRider) {
 }
 
 TEST(WorldPlatformPath, PathsThatCannotBeTravelledStandStill) {
+  test_support::ExpectedLog expectedLog(
+      {"MovingPlatform.easeAmount -3: out of range", "MovingPlatform has no waypoints"});
   struct Case {
     const char* name;
     std::vector<Vec3> waypoints;

@@ -1,4 +1,4 @@
-#include "monetization/IntAd.h"
+#include "game/flow/IntAd.h"
 
 #include "game/core/PlayerController.h"
 #include "game/flow/SaveData.h"
