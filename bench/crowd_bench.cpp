@@ -19,7 +19,6 @@
 #include "engine/core/World.h"
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/physics/Physics2D.h"
-#include "game/core/PlayerController.h"
 #include "game/core/RunState.h"
 #include "game/flow/SaveData.h"
 
@@ -88,7 +87,7 @@ std::size_t HeapInUse() {
 
 void Steady(eng::Runtime& runtime, int frames) {
   for (int i = 0; i < frames; ++i) {
-    game::PlayerController::vitalityCount = 11;
+    game::Run().vitalityCount = 11;
     runtime.Step();
   }
 }
@@ -100,7 +99,7 @@ void BM_FrameLevel1_1WithFruit(benchmark::State& state) {
   int made = crowd == Crowd::None ? 0 : Multiply(runtime->world(), "Fruit", 99, crowd);
   Steady(*runtime, 180);  // past the first starts
   for (auto _ : state) {
-    game::PlayerController::vitalityCount = 11;
+    game::Run().vitalityCount = 11;
     runtime->Step();
   }
   state.counters["copies"] = made;
@@ -144,7 +143,7 @@ void BM_FrameWithSleepingSnails(benchmark::State& state) {
   Steady(*runtime, 2);
   const std::size_t heapAfter = HeapInUse();
   for (auto _ : state) {
-    game::PlayerController::vitalityCount = 11;
+    game::Run().vitalityCount = 11;
     runtime->Step();
   }
   state.counters["bytes_per_enemy"] =

@@ -17,7 +17,6 @@
 #include "engine/Runtime.h"
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/input/InputReplay.h"
-#include "game/core/PlayerController.h"
 #include "game/core/RunState.h"
 #include "game/flow/GameData.h"
 #include "game/flow/SaveData.h"
@@ -78,7 +77,7 @@ void PlayReplay(benchmark::State& state, const std::string& level) {
       state.ResumeTiming();
       while (runtime->frame() <= replay.EndFrame()) {
         runtime->Step();
-        cleared = cleared || game::PlayerController::levelCleared;
+        cleared = cleared || game::Run().levelCleared;
       }
       frames += runtime->frame();
       state.PauseTiming();

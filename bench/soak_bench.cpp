@@ -20,7 +20,6 @@
 #include "engine/Runtime.h"
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/render/RenderDevice.h"
-#include "game/core/PlayerController.h"
 #include "game/core/RunState.h"
 #include "game/flow/SaveData.h"
 
@@ -81,7 +80,7 @@ void BM_HeapOverSceneLoads(benchmark::State& state) {
         return;
       }
       for (int f = 0; f < 10; ++f) {
-        game::PlayerController::vitalityCount = 11;
+        game::Run().vitalityCount = 11;
         runtime.Step();
         if (drawn) runtime.Draw();
       }

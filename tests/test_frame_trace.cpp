@@ -19,7 +19,6 @@
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/platform/Preferences.h"
 #include "game/core/FrameTrace.h"
-#include "game/core/PlayerController.h"
 #include "game/core/RunState.h"
 #include "game/flow/SaveData.h"
 
@@ -263,7 +262,7 @@ TEST_F(TracedLevel, TheUiShowsThePauseScreenAndItsButtons) {
 TEST_F(TracedLevel, AThrownHammerIsListedWhileItFlies) {
   // Thrown in the air, where nothing but the flight itself decides how long it lasts.
   Play("projectiles,player", "0 down Right\n30 down Space\n31 up Space\n40 down F\n41 up F\n", 20);
-  game::PlayerController::projectileNo = 1;  // as if a hammer had been picked up
+  game::Run().projectileNo = game::Weapon::Hammer;  // as if a hammer had been picked up
   Frames(180);
   const int thrown = FirstFrame([](const json& l) { return !l["projectiles"].empty(); });
   ASSERT_GE(thrown, 30) << "no projectile was ever listed";

@@ -1,6 +1,7 @@
 // Faults found playing the items test level: throws that sank through painted ground, and fruit
 // labels hidden behind the hero.
 #include "game/core/Controls.h"
+#include "game/core/RunState.h"
 #include "test_vitality_level.h"
 
 namespace {
@@ -26,8 +27,8 @@ TEST(ItemsThrow, AThrowStopsOnPaintedGround) {
     level.Frames(2);
     ASSERT_TRUE(level.playerObject().Get<game::Controller2D>()->collisions.below)
         << "the painted rows hold the player";
-    PlayerController::projectileNo = weapon;
-    Controls::shoot = true;
+    game::Run().projectileNo = game::Weapon{weapon};
+    game::Run().controls.shoot = true;
     level.Frame();
     auto ref = eng::MakeRef(level.world().FindWithTag("Projectile"));
     ASSERT_TRUE(ref);

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "game/core/Bindings.h"
+#include "game/core/RunState.h"
 
 namespace game {
 
@@ -14,8 +15,8 @@ void BackKey::Fields(eng::FieldTable<BackKey>& t) {
 void BackKey::Update() {
   if (!Bindings::BackDown()) return;
   // Every BackKey sees the press; the first to look decides for all of them.
-  if (handledFrame_ == eng::Time::frameCount()) return;
-  handledFrame_ = eng::Time::frameCount();
+  if (Session().backHandledFrame == eng::Time::frameCount()) return;
+  Session().backHandledFrame = eng::Time::frameCount();
   eng::UiSystem* ui = eng::UiSystem::Current();
   if (!ui || ui->backTaken()) return;  // a dialog's cancel button has answered it
   const auto& drawn = ui->LiveObjects();
