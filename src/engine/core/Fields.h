@@ -109,7 +109,7 @@ class ComponentRegistry {
   bool Register(std::string name) {
     FieldTable<C> table;
     C::Fields(table);
-    return Add(ComponentType{std::move(name), [] { return std::make_shared<C>(); },
+    return Add(ComponentType{std::move(name), [] { return Component::Make<C>(); },
                              std::move(table.fields), std::move(table.handlers)});
   }
   bool Add(ComponentType type);

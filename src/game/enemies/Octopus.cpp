@@ -25,8 +25,9 @@ void Octopus::UpdateKind(float /*dt*/) {
   }
   if (source) {
     const eng::Vec2 p = gameObject().position();
+    // The crowd is counted only when someone is near enough to hear it.
     const bool near = eng::Physics2D::OverlapCircle(p, kHearing, playerMask) != nullptr;
-    const bool crowded = eng::Physics2D::OverlapCircleCount(p, kCrowd, enemyMask) > 2;
+    const bool crowded = near && eng::Physics2D::OverlapCircleCount(p, kCrowd, enemyMask) > 2;
     source->setVolume(near && !crowded ? 1.0f : 0.0f);
   }
 }

@@ -52,6 +52,9 @@ void Fruits::Update() {
     startDuration = true;
   }
   if (moveValue) gameObject().Translate({0, eng::Time::deltaTime()});
+  // Shown and waiting to be taken: nothing to do until the player touches it.
+  else if (dontDestroy || startDuration)
+    SleepUpdates();
 }
 
 eng::Sequence Fruits::Duration() {
@@ -79,6 +82,7 @@ void Fruits::OnTriggerEnter(eng::Collider& other) {
   if (collider) collider->setEnabled(false);
   if (renderer) renderer->setEnabled(true);
   moveValue = true;
+  WakeUpdates();
   if (source && collectClip) source->PlayOneShot(collectClip);
   gameObject().world().Destroy(&gameObject(), 0.5f);
 
