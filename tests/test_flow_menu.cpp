@@ -163,6 +163,27 @@ TEST_F(FlowMenu, NewGameOverASavedGameAsksFirst) {
   EXPECT_EQ(Scene(), "SceneLoader");
 }
 
+// An open dialog takes every touch: the menu behind it, dimmed, cannot be pressed, its own
+// buttons can.
+TEST_F(FlowMenu, TheNewGameDialogBlocksTheMenuBehindIt) {
+  Save({3, 2, 1, 48250, 2, 1, 2, 17});
+  Start("Entry");
+  Seconds(kMenuReady);
+  auto* ui = eng::UiSystem::Current();
+  ASSERT_TRUE(ui);
+  auto centre = [&](const char* path) {
+    return Find(path)->Get<eng::RectTransform>()->rect().Center();
+  };
+  const eng::Vec2 exit = centre("Canvas/Buttons/Exit");
+  EXPECT_EQ(ui->HitTest(exit), Find("Canvas/Buttons/Exit")) << "no dialog: the menu takes touches";
+  Tap("Canvas/Buttons/NewGame");
+  ASSERT_TRUE(Shown("Canvas/NewGameWarning"));
+  EXPECT_EQ(ui->HitTest(exit), nullptr) << "beside the dialog nothing is pressed";
+  EXPECT_EQ(ui->HitTest(centre("Canvas/NewGameWarning/No")), Find("Canvas/NewGameWarning/No"));
+  Tap("Canvas/NewGameWarning/No");
+  EXPECT_EQ(ui->HitTest(exit), Find("Canvas/Buttons/Exit")) << "closed, the menu answers again";
+}
+
 TEST_F(FlowMenu, ContinueKeepsTheSaveAndGoesToTheIntro) {
   const GameData saved{1, 2, 1, 4800, 2, 0, 1, 3};
   Save(saved);

@@ -76,6 +76,7 @@ void Canvas::OnRemove() {
 
 void UiModal::Fields(FieldTable<UiModal>& t) {
   t.Field("firstFocus", &UiModal::firstFocus);
+  t.Field("dim", &UiModal::dim);
 }
 
 void RectTransform::Fields(FieldTable<RectTransform>& t) {
@@ -239,10 +240,21 @@ void UiSystem::CollectAll() const {
     Collect(&c->gameObject(), order_);
 }
 
+namespace {
+// True for the object itself too.
+bool IsDescendant(const GameObject* o, const GameObject* ancestor) {
+  for (; o; o = o->parent())
+    if (o == ancestor) return true;
+  return false;
+}
+}  // namespace
+
 GameObject* UiSystem::HitTest(Vec2 ui) const {
-  CollectAll();
+  // An open dialog takes every touch: what lies behind it, dimmed, cannot be pressed.
+  GameObject* scope = ModalScope();  // also collects order_
   for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
     GameObject* o = *it;
+    if (scope && !IsDescendant(o, scope)) continue;
     auto* rt = o->Get<RectTransform>();
     if (!rt || !rt->rect().Contains(ui)) continue;
     auto* button = o->Get<Button>();
@@ -324,11 +336,6 @@ void UiSystem::Slide(Capture& cap, Vec2 ui) {
 // ---------------------------------------------------------------- keyboard and gamepad focus
 
 namespace {
-bool IsDescendant(const GameObject* o, const GameObject* ancestor) {
-  for (; o; o = o->parent())
-    if (o == ancestor) return true;
-  return false;
-}
 Vec2 Centre(GameObject* o) {
   return o->Get<RectTransform>()->rect().Center();
 }
@@ -506,6 +513,8 @@ void UiSystem::Draw(RenderDevice& device, const PixelFont* font) {
     // UI space is y up; the canvas is y down.
     Vec2 centre{r.Center().x, float(kCanvasHeight) - r.Center().y};
     if (auto* slider = o->Get<Slider>()) slider->PlaceHandle();
+    if (auto* m = o->Get<UiModal>(); m && m->isActiveAndEnabled() && m->dim.a > 0)
+      device.FillRect({0, 0, float(kCanvasWidth), float(kCanvasHeight)}, m->dim);
     if (auto* img = o->Get<Image>(); img && img->isActiveAndEnabled() && img->color.a > 0) {
       if (img->sprite) {
         SpriteDraw d;

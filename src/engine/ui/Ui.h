@@ -3,6 +3,7 @@
 // name from scene data, sliders and drag events. UI space is the 854×480 reference canvas with
 // y up from the bottom-left, like screen positions.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Fields.h"
@@ -102,6 +103,9 @@ class FocusHandler {
 class UiModal : public Component {
  public:
   Ref<GameObject> firstFocus;  // where the focus goes first (the safe answer), if set
+  // Laid over the whole canvas just before the dialog is drawn, so everything behind it (the
+  // world, the screen, another dialog) steps back; alpha 0 leaves it undimmed.
+  Color dim{0.02f, 0.02f, 0.06f, 0.6f};
   static void Fields(FieldTable<UiModal>& t);
 };
 
@@ -168,6 +172,9 @@ class UiSystem : public WorldSystem {
   // This frame's back press (Escape, Backspace, the pad's B) already clicked a cancel button, so
   // nothing else should answer it.
   bool backTaken() const { return backTaken_; }
+  // Claims this frame's back press for the caller: false when a cancel button or an earlier
+  // caller has it already.
+  bool TakeBack() { return !std::exchange(backTaken_, true); }
   // Shown from the first arrow press until the next pointer press.
   bool focusVisible() const { return focusVisible_ && focused(); }
   void SetFocus(GameObject* o);
@@ -179,7 +186,8 @@ class UiSystem : public WorldSystem {
   void Remove(Canvas* c);
   // Canvas pixels (y down) to UI space (y up).
   static Vec2 CanvasToUi(Vec2 canvas) { return {canvas.x, float(kCanvasHeight) - canvas.y}; }
-  // The top-most live object under a UI point that takes pointers, or null.
+  // The top-most live object under a UI point that takes pointers, or null. While a dialog
+  // (UiModal) is open only it and what is inside it can be hit.
   GameObject* HitTest(Vec2 ui) const;
   // The live UI objects in drawing order, back to front, as Draw would draw them now. The list
   // is reused: it holds until the next call, Draw or HitTest.
