@@ -407,17 +407,25 @@ GameObject* UiSystem::FirstFocusable() const {
 
 GameObject* UiSystem::NextInDirection(GameObject* from, Vec2 dir) const {
   GameObject* scope = ModalScope();  // also collects order_
-  Vec2 start = Centre(from);
+  const Rect here = from->Get<RectTransform>()->rect();
+  const Vec2 start = here.Center();
+  const bool vertical = dir.x == 0;
   GameObject* best = nullptr;
   float bestScore = 0;
   for (GameObject* o : order_) {
     if (o == from || !FocusableIn(o, scope)) continue;
-    Vec2 d = Centre(o) - start;
+    const Rect there = o->Get<RectTransform>()->rect();
+    Vec2 d = there.Center() - start;
     float along = d.x * dir.x + d.y * dir.y;
     if (along <= 1) continue;
+    // How far off to the side, edge to edge: a wide slider under a tab at its end is straight
+    // below it, though their middles are far apart.
+    float gap = vertical ? std::max({0.0f, there.min.x - here.max.x, here.min.x - there.max.x})
+                         : std::max({0.0f, there.min.y - here.max.y, here.min.y - there.max.y});
     float across = std::fabs(d.x * dir.y - d.y * dir.x);
-    // Straight ahead wins over nearer but off to the side.
-    float score = along + 2 * across;
+    // Straight ahead wins over nearer but off to the side; among those ahead, the nearest, then
+    // the best centred.
+    float score = along + 2 * gap + 0.1f * across;
     if (!best || score < bestScore) {
       best = o;
       bestScore = score;
