@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/core/FrameTrace.h"
-#include "game/world/Fairy.h"
+#include "game/core/RunState.h"
 #include "test_vitality_level.h"
 
 namespace {
@@ -48,7 +48,7 @@ TEST(PlayerHurtLook, ATackleRecoilsAndBlinksForASecondWithoutChangingTheRun) {
   level.Ground(-5, 20);
   level.Player({0, 0});
   level.Frames(2);
-  PlayerController::lifeCount = 3;
+  game::Run().lifeCount = 3;
   const eng::Vec2 at = level.playerObject().position();
   ASSERT_TRUE(level.Spawn("items/Rock", {at.x + 0.05f, at.y}));
   const std::vector<Look> looks = Record(level, 90);
@@ -86,8 +86,8 @@ TEST(PlayerHurtLook, ATackleRecoilsAndBlinksForASecondWithoutChangingTheRun) {
     ++landed;
   EXPECT_LT(landed, 40);
   EXPECT_TRUE(looks[landed].blinking);
-  EXPECT_FALSE(PlayerController::isDead);
-  EXPECT_EQ(PlayerController::lifeCount, 3);
+  EXPECT_FALSE(game::Run().isDead);
+  EXPECT_EQ(game::Run().lifeCount, 3);
 }
 
 struct DeathCase {
@@ -107,14 +107,14 @@ TEST_P(PlayerDeathLook, FlashesThenHoldsItsOwnPose) {
   level.Ground(-5, 20);
   level.Player({0, 0});
   level.Frames(2);
-  PlayerController::lifeCount = 3;
+  game::Run().lifeCount = 3;
   const eng::Vec2 at = level.playerObject().position();
   eng::GameObject* enemy = c.templ ? level.Spawn(c.templ, {at.x + 0.05f, at.y})
                                    : level.NamedEnemy(c.rename, {at.x + 0.05f, at.y});
   ASSERT_TRUE(enemy);
   if (c.templ && c.rename) enemy->setName(c.rename);
   const std::vector<Look> looks = Record(level, 40);
-  ASSERT_TRUE(PlayerController::isDead);
+  ASSERT_TRUE(game::Run().isDead);
 
   const std::string flash = std::string("hero/") + c.flashFrame;
   const std::string pose = std::string("hero/") + c.pose;
@@ -153,9 +153,9 @@ TEST(PlayerHurtLook, ADeathInTheMiddleOfABlinkShowsWhole) {
   ASSERT_EQ(Alpha(level), 0.0f);
   const eng::Vec2 now = level.playerObject().position();
   ASSERT_TRUE(level.Spawn("items/Enemy", {now.x, now.y}));
-  for (int i = 0; i < 3 && !PlayerController::isDead; ++i)
+  for (int i = 0; i < 3 && !game::Run().isDead; ++i)
     level.Frame();
-  ASSERT_TRUE(PlayerController::isDead);
+  ASSERT_TRUE(game::Run().isDead);
   const json a = Animator(level);
   EXPECT_EQ(a["state"], "Death") << "the death shows in its own frame";
   EXPECT_FALSE(a["blinking"]);
@@ -168,14 +168,14 @@ TEST(PlayerHurtLook, ASkateHopOverAnEnemyDoesNotBlink) {
   level.Ground(-5, 20);
   level.Player({0, 0});
   level.Frames(2);
-  PlayerController::skating = true;
+  game::Run().skating = true;
   const eng::Vec2 at = level.playerObject().position();
   ASSERT_TRUE(level.Spawn("items/Enemy", {at.x + 0.05f, at.y}));
   for (const Look& l : Record(level, 30)) {
     EXPECT_FALSE(l.blinking);
     EXPECT_TRUE(l.drawn);
   }
-  EXPECT_FALSE(PlayerController::isDead);
+  EXPECT_FALSE(game::Run().isDead);
 }
 
 // While the fairy guards the hero its own outline glows gold and breathes; the trace shows the
@@ -190,7 +190,7 @@ TEST(PlayerHurtLook, TheFairysGuardLightsTheHerosOutline) {
   EXPECT_EQ(Animator(level)["protectionGlow"], 0.0f);
   EXPECT_EQ(renderer->halo.a, 0.0f) << "unguarded, no ring";
 
-  game::Fairy::protectPlayer = true;
+  game::Run().flags.protectPlayer = true;
   float low = 1, high = 0;
   for (int i = 0; i < 60; ++i) {
     level.Frame();
@@ -203,7 +203,7 @@ TEST(PlayerHurtLook, TheFairysGuardLightsTheHerosOutline) {
   EXPECT_GE(low, 0.69f) << "always plainly lit";
   EXPECT_GT(high - low, 0.25f) << "it pulses";
 
-  game::Fairy::protectPlayer = false;
+  game::Run().flags.protectPlayer = false;
   level.Frame();
   EXPECT_EQ(Animator(level)["protectionGlow"], 0.0f);
   EXPECT_EQ(renderer->halo.a, 0.0f);

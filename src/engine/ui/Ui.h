@@ -3,7 +3,6 @@
 // name from scene data, sliders and drag events. UI space is the 854×480 reference canvas with
 // y up from the bottom-left, like screen positions.
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/core/Fields.h"
@@ -172,9 +171,6 @@ class UiSystem : public WorldSystem {
   // This frame's back press (Escape, Backspace, the pad's B) already clicked a cancel button, so
   // nothing else should answer it.
   bool backTaken() const { return backTaken_; }
-  // Claims this frame's back press for the caller: false when a cancel button or an earlier
-  // caller has it already.
-  bool TakeBack() { return !std::exchange(backTaken_, true); }
   // Shown from the first arrow press until the next pointer press.
   bool focusVisible() const { return focusVisible_ && focused(); }
   void SetFocus(GameObject* o);
