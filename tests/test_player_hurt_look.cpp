@@ -1,6 +1,7 @@
 // How a tackle and a death look, from the outside: a player in a small level, read back through
 // the frame trace's animator group and the hero's sprite. A tackle shows the recoil pose and about
 // a second of blinking; a death opens on lit flash frames, then holds its own pose.
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -170,6 +171,37 @@ TEST(PlayerHurtLook, ASkateHopOverAnEnemyDoesNotBlink) {
     EXPECT_TRUE(l.drawn);
   }
   EXPECT_FALSE(game::Run().isDead);
+}
+
+// While the fairy guards the hero its own outline glows gold and breathes; the trace shows the
+// ring's opacity, the renderer draws the frame's halo with it, and it goes out with the guard.
+TEST(PlayerHurtLook, TheFairysGuardLightsTheHerosOutline) {
+  Level level;
+  level.Ground(-5, 20);
+  level.Player({0, 0});
+  level.Frames(2);
+  auto* renderer = level.playerObject().Get<eng::SpriteRenderer>();
+  ASSERT_TRUE(renderer);
+  EXPECT_EQ(Animator(level)["protectionGlow"], 0.0f);
+  EXPECT_EQ(renderer->halo.a, 0.0f) << "unguarded, no ring";
+
+  game::Run().flags.protectPlayer = true;
+  float low = 1, high = 0;
+  for (int i = 0; i < 60; ++i) {
+    level.Frame();
+    const float glow = Animator(level)["protectionGlow"];
+    EXPECT_EQ(renderer->halo.a, glow) << "the picture follows the trace, frame " << i;
+    ASSERT_TRUE(renderer->sprite && renderer->sprite->halo) << "every hero frame has its ring";
+    EXPECT_EQ(renderer->sprite->halo->name, renderer->sprite->name + "_halo");
+    low = std::min(low, glow), high = std::max(high, glow);
+  }
+  EXPECT_GE(low, 0.69f) << "always plainly lit";
+  EXPECT_GT(high - low, 0.25f) << "it pulses";
+
+  game::Run().flags.protectPlayer = false;
+  level.Frame();
+  EXPECT_EQ(Animator(level)["protectionGlow"], 0.0f);
+  EXPECT_EQ(renderer->halo.a, 0.0f);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "game/core/PlayerController.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/input/Input.h"
@@ -107,6 +108,7 @@ void PlayerController::Update() {
   VitalitySettings();
   LifeSettings();
   Blink();
+  Glow();
 }
 
 // ---------------------------------------------------------------- movement step
@@ -277,6 +279,19 @@ void PlayerController::Blink() {
     blinkHidden = int(elapsed / (kBlinkPeriod / 2)) % 2 == 1;
   }
   if (sprite) sprite->color.a = blinkHidden ? 0.0f : 1.0f;
+}
+
+void PlayerController::Glow() {
+  if (!Run().flags.protectPlayer || Run().isDead) {
+    glowTime = 0;
+    glowAlpha = 0;
+  } else {
+    // Opens fully lit, then breathes between 0.7 and 1 so it reads as magic, not as a frame.
+    const float phase = glowTime / kGlowPeriod * 2 * std::numbers::pi_v<float>;
+    glowAlpha = 0.85f + 0.15f * std::cos(phase);
+    glowTime += eng::Time::deltaTime();
+  }
+  if (sprite) sprite->halo = {1.0f, 0.82f, 0.15f, glowAlpha};
 }
 
 // ---------------------------------------------------------------- contacts and sequences
