@@ -2,6 +2,7 @@
 # The native half of the Android package configures with the NDK's toolchain, when this machine
 # has an NDK (ANDROID_NDK_HOME or ANDROID_NDK_ROOT) and the library sources (TIDELARK_DEPS or
 # android/deps); without them the test is skipped (exit 77), as it is on our CI machines.
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 ndk=${ANDROID_NDK_HOME:-${ANDROID_NDK_ROOT:-}}
 deps=${TIDELARK_DEPS:-$repo/android/deps}

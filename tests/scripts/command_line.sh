@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The command line: help, bad options, a broken level, and a headless replay that is the same
 # frame for frame when run twice.
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 
 "$game" --help | grep -q -- "--level FILE"

@@ -3,6 +3,7 @@
 # without a logged error, every kind is there, enemies in view wake and the rest sleep, the
 # octopuses bounce, and the coyote stays out of play. Then a replay picks up the hammer and
 # knocks the snail out with it: 50 points, thrown up and away, removed 3 s later.
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 
 run_game_quietly --headless --frames 300 --level "$repo/assets/levels/EnemiesTest.tmj" --data-dir "$work/d" \

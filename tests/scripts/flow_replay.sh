@@ -4,6 +4,7 @@
 # level 1-2. Reads the trace: the scenes come in that order, and the saved record (as the game
 # reads it, traced each frame) holds the new game in 1-1 and level 1-2 after the exit, with the
 # score the exit saved.
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 
 replay="$tests/data/flow/new_game_to_1-2.txt"

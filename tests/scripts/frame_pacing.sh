@@ -2,6 +2,7 @@
 # Opens the real window under Xvfb with vsync off (a plain software framebuffer, nothing to wait
 # for) and counts the frames it presents: at most one per 60 Hz game step, and the game still
 # steps at 60 Hz of real time, neither faster nor much slower.
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 need_window_tools
 frames=240

@@ -2,6 +2,7 @@
 # Renders each scene listed in tests/golden/screens.txt offscreen at a fixed frame and compares it
 # with the committed PNG. To refresh after a deliberate change of look:
 #   UPDATE_GOLDEN=1 ctest --preset debug -R golden
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 diff=$build/tools/imagediff/imagediff
 status=0

@@ -2,6 +2,7 @@
 # Replays a walk to the right through the items test level headless and reads the trace: a fruit
 # eaten raises the score, a hammer is thrown, and the walk ends in the pit, which kills the player
 # and costs exactly one life.
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 
 run_game_quietly --headless --frames 800 --level "$repo/assets/levels/ItemsTest.tmj" --data-dir "$work/d" \

@@ -4,6 +4,7 @@
 # - kills the game with SIGKILL at a few moments after the tally has started, as a phone ends a
 #   backgrounded app: prefs.json must hold the value every time, whole;
 # - stops it with SIGTERM: the game ends at the end of a frame with status 143 and a complete trace.
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 replay="$tests/data/flow/new_game_to_1-2.txt"
 

@@ -2,11 +2,13 @@
 # The folder graph drawn from the includes keeps the layering (docs/architecture.md): no layer
 # includes one above it, no engine folder one above or beside it, no cycle. A small tree with one
 # wrong include of each kind shows the check refuses them.
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 graph="$repo/scripts/include_graph.py"
 
 python3 "$graph" --root "$repo"
-python3 "$graph" --root "$repo" --dot 2>/dev/null | grep -q '"game/core" -> "engine/core"'
+python3 "$graph" --root "$repo" --dot >"$work/graph.dot" 2>/dev/null
+grep -q '"game/core" -> "engine/core"' "$work/graph.dot" || { echo "the drawn graph lacks game/core -> engine/core"; exit 1; }
 
 # A tree that keeps the rules passes; each wrong include alone fails, named by file and line.
 mkdir -p "$work/src/engine/core" "$work/src/engine/platform" "$work/src/engine/render" \

@@ -3,6 +3,7 @@
 # fresh data folder: a death restarts that level, and once cleared the game goes where that level
 # leads (the next level, or after a boss the next stage's first level), as if the player had
 # arrived there in play.
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 
 # run NAME EXPECT ARGS...: EXPECT is "restart" (the scene after the first intro following a death

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs tools/levelcheck over every game level (assets/levels/<stage>-<level>.tmj).
 # $1: the tidelark binary (unused), $2: the build directory that holds tools/levelcheck.
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 checker="$build/tools/levelcheck/levelcheck"
 if [[ ! -x "$checker" ]]; then

@@ -2,6 +2,7 @@
 # The committed level maps are what their layout sources make: regenerate every layout into a
 # temporary folder and compare. A difference means a layout or the kit was edited without running
 #   build/<preset>/tools/levelgen/levelgen --out assets/levels assets/levels/src/*.level
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 levelgen=$build/tools/levelgen/levelgen
 [ -x "$levelgen" ] || { echo "no levelgen at $levelgen"; exit 1; }

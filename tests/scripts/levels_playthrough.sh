@@ -8,6 +8,7 @@
 # The run goes on past the replay's end until the intro after the tally has loaded the level the
 # save names (or, while that level does not exist yet, fallen back to the main menu). The final
 # boss's level goes on through the outro to the main menu instead: stage 0 saved, no continue.
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 
 # Each level starts from the save the game holds on reaching it (its stage and level, from its

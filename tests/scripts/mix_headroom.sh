@@ -3,6 +3,7 @@
 # time (a window on the offscreen driver, SDL's disk audio driver catching the mixed output), with
 # the boss theme, the hammer throws, the flames and the hits on top of each other. No sample of the
 # mix may pass −1 dBFS: the headroom and the master limiter keep it clean.
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 replay="$repo/tests/data/levels/1-4.txt"
 frames=$(replay_frames "$replay")

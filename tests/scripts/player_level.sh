@@ -2,6 +2,7 @@
 # Plays the player's test level headless from a committed input file (keyboard, then the touch
 # buttons) and reads the trace: the player runs right, jumps clear of the ground, lands, and the
 # touch buttons run and jump too.
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 
 run_game_quietly --headless --frames 300 --level "$repo/assets/levels/PlayerTest.tmj" --data-dir "$work/d" \

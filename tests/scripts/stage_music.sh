@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Each stage's maps play that stage's music: a map of stage N (the levels "N-K" and the sample
 # map ThemeTestN) starts stageN_intro as it loads and stageN_theme, looping, once the intro ends.
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 
 status=0

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # --trace-fields from the outside: --help names it, a bad list is a usage error (exit 2) naming the
 # group, plain --trace keeps its groups, and a chosen list writes those groups only.
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 
 "$game" --help | grep -q -- "--trace-fields LIST"

@@ -9,6 +9,7 @@
 # While a level of the chain has no map yet, the chain ends where the intro falls back to the
 # menu; that passes and says how far it got. The stream holds absolute frames: when a level
 # changes, make it again with tools/levelgen/make_wholegame.py (docs/levels.md).
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 
 stream="$tests/data/wholegame/game.txt"

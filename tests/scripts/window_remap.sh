@@ -3,6 +3,7 @@
 # the controls page, binds jump to J, leaves by Escape, starts a new game and plays level 1-1
 # holding Right and pressing J. The trace shows the focus moving, the binding, and the hero
 # jumping (Space is never pressed in play).
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 need_window_tools
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Opens the real game window under Xvfb, presses keys in it and checks the screenshot shows a
 # frame (a blank or failed frame compresses to almost nothing).
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 need_window_tools
 

@@ -4,6 +4,7 @@
 # player runs right and jumps. The points are fractions of the window, so a window scaled to
 # another size still hits the buttons (the canvas is 854 x 480; right button at 180 x 420, jump
 # at 674 x 420, y down).
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 need_window_tools
 

@@ -2,6 +2,7 @@
 # Replays a walk to the right through the world test level headless and reads the trace: each
 # egg kicked gives what the player's weapon calls for, the collectibles set their flags, the rock
 # shows the pot, and the fairy comes to guard the player.
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 
 run_game_quietly --headless --frames 1000 --level "$repo/assets/levels/WorldTest.tmj" --data-dir "$work/d" \

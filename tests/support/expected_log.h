@@ -20,21 +20,28 @@ class ExpectedLog {
   // Each text must turn up in at least one line while this lives (unless Dismiss is called).
   explicit ExpectedLog(std::vector<std::string> expected) : expected_(std::move(expected)) {
     seen_.assign(expected_.size(), 0);
-    eng::SetLogSink([this](eng::LogLevel level, std::string_view line) {
-      std::lock_guard lock(mutex_);
-      bool wanted = false;
-      for (size_t i = 0; i < expected_.size(); ++i)
-        if (line.find(expected_[i]) != std::string_view::npos) {
-          ++seen_[i];
-          wanted = true;
-        }
-      if (wanted) return;
+    previous_ = eng::ExchangeLogSink([this](eng::LogLevel level, std::string_view line) {
+      {
+        std::lock_guard lock(mutex_);
+        bool wanted = false;
+        for (size_t i = 0; i < expected_.size(); ++i)
+          if (line.find(expected_[i]) != std::string_view::npos) {
+            ++seen_[i];
+            wanted = true;
+          }
+        if (wanted) return;
+      }
+      // Anything else goes where it went before: an outer capture, or stderr.
+      if (previous_) {
+        previous_(level, line);
+        return;
+      }
       std::fprintf(stderr, "%s%.*s\n", level == eng::LogLevel::kError ? "[error] " : "[info] ",
                    static_cast<int>(line.size()), line.data());
     });
   }
   ~ExpectedLog() {
-    eng::SetLogSink({});
+    eng::SetLogSink(std::move(previous_));
     if (dismissed_) return;
     for (size_t i = 0; i < expected_.size(); ++i)
       EXPECT_GT(seen_[i], 0) << "expected a log line holding \"" << expected_[i] << "\"";
@@ -56,6 +63,7 @@ class ExpectedLog {
   mutable std::mutex mutex_;
   std::vector<std::string> expected_;
   std::vector<int> seen_;
+  eng::LogSink previous_;
   bool dismissed_ = false;
 };
 

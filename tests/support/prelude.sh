@@ -1,4 +1,6 @@
+# shellcheck shell=bash disable=SC2034  # the variables are for the scripts that source this
 # The set-up every script under tests/scripts shares. Each one starts with
+#   # shellcheck source=SCRIPTDIR/../support/prelude.sh
 #   source "$(dirname "$0")/../support/prelude.sh" "$@"
 # and then has: strict mode; $game and $build, CTest's two arguments (the game binary and the
 # build folder); $tests and $repo, the tests' and the repository's folders; $work, a scratch folder

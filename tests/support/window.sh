@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for a session script that drives the game's real window under Xvfb (sourced by the
 # session, which runs inside xvfb-run; see run_on_screen in prelude.sh).
 
