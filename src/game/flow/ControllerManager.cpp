@@ -41,15 +41,16 @@ void ControllerManager::Start() {
 }
 
 void ControllerManager::Update() {
-  if (pauseScreen) pauseScreen->SetActive(Run().flags.paused);
-  scoreLabel_.Show(scoreText, Run().score, true);
-  lifeLabel_.Show(lifeText, Run().lifeCount, false, true);
+  RunState& run = Run();
+  if (pauseScreen) pauseScreen->SetActive(run.flags.paused);
+  scoreLabel_.Show(scoreText, run.score, true);
+  lifeLabel_.Show(lifeText, run.lifeCount, false, true);
 
-  if (Run().isDead) {
+  if (run.isDead) {
     // Written every frame while dead; the save layer skips writes of unchanged content.
     if (save) {
       save->projectileNo = WeaponNumber(Weapon::None);  // a restart begins without one
-      save->lifeCount = Run().lifeCount;
+      save->lifeCount = run.lifeCount;
       SaveData::SaveGame(*save);
     }
     if (!restartLevel) {

@@ -27,13 +27,14 @@ void Eggplant::Start() {
 }
 
 void Eggplant::Update() {
+  RunState& run = Run();
   eng::GameObject& self = gameObject();
   float dt = eng::Time::deltaTime();
-  if (Run().flags.lockPlayer && player) {
+  if (run.flags.lockPlayer && player) {
     self.setLocalPosition(eng::MoveTowards(self.localPosition(), kClingSpot, kFlySpeed * dt));
-  } else if (!Run().flags.lockPlayer) {
+  } else if (!run.flags.lockPlayer) {
     if (self.parent()) self.SetParent(nullptr, true);
-    if (Run().levelCleared) {
+    if (run.levelCleared) {
       if (auto* sprite = self.Get<eng::SpriteRenderer>(); sprite && valueText)
         sprite->sprite = valueText;
       self.Translate({0, dt});
@@ -43,9 +44,9 @@ void Eggplant::Update() {
       flyingOff = true;
     }
   }
-  if (Run().vitalityCount < kLetGoBelow || Run().levelCleared || Run().isDead) {
-    Run().flags.lockPlayer = false;
-    Run().eggplantActive = false;
+  if (run.vitalityCount < kLetGoBelow || run.levelCleared || run.isDead) {
+    run.flags.lockPlayer = false;
+    run.eggplantActive = false;
   }
 }
 
