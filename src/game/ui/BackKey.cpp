@@ -1,7 +1,6 @@
 #include "game/ui/BackKey.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "game/core/Bindings.h"
 
@@ -13,11 +12,12 @@ void BackKey::Fields(eng::FieldTable<BackKey>& t) {
 
 void BackKey::Update() {
   if (!Bindings::BackDown()) return;
-  // Every BackKey sees the press; the first to look decides for all of them.
-  if (handledFrame_ == eng::Time::frameCount()) return;
-  handledFrame_ = eng::Time::frameCount();
+  // Every BackKey sees the press; the first to look decides for all of them. The mark lives in
+  // the UI's own per-frame state, so a new runtime (whose frame count starts again) never takes
+  // a fresh press for one already answered.
   eng::UiSystem* ui = eng::UiSystem::Current();
-  if (!ui || ui->backTaken()) return;  // a dialog's cancel button has answered it
+  if (!ui || ui->backTaken()) return;  // a cancel button or another step has answered it
+  ui->TakeBack();
   const auto& drawn = ui->LiveObjects();
   for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
     auto* step = (*it)->Get<BackKey>();

@@ -3,7 +3,6 @@
 // a UI object: a dialog's closes that dialog, the screen's own (on its canvas) leaves the screen
 // or asks to quit. A press runs only the top-most shown one (the last drawn), so an open dialog
 // closes before the screen underneath reacts. Levels have the pause menu instead (PlayPause).
-#include <cstdint>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -18,9 +17,6 @@ class BackKey : public eng::Behaviour {
 
   static void Fields(eng::FieldTable<BackKey>& t);
   void Update() override;
-
- private:
-  static inline std::uint64_t handledFrame_ = ~std::uint64_t{0};
 };
 
 // A panel shown and hidden by buttons or a BackKey (the quit question of the main menu).
