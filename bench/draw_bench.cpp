@@ -13,7 +13,6 @@
 #include "engine/Runtime.h"
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/render/SdlRenderDevice.h"
-#include "game/core/PlayerController.h"
 #include "game/core/RunState.h"
 #include "game/flow/SaveData.h"
 
@@ -41,7 +40,7 @@ void BM_DrawLevel1_1Software(benchmark::State& state) {
   for (int i = 0; i < 180; ++i)
     runtime.Step();
   for (auto _ : state) {
-    game::PlayerController::vitalityCount = 11;
+    game::Run().vitalityCount = 11;
     runtime.Draw();
   }
   state.counters["draws"] = double(eng::RenderSystem::Current()->device().Stats().sprites);

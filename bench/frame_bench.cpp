@@ -11,7 +11,7 @@
 #include "engine/Runtime.h"
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/physics/Physics2D.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 
 long long BenchAllocationCount();
 
@@ -91,7 +91,7 @@ void BM_GameFrameLevel1_1(benchmark::State& state) {
   long long before = BenchAllocationCount();
   long long frames = 0;
   for (auto _ : state) {
-    game::PlayerController::vitalityCount = 11;
+    game::Run().vitalityCount = 11;
     runtime.Step();
     ++frames;
   }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the debug build, the engine and save-file tests again
-# under AddressSanitizer and UBSan, the window smoke test under Xvfb, the arm64 build with its
-# unit tests and every replay under qemu, and a short fuzz run. The armhf check is
-# scripts/cross-check.sh armhf, run by hand (it would take CI past its time).
+# Builds everything and runs every test: the debug build (each test alone, then each test binary
+# whole in one process), the engine and save-file tests again under AddressSanitizer and UBSan,
+# the window smoke test under Xvfb, the arm64 build with its unit tests and every replay under
+# qemu, and a short fuzz run. The armhf check is scripts/cross-check.sh armhf, run by hand (it
+# would take CI past its time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -18,6 +19,33 @@ phase "Debug build and every test"
 cmake --preset debug
 cmake --build --preset debug -j "$jobs"
 run_ctest --preset debug -j "$jobs"
+
+# CTest runs every test in a process of its own, which hides state that one test leaves behind
+# for the next. Each test binary also runs whole in one process, in its own order and then
+# shuffled (a fixed seed, so a failure can be run again with the same order).
+phase "Every test binary in one process"
+# Prints the summary of a passing run, and everything a failing one wrote.
+one_process() {
+  local binary=$1 log
+  shift
+  log=$(mktemp)
+  if (cd "$(dirname "$binary")" && "./$(basename "$binary")" --gtest_brief=1 "$@") >"$log" 2>&1; then
+    grep -E '^\[(=+|  PASSED  )\]' "$log"
+    rm -f "$log"
+  else
+    cat "$log"
+    rm -f "$log"
+    return 1
+  fi
+}
+shuffle_seed=${TIDELARK_SHUFFLE_SEED:-2027}
+for binary in build/debug/tests/*_tests; do
+  [[ -x "$binary" ]] || continue
+  echo "$(basename "$binary"), in declaration order:"
+  one_process "$binary"
+  echo "$(basename "$binary"), shuffled (--gtest_shuffle --gtest_random_seed=$shuffle_seed):"
+  one_process "$binary" --gtest_shuffle --gtest_random_seed="$shuffle_seed"
+done
 
 # The release build is what players run (scripts/play.sh) and what the benchmarks measure.
 phase "Release build"

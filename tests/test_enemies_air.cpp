@@ -357,7 +357,7 @@ TEST_P(EnemiesSwordfish, FrozenUntilSeenThenLeapingOffItsPad) {
   const FishCase& c = GetParam();
   EnemyLevel level;
   level.StandIn({-1, 0.2f});
-  auto* pad = level.Box("Pad", c.padTag, "Default", {5, 0}, {0.3f, 0.05f});
+  auto* pad = level.Box("Pad", {5, 0}, {0.3f, 0.05f}, "Default", c.padTag);
   auto* fish = level.Enemy<game::Swordfish>("enemies/Swordfish", {5, 0.8f});
   ASSERT_TRUE(fish);
   fish->collisionObject = eng::MakeRef(pad);

@@ -3,20 +3,19 @@
 // head, the saved record and the timed end of the level; the boss music switch; and the lookups
 // that only skip their own step when the level lacks a piece.
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/platform/Preferences.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 #include "game/enemies/Boss.h"
 #include "game/enemies/BossHead.h"
 #include "game/enemies/BossProjectile.h"
 #include "game/enemies/BossThemeManager.h"
 #include "game/flow/SaveManager.h"
-#include "game/world/Eggplant.h"
-#include "game/world/Fairy.h"
 #include "game/world/MovingPlatform.h"
-#include "game/world/Pot.h"
+#include "support/expected_log.h"
 #include "test_enemies_level.h"
 
 namespace {
@@ -24,7 +23,6 @@ namespace {
 using enemies_test::EnemyLevel;
 using enemies_test::kFrame;
 using eng::Vec2;
-using P = game::PlayerController;
 
 // The fixture's view spans x −1.67 … 3.67; the boss's body is 0.4 wide.
 constexpr float kHiddenX = 3.6f;
@@ -56,6 +54,9 @@ struct BossLevel : EnemyLevel {
       platform->localWaypoints = {{0, 0, 0}, {0, 1, 0}};
     }
     if (pieces.theme) {
+      // The fixture has no sound manager: the music switch says so when it starts.
+      themeLog = std::make_unique<test_support::ExpectedLog>(
+          std::vector<std::string>{"BossThemeManager: soundManager is not set"});
       auto* music = world().CreateObject("BossThemeManager");
       music->setPosition({-10, 0});
       music->Add<eng::AudioSource>();
@@ -100,6 +101,7 @@ struct BossLevel : EnemyLevel {
   game::SaveManager* save = nullptr;
   game::MovingPlatform* platform = nullptr;
   std::vector<std::string> loads;  // scenes asked for, loaded or refused
+  std::unique_ptr<test_support::ExpectedLog> themeLog;
 };
 
 TEST(EnemiesBoss, HiddenAndUnhittableUntilTheViewHoldsItsRightEdge) {
@@ -186,8 +188,8 @@ TEST_P(EnemiesBossTurns, TurnsAtTheMarkerOnItsLeftAndTheWallOnItsRight) {
   const Vec2 at = level.body().position();
   const float w = 0.1f;
   const float centreX = c.offset > 0 ? at.x + c.offset + w / 2 : at.x + c.offset - w / 2;
-  level.Box("Obstacle", c.layer == std::string("Ground") ? "Ground" : "", c.layer, {centreX, at.y},
-            {w, 0.6f}, true);
+  level.Box("Obstacle", {centreX, at.y}, {w, 0.6f}, c.layer,
+            c.layer == std::string("Ground") ? "Ground" : "", true);
   level.Frames(2);
   EXPECT_NEAR(level.boss->stepDirection(), c.expectedStep, 1e-6);
 }
@@ -207,8 +209,8 @@ TEST(EnemiesBoss, WalksBetweenTheMarkerAndTheWall) {
   level.boss->moveDelay = 0;
   level.boss->throwDelay = 100;
   const Vec2 at = level.body().position();
-  level.Box("Stop", "", "PlayerOnly", {at.x - 0.8f, at.y}, {0.1f, 0.6f}, true);
-  level.Box("Wall", "Ground", "Ground", {at.x + 0.4f, at.y}, {0.1f, 0.6f}, true);
+  level.Box("Stop", {at.x - 0.8f, at.y}, {0.1f, 0.6f}, "PlayerOnly", "", true);
+  level.Box("Wall", {at.x + 0.4f, at.y}, {0.1f, 0.6f}, "Ground", "Ground", true);
   ASSERT_TRUE(level.Fight());
   float leftmost = at.x, rightmost = at.x;
   for (int i = 0; i < 60 * 12; ++i) {
@@ -240,10 +242,10 @@ TEST(EnemiesBoss, OnlyTheHeadTakesHitsAndTheLastOneEndsTheFight) {
     level.Frames(20);
     EXPECT_EQ(level.head->life, 5 - hit);
   }
-  EXPECT_FALSE(game::BossHead::isDead) << "four hits of five";
+  EXPECT_FALSE(game::Run().flags.bossHeadDead) << "four hits of five";
   level.HitAt(level.HeadCentre());
   level.Frames(2);
-  EXPECT_TRUE(game::BossHead::isDead) << "the fifth ends the fight";
+  EXPECT_TRUE(game::Run().flags.bossHeadDead) << "the fifth ends the fight";
   EXPECT_EQ(level.headObject().parent(), nullptr) << "the head drops off";
   EXPECT_EQ(level.headObject().Get<eng::Rigidbody>()->type(), eng::BodyType::Dynamic);
   EXPECT_FALSE(level.headObject().Get<eng::BoxCollider>()->enabled());
@@ -273,22 +275,22 @@ TEST(EnemiesBoss, TouchingTheHeadSkatingOrProtectedLeavesItOn) {
     ASSERT_TRUE(level.boss && level.head);
     level.Player({-1, 0});
     ASSERT_TRUE(level.Fight());
-    P::skating = c.skating;
-    game::Fairy::protectPlayer = c.fairy;
-    const int score = P::score;
+    game::Run().skating = c.skating;
+    game::Run().flags.protectPlayer = c.fairy;
+    const int score = game::Run().score;
     auto head = eng::MakeRef(&level.headObject());
     level.playerObject().setPosition(level.HeadCentre() - Vec2{0, 0.2f});
     level.Frames(3);
     ASSERT_TRUE(head) << "the head is not broken by a touch";
     EXPECT_EQ(level.head->life, 5);
-    EXPECT_EQ(P::score, score) << "and the touch scores nothing";
-    EXPECT_FALSE(P::isDead);
-    game::Fairy::protectPlayer = false;
-    P::skating = false;
+    EXPECT_EQ(game::Run().score, score) << "and the touch scores nothing";
+    EXPECT_FALSE(game::Run().isDead);
+    game::Run().flags.protectPlayer = false;
+    game::Run().skating = false;
     level.playerObject().setPosition({-1.5f, 0});
     level.Frames(20);
     level.Beat();
-    EXPECT_TRUE(game::BossHead::isDead) << "the fight still ends";
+    EXPECT_TRUE(game::Run().flags.bossHeadDead) << "the fight still ends";
   }
 }
 
@@ -296,13 +298,13 @@ TEST(EnemiesBoss, TheDefeatBonusStopsAtTheScoreLimit) {
   BossLevel level;
   ASSERT_TRUE(level.boss && level.save);
   ASSERT_TRUE(level.Fight());
-  P::score = 2147483000;
-  P::vitalityCount = 7;
+  game::Run().score = 2147483000;
+  game::Run().vitalityCount = 7;
   level.Beat();
-  EXPECT_EQ(P::score, INT_MAX);
+  EXPECT_EQ(game::Run().score, INT_MAX);
   EXPECT_EQ(game::SaveData::LoadGame().value_or(game::GameData{}).score, INT_MAX);
   level.Seconds(1.1f);
-  EXPECT_EQ(P::score, INT_MAX) << "the second bonus too";
+  EXPECT_EQ(game::Run().score, INT_MAX) << "the second bonus too";
 }
 
 struct DefeatCase {
@@ -321,11 +323,11 @@ TEST_P(EnemiesBossDefeat, SavesTheNextStageThenClearsTheLevelAndLoadsTheNextScen
   ASSERT_TRUE(level.boss && level.save);
   EXPECT_EQ(level.boss->isFinalBoss, c.finalBoss);
   ASSERT_TRUE(level.Fight());
-  P::score = 1200;
-  P::vitalityCount = 7;
-  P::lifeCount = 3;
-  P::projectileNo = 2;
-  game::Pot::potCollected = c.pot;
+  game::Run().score = 1200;
+  game::Run().vitalityCount = 7;
+  game::Run().lifeCount = 3;
+  game::Run().projectileNo = game::Weapon::Fireball;
+  game::Run().flags.potCollected = c.pot;
   level.Beat();
   // The frame the boss sees itself beaten.
   const game::GameData saved = game::SaveData::LoadGame().value_or(game::GameData{});
@@ -335,13 +337,13 @@ TEST_P(EnemiesBossDefeat, SavesTheNextStageThenClearsTheLevelAndLoadsTheNextScen
   EXPECT_EQ(saved.potCollected, 0);
   EXPECT_EQ(saved.lifeCount, 3);
   EXPECT_EQ(saved.projectileNo, 2);
-  const int scoreBefore = P::score - 5000;
+  const int scoreBefore = game::Run().score - 5000;
   EXPECT_EQ(saved.score, scoreBefore + 5000 + 7 * c.perUnit) << "one bonus and the vitality";
   EXPECT_EQ(eng::Prefs().GetInt("vitalityCount"), 7);
   level.Seconds(1 - kFrame);
-  EXPECT_EQ(P::score, scoreBefore + 5000);
+  EXPECT_EQ(game::Run().score, scoreBefore + 5000);
   level.Frame();
-  EXPECT_EQ(P::score, scoreBefore + 10000) << "the second bonus at +1 s";
+  EXPECT_EQ(game::Run().score, scoreBefore + 10000) << "the second bonus at +1 s";
   EXPECT_EQ(level.Count("Value5000"), 1);
   EXPECT_EQ(game::SaveData::LoadGame()->score, saved.score) << "not saved";
   level.Seconds(0.3f);
@@ -351,10 +353,10 @@ TEST_P(EnemiesBossDefeat, SavesTheNextStageThenClearsTheLevelAndLoadsTheNextScen
   EXPECT_GT(level.body().position().x, leaving.x) << "flies off up and to the right";
   EXPECT_GT(level.body().position().y, leaving.y);
   level.Seconds(0.5f - 2 * kFrame);
-  EXPECT_FALSE(P::levelCleared);
+  EXPECT_FALSE(game::Run().levelCleared);
   EXPECT_EQ(level.Count("BossThemeManager"), 1);
   level.Frames(2);
-  EXPECT_TRUE(P::levelCleared) << "cleared at +2 s";
+  EXPECT_TRUE(game::Run().levelCleared) << "cleared at +2 s";
   EXPECT_EQ(level.Count("BossThemeManager"), 0) << "the boss music is over";
   level.Seconds(7 - 2 * kFrame);
   EXPECT_TRUE(level.loads.empty()) << "nothing loads before +9 s";
@@ -375,14 +377,14 @@ TEST(EnemiesBoss, AMissingPieceSkipsOnlyItsOwnStepWithOneLogLine) {
   BossLevel level(2.5f, Pieces{false, false, false});
   ASSERT_TRUE(level.boss);
   ASSERT_TRUE(level.Fight());
-  P::score = 100;
+  game::Run().score = 100;
   level.Beat();
   level.Seconds(2.1f);
   EXPECT_FALSE(game::SaveData::LoadGame().has_value()) << "nothing to save from";
   level.Seconds(7);
   const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(P::score, 10100) << "both bonuses still come";
-  EXPECT_TRUE(P::levelCleared);
+  EXPECT_EQ(game::Run().score, 10100) << "both bonuses still come";
+  EXPECT_TRUE(game::Run().levelCleared);
   ASSERT_EQ(level.loads.size(), 1u);
   EXPECT_EQ(level.loads[0], "EndScene");
   for (const char* piece :
@@ -405,8 +407,8 @@ struct MusicLevel : EnemyLevel {
     source = o->Add<eng::AudioSource>();
     theme = o->Add<game::BossThemeManager>();
     player = StandIn({5, 0.2f});
-    P::decreaseVitality = true;
-    game::Eggplant::lockPlayer = true;
+    game::Run().decreaseVitality = true;
+    game::Run().flags.lockPlayer = true;
     Frames(2);
   }
   void Above(float height) {
@@ -436,14 +438,14 @@ TEST(EnemiesBossMusic, SwitchesOnceWhenThePlayerPassesAboveWithinTen) {
   level.Above(3);
   EXPECT_EQ(level.theme->music(), M::Boss);
   EXPECT_FALSE(level.stage->activeSelf()) << "the stage music stops";
-  EXPECT_FALSE(P::decreaseVitality) << "the meter stops draining";
-  EXPECT_FALSE(game::Eggplant::lockPlayer) << "a clinging eggplant lets go";
+  EXPECT_FALSE(game::Run().decreaseVitality) << "the meter stops draining";
+  EXPECT_FALSE(game::Run().flags.lockPlayer) << "a clinging eggplant lets go";
   for (const char* name : {"VitalityMeter", "LifeIcon", "Score"})
     EXPECT_TRUE(level.Hidden(name)) << name;
   // A second pass changes nothing, even after something turned a piece back on.
-  P::decreaseVitality = true;
+  game::Run().decreaseVitality = true;
   level.Above(3);
-  EXPECT_TRUE(P::decreaseVitality);
+  EXPECT_TRUE(game::Run().decreaseVitality);
   EXPECT_EQ(level.theme->music(), M::Boss);
 }
 
@@ -451,7 +453,7 @@ TEST(EnemiesBossMusic, ThePlayersDeathSilencesTheThemeAndTheStageMusicStaysOff) 
   MusicLevel level;
   level.Above(1);
   ASSERT_TRUE(level.source->enabled());
-  P::isDead = true;
+  game::Run().isDead = true;
   level.Frame();
   EXPECT_FALSE(level.source->enabled()) << "silent at once";
   level.source->setEnabled(true);
@@ -469,13 +471,13 @@ TEST(EnemiesBossMusic, MissingHudPiecesAndMusicAreSkippedWithALogLine) {
   testing::internal::CaptureStderr();
   o->Add<game::BossThemeManager>();
   auto* player = level.StandIn({0, 1});
-  P::decreaseVitality = true;
+  game::Run().decreaseVitality = true;
   level.Frames(3);
   player->setPosition({5, 1});
   level.Frames(3);
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(source->enabled()) << "the theme still starts";
-  EXPECT_FALSE(P::decreaseVitality);
+  EXPECT_FALSE(game::Run().decreaseVitality);
   for (const char* piece :
        {"soundManager is not set", "\"VitalityMeter\"", "\"LifeIcon\"", "\"Score\""})
     EXPECT_NE(log.find(piece), std::string::npos) << piece << " in:\n" << log;
@@ -486,6 +488,7 @@ TEST(EnemiesBossMusic, MissingHudPiecesAndMusicAreSkippedWithALogLine) {
 namespace {
 
 TEST(EnemiesBoss, SixBossesEachHarderThanTheOneBefore) {
+  test_support::ExpectedLog noCanvas({"no SaveManager on \"Canvas\""});
   EnemyLevel level;
   float moveDelay = 1e9f, throwDelay = 1e9f;
   int life = 0;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/core/Controls.h"
+#include "game/core/RunState.h"
 #include "game/enemies/EnemyTrace.h"
 #include "game/enemies/Pig.h"
 #include "game/enemies/Snail.h"
@@ -75,22 +75,22 @@ TEST(EnemiesDeath, AShellTakesTheFirstHitAndEachHitScoresFifty) {
   snail->hasShell = true;
   snail->moveSpeed = 0;
   auto ref = eng::MakeRef(&snail->gameObject());
-  PlayerController::projectileNo = 1;
-  PlayerController::score = 0;
+  game::Run().projectileNo = game::Weapon::Hammer;
+  game::Run().score = 0;
   // Throws and waits for the hit.
   auto throwAndWait = [&](int scoreBefore) {
-    game::Controls::shoot = true;
-    for (int i = 0; i < 60 && PlayerController::score == scoreBefore; ++i)
+    game::Run().controls.shoot = true;
+    for (int i = 0; i < 60 && game::Run().score == scoreBefore; ++i)
       level.Frame();
   };
   throwAndWait(0);
-  EXPECT_EQ(PlayerController::score, 50) << "the shell hit scores";
+  EXPECT_EQ(game::Run().score, 50) << "the shell hit scores";
   EXPECT_FALSE(snail->hasShell);
   EXPECT_FALSE(snail->dead()) << "the shell took the hit";
   EXPECT_TRUE(snail->collider->enabled());
   level.Seconds(0.3f);
   throwAndWait(50);
-  EXPECT_EQ(PlayerController::score, 100) << "the killing hit scores too";
+  EXPECT_EQ(game::Run().score, 100) << "the killing hit scores too";
   EXPECT_TRUE(snail->dead());
   EXPECT_FALSE(snail->collider->enabled()) << "a dying enemy touches nothing more";
   EXPECT_TRUE(snail->anim->IsInState("Death"));
@@ -183,7 +183,7 @@ TEST(EnemiesSnake, SpitsOnceAndOnlyWhileThePlayerHoldsTheHammer) {
   const int weapons[] = {0, 2, 1, 2, 1, 0};
   const int spitsAfter[] = {0, 0, 1, 1, 1, 1};
   for (int i = 0; i < 6; ++i) {
-    PlayerController::projectileNo = weapons[i];
+    game::Run().projectileNo = game::Weapon{weapons[i]};
     level.Frames(20);
     EXPECT_EQ(level.Count("SnakeProjectile"), spitsAfter[i]) << "holding weapon " << weapons[i];
   }
@@ -193,7 +193,7 @@ TEST(EnemiesSnake, SpitsOnceAndOnlyWhileThePlayerHoldsTheHammer) {
 TEST(EnemiesSnake, TheSpitWavesLeftThroughWallsAndIsGoneAfterEightSeconds) {
   EnemyLevel level;
   level.Ground(-5, 20);
-  level.Box("Wall", "Ground", "Ground", {1.5f, 0.5f}, {0.2f, 1});
+  level.Box("Wall", {1.5f, 0.5f}, {0.2f, 1}, "Ground", "Ground");
   auto* spit = level.Enemy<game::SnakeProjectile>("enemies/SnakeProjectile", {2, 0.5f});
   ASSERT_TRUE(spit);
   auto ref = eng::MakeRef(&spit->gameObject());

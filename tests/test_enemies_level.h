@@ -15,7 +15,7 @@ class EnemyLevel : public vitality_test::Level {
  public:
   // The stand-in player, its centre at `at`.
   eng::GameObject* StandIn(Vec2 at) {
-    standIn = Box("Player", "Player", "Player", at, {0.2f, 0.4f}, true);
+    standIn = Box("Player", at, {0.2f, 0.4f}, "Player", "Player", true);
     return standIn;
   }
   template <class T>
@@ -29,7 +29,7 @@ class EnemyLevel : public vitality_test::Level {
   float ViewRight() { return eng::Camera::main()->ViewportToWorld({1, 1}).x; }
   // Something tagged "Projectile" arriving at `at` (a throw that lands there).
   void HitAt(Vec2 at) {
-    auto* hit = Box("Hit", "Projectile", "Items", at, {0.1f, 0.1f}, true);
+    auto* hit = Box("Hit", at, {0.1f, 0.1f}, "Items", "Projectile", true);
     world().Destroy(hit, 0.1f);
   }
 

@@ -7,18 +7,17 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/platform/Log.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/core/RunState.h"
 #include "game/flow/BonusStage.h"
 #include "game/flow/BonusTrigger.h"
 #include "game/flow/OutroManager.h"
 #include "game/flow/SaveManager.h"
 #include "game/world/Key.h"
-#include "game/world/Ring.h"
 #include "test_flow_fixture.h"
 
 namespace {
 
 using flow_test::GameData;
-using P = game::PlayerController;
 
 const std::string kBonusTestLevel =
     std::string(TIDELARK_TEST_DIR) + "/data/flow/BonusTestLevel.json";
@@ -65,10 +64,10 @@ TEST_F(Bonus, ATimedEntranceOpensOnceAndSavesTheRunThreeSecondsLater) {
   Seconds(2.05);
   ASSERT_TRUE(Shown("TimedPlatform"));
   // Progress made since the last checkpoint goes into the save with the entrance's number.
-  P::score = 4321;
-  P::lifeCount = 5;
-  P::projectileNo = 2;
-  game::Ring::ringCount = 7;
+  game::Run().score = 4321;
+  game::Run().lifeCount = 5;
+  game::Run().projectileNo = game::Weapon::Fireball;
+  game::Run().flags.ringCount = 7;
   // Staying on must not start the wait again: the stage loads 3 s after the opening.
   const double waited = SecondsUntilScene("BonusStage", 5);
   EXPECT_NEAR(waited, 3, 0.05);
@@ -84,8 +83,8 @@ TEST_F(Bonus, AKeyEntranceTouchedBeforeTheKeyLoadsHalfASecondAfterTheKeyIsTaken)
   Seconds(3);
   EXPECT_EQ(Scene(), "1-3") << "no key, no bonus stage";
   EXPECT_FALSE(Shown("KeyPlatform"));
-  P::score = 2500;
-  P::lifeCount = 9;  // not saved by a key entrance
+  game::Run().score = 2500;
+  game::Run().lifeCount = 9;  // not saved by a key entrance
   MovePlayerTo("Key");
   Frames(2);
   EXPECT_TRUE(Shown("KeyPlatform")) << "the key shows the entrance's platform";
@@ -122,10 +121,10 @@ TEST_F(Bonus, ProjectilesDoNotPassAnEntrance) {
 // of the save, at the entrance's checkpoint, with the points of the bonus stage.
 TEST_F(Bonus, TheBonusStageReturnsToTheEntrancesCheckpointWithItsPoints) {
   Save({1, 3, 2, 1000, 3, 0, 0, 0});
-  game::Key::enableBonusStage = true;
+  game::Run().flags.enableBonusStage = true;
   Start("BonusStage");
   Frames(1);
-  EXPECT_FALSE(game::Key::enableBonusStage) << "the key is spent once the stage starts";
+  EXPECT_FALSE(game::Run().flags.enableBonusStage) << "the key is spent once the stage starts";
   eng::GameObject* lift = Find("Lift/Platform");
   const float startY = lift->position().y;
   Seconds(1.45);
@@ -133,14 +132,14 @@ TEST_F(Bonus, TheBonusStageReturnsToTheEntrancesCheckpointWithItsPoints) {
   Seconds(10.05);
   EXPECT_NEAR(lift->position().y, startY + 8, 0.03) << "0.8 units a second for 10 s";
   EXPECT_EQ(lift->parent(), nullptr) << "the rising lift is detached from its holder";
-  EXPECT_GT(P::score, 1000) << "riding the lift up collects the fruit over it";
+  EXPECT_GT(game::Run().score, 1000) << "riding the lift up collects the fruit over it";
   const eng::GameObject* camera = Find("Main Camera");
   const float cameraY = camera->position().y;
   EXPECT_NEAR(Find("Player")->position().y, cameraY - 0.9f, 0.05)
       << "the view climbs with the hero, who stays in its lower part";
   // Off the lift, beyond the ledges: a fall out of the bottom of the view, which stays where it is.
   Find("Player")->setPosition({2.6f, cameraY - 1.0f});
-  game::Ring::ringCount = 2;  // rings taken on the way up count on in the level
+  game::Run().flags.ringCount = 2;  // rings taken on the way up count on in the level
   int framesToFall = 0;
   while (Saved().score == 1000 && framesToFall < 120) {
     Frames(1);
@@ -149,13 +148,13 @@ TEST_F(Bonus, TheBonusStageReturnsToTheEntrancesCheckpointWithItsPoints) {
   ASSERT_LT(framesToFall, 120) << "the fall out of view saves the score";
   EXPECT_LT(Find("Player")->position().y, cameraY - 1.5f);
   EXPECT_FLOAT_EQ(camera->position().y, cameraY) << "the view does not follow the fall";
-  const int bonusScore = P::score;
+  const int bonusScore = game::Run().score;
   EXPECT_EQ(Saved().score, bonusScore);
   EXPECT_NEAR(SecondsUntilScene("1-3", 3), 1.5, 0.05) << "back to the saved level 1.5 s later";
   Frames(1);
   EXPECT_EQ(Find("Player")->position(), Find("Starts/Start2")->position())
       << "checkpoint 3 is the third start slot";
-  EXPECT_EQ(P::score, bonusScore);
+  EXPECT_EQ(game::Run().score, bonusScore);
   EXPECT_EQ(Saved(), (GameData{1, 3, 2, bonusScore, 3, 0, 0, 2}));
 }
 
@@ -186,11 +185,11 @@ TEST_F(Bonus, TheExitStartsOnceWhenThePlayerIsMoreThanOneAndAHalfBelowTheCamera)
   };
   for (const Case c : {Case{2.6f, false}, Case{2.5f, false}, Case{2.49f, true}}) {
     player->setPosition({0, c.y});
-    P::score = 700;
+    game::Run().score = 700;
     Frames(1);
     EXPECT_EQ(Saved().score, c.exits ? 700 : 100) << "player at y = " << c.y;
   }
-  P::score = 900;
+  game::Run().score = 900;
   player->setPosition({0, 1});
   Frames(10);
   EXPECT_EQ(Saved().score, 700) << "the exit happens once";

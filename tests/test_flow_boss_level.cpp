@@ -1,9 +1,9 @@
 // The stage's last level in the flow: the exit of 1-3 saves level 4, and the intro then plays the
 // real boss level 1-4, with its boss waiting out of sight and its own music switch.
 #include "engine/data/TiledLevelLoader.h"
+#include "game/core/RunState.h"
 #include "game/enemies/Boss.h"
 #include "game/enemies/BossThemeManager.h"
-#include "game/enemies/EnemyRegistry.h"
 #include "test_flow_fixture.h"
 
 namespace {
@@ -12,7 +12,6 @@ class FlowBossLevel : public flow_test::Game {
  protected:
   void SetUp() override {
     flow_test::Game::SetUp();
-    game::RegisterEnemyComponents();
     runtime.builder().SetMapLoader(eng::BuildTiledLevel);  // the real map, not a stand-in
   }
 };
@@ -29,7 +28,7 @@ TEST_F(FlowBossLevel, TheTallyAfter1To3LeadsToTheBossLevel) {
   EXPECT_FALSE(boss->isFinalBoss);
   ASSERT_TRUE(game::BossThemeManager::current());
   EXPECT_EQ(game::BossThemeManager::current()->music(), game::BossThemeManager::Music::Stage);
-  EXPECT_EQ(game::PlayerController::score, 4200) << "the level took the saved score";
+  EXPECT_EQ(game::Run().score, 4200) << "the level took the saved score";
 }
 
 }  // namespace

@@ -10,11 +10,11 @@
 #include <functional>
 #include <string>
 
+#include "app/Registry.h"
 #include "engine/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/Ui.h"
-#include "game/GameRegistry.h"
 #include "game/core/PlayerController.h"
 #include "game/core/RunState.h"
 #include "game/flow/SaveData.h"
@@ -32,8 +32,7 @@ inline const std::string kStandInLevel =
 class Game : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::RegisterEngineComponents();
-    game::RegisterGameComponents();
+    app::RegisterAllComponents();
     game::ResetRunState();
     SaveData::ResetForTests();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

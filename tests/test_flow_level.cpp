@@ -5,9 +5,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Preferences.h"
+#include "game/core/RunState.h"
 #include "game/ui/SoundButton.h"
-#include "game/world/Pot.h"
-#include "game/world/Ring.h"
 #include "test_flow_fixture.h"
 
 namespace {
@@ -52,18 +51,18 @@ TEST_F(FlowLevelPlay, TheSavedCheckpointChoosesTheStartPoint) {
 
 TEST_F(FlowLevelPlay, ACheckpointSavesProgressOnce) {
   Play({1, 1, 2, 1000, 0, 0, 0, 0});
-  EXPECT_EQ(PlayerController::score, 1000) << "the level starts with the saved score";
-  EXPECT_EQ(PlayerController::lifeCount, 2);
-  PlayerController::score = 3450;
-  PlayerController::projectileNo = 2;
-  PlayerController::lifeCount = 3;
-  game::Ring::ringCount = 4;
+  EXPECT_EQ(game::Run().score, 1000) << "the level starts with the saved score";
+  EXPECT_EQ(game::Run().lifeCount, 2);
+  game::Run().score = 3450;
+  game::Run().projectileNo = game::Weapon::Fireball;
+  game::Run().lifeCount = 3;
+  game::Run().flags.ringCount = 4;
   StandOver("Checkpoint3");
   EXPECT_EQ(SavedOnDisk(), (GameData{1, 1, 3, 3450, 3, 0, 2, 4}));
-  PlayerController::score = 9999;
+  game::Run().score = 9999;
   Seconds(1);
   EXPECT_EQ(SavedOnDisk().score, 3450) << "standing on it does not save again";
-  EXPECT_FALSE(PlayerController::levelCleared);
+  EXPECT_FALSE(game::Run().levelCleared);
 }
 
 TEST_F(FlowLevelPlay, TheExitValuesTheVitalityAndLoadsTheTallyAfterFourSeconds) {
@@ -75,15 +74,15 @@ TEST_F(FlowLevelPlay, TheExitValuesTheVitalityAndLoadsTheTallyAfterFourSeconds) 
   for (Case c : {Case{false, false, 20000 + 7 * 150}, Case{true, false, 20000 + 7 * 300},
                  Case{false, true, 20000 + 5000 + 7 * 150}}) {
     Play({2, 3, 1, 15000, 2, 1, 1, 0});
-    game::Pot::potCollected = c.pot;
+    game::Run().flags.potCollected = c.pot;
     if (c.eggplant) runtime.world().CreateObject("Eggplant");
-    PlayerController::score = 20000;
-    PlayerController::vitalityCount = 7;
-    PlayerController::projectileNo = 1;
+    game::Run().score = 20000;
+    game::Run().vitalityCount = 7;
+    game::Run().projectileNo = game::Weapon::Hammer;
     ASSERT_TRUE(Find("SoundManager"));
     StandOver("Exit");
     std::string what = std::string(c.pot ? "pot" : "no pot") + (c.eggplant ? ", eggplant" : "");
-    EXPECT_TRUE(PlayerController::levelCleared);
+    EXPECT_TRUE(game::Run().levelCleared);
     EXPECT_EQ(SavedOnDisk(), (GameData{2, 4, 1, c.expected, 0, 0, 1, 0})) << what;
     EXPECT_EQ(eng::Prefs().GetInt("vitalityCount", -1), 7);
     EXPECT_FALSE(Find("SoundManager")) << "the level music gives way to the level-clear sound";
@@ -101,7 +100,7 @@ TEST_F(FlowLevelPlay, WithoutACanvasTheExitStillEndsTheLevelAndSavesNothing) {
   eng::LogCapture log;
   Frames(1);
   StandOver("Exit");
-  EXPECT_TRUE(PlayerController::levelCleared);
+  EXPECT_TRUE(game::Run().levelCleared);
   EXPECT_GT(SecondsUntilScene("EndScene", 6), 0) << "the tally follows";
   EXPECT_EQ(SavedOnDisk(), (GameData{1, 1, 2, 1000, 0, 0, 0, 0})) << "nothing saved";
   int lines = 0;
@@ -117,9 +116,9 @@ TEST_F(FlowLevelPlay, DeathSavesTheLivesAndRestartsAfterFourSeconds) {
   };
   for (Case c : {Case{0, "SceneLoader"}, Case{-1, "GameOver"}}) {
     Play({1, 2, 1, 4200, 2, 0, 2, 3});
-    PlayerController::score = 5000;  // not saved at death
-    PlayerController::lifeCount = c.livesAfterDeath;
-    PlayerController::isDead = true;
+    game::Run().score = 5000;  // not saved at death
+    game::Run().lifeCount = c.livesAfterDeath;
+    game::Run().isDead = true;
     Frames(1);
     EXPECT_EQ(SavedOnDisk(), (GameData{1, 2, c.livesAfterDeath, 4200, 2, 0, 0, 3}))
         << "lives saved, weapon dropped";
@@ -134,10 +133,10 @@ TEST_F(FlowLevelPlay, DeathSavesTheLivesAndRestartsAfterFourSeconds) {
 
 TEST_F(FlowLevelPlay, PauseHoldsTheRestartAndEverythingElse) {
   Play({1, 1, 2, 0, 0, 0, 0, 0});
-  PlayerController::isDead = true;
+  game::Run().isDead = true;
   Seconds(2);
   Tap("Canvas/PauseButton");
-  EXPECT_TRUE(game::PlayPause::paused);
+  EXPECT_TRUE(game::Run().flags.paused);
   EXPECT_EQ(eng::Time::timeScale(), 0);
   EXPECT_TRUE(Shown("Canvas/PauseScreen"));
   Seconds(10);
@@ -153,7 +152,7 @@ TEST_F(FlowLevelPlay, FocusLossAndTheBackKeyPause) {
   Play({1, 1, 2, 0, 0, 0, 0, 0});
   EXPECT_TRUE(Shown("Canvas/Jump"));
   FrameWith([](eng::InputState& in) { in.SetFocus(false); });
-  EXPECT_TRUE(game::PlayPause::paused) << "switching away pauses";
+  EXPECT_TRUE(game::Run().flags.paused) << "switching away pauses";
   EXPECT_EQ(eng::Time::timeScale(), 0);
   Frames(1);
   EXPECT_FALSE(Shown("Canvas/Jump")) << "no touch buttons while paused";
@@ -161,10 +160,10 @@ TEST_F(FlowLevelPlay, FocusLossAndTheBackKeyPause) {
     in.SetFocus(true);
     in.SetKey(eng::Key::Back, true);
   });
-  EXPECT_FALSE(game::PlayPause::paused) << "back closes the pause menu";
+  EXPECT_FALSE(game::Run().flags.paused) << "back closes the pause menu";
   runtime.input().SetKey(eng::Key::Back, false);
   FrameWith([](eng::InputState& in) { in.SetKey(eng::Key::Escape, true); });
-  EXPECT_TRUE(game::PlayPause::paused) << "Escape pauses";
+  EXPECT_TRUE(game::Run().flags.paused) << "Escape pauses";
   runtime.input().SetKey(eng::Key::Escape, false);
   Frames(1);
   EXPECT_EQ(eng::Time::timeScale(), 0);
@@ -178,14 +177,14 @@ TEST_F(FlowLevelPlay, TheMainMenuDialogAsksAndLeavesWithoutSaving) {
   EXPECT_FALSE(Shown("Canvas/PauseScreen/Resume"));
   Tap("Canvas/PauseScreen/MainMenuWarning/No");
   EXPECT_TRUE(Shown("Canvas/PauseScreen/Resume"));
-  EXPECT_TRUE(game::PlayPause::paused) << "the dialog leaves the pause flag alone";
-  PlayerController::score = 900;
+  EXPECT_TRUE(game::Run().flags.paused) << "the dialog leaves the pause flag alone";
+  game::Run().score = 900;
   Tap("Canvas/PauseScreen/MainMenu");
   Tap("Canvas/PauseScreen/MainMenuWarning/Yes");
   EXPECT_EQ(Scene(), "Entry");
   Frames(1);
   EXPECT_EQ(SavedOnDisk().score, 300) << "leaving writes nothing";
-  EXPECT_FALSE(game::PlayPause::paused);
+  EXPECT_FALSE(game::Run().flags.paused);
   EXPECT_EQ(eng::Time::timeScale(), 1) << "the menu runs again";
 }
 
@@ -193,7 +192,7 @@ TEST_F(FlowLevelPlay, TheHudShowsScoreAndLives) {
   Play({1, 1, 2, 0, 0, 0, 0, 0});
   EXPECT_EQ(TextOf("Canvas/Score/Value"), "00");
   EXPECT_EQ(TextOf("Canvas/LifeIcon/Count"), "2");
-  PlayerController::score = 12350;
+  game::Run().score = 12350;
   Frames(1);
   EXPECT_EQ(TextOf("Canvas/Score/Value"), "12350");
 }

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "engine/platform/Log.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 #include "game/ui/Entry.h"
 #include "monetization/GAManager.h"
+#include "support/expected_log.h"
 #include "test_flow_fixture.h"
 
 namespace {
@@ -39,11 +40,11 @@ TEST_F(FlowMenu, FirstLaunchNewGameGoesThroughTheIntroToTheFirstLevel) {
 TEST_F(FlowMenu, TheIntroNamesTheLevelByStageAndLevel) {
   Save({12, 3, 0, 150, 0, 0, 0, 0});
   runtime.assets().AddScene("12-3", flow_test::kStandInLevel);
-  game::PlayerController::velocity = {1.5f, -0.2f, 0};  // the walk off the last exit
+  game::Run().velocity = {1.5f, -0.2f, 0};  // the walk off the last exit
   Start("SceneLoader");
   Frames(1);
-  EXPECT_EQ(game::PlayerController::velocity.x, 0) << "the next level starts from rest";
-  EXPECT_EQ(game::PlayerController::velocity.y, 0);
+  EXPECT_EQ(game::Run().velocity.x, 0) << "the next level starts from rest";
+  EXPECT_EQ(game::Run().velocity.y, 0);
   EXPECT_EQ(TextOf("Canvas/Score/Value"), "150");
   EXPECT_EQ(TextOf("Canvas/Lives/Spare"), "0");
   EXPECT_EQ(TextOf("Canvas/Lives/Tries"), "1");
@@ -78,6 +79,8 @@ TEST_F(FlowMenu, AMissingLevelReturnsToTheMenuWithALogLine) {
   Start("SceneLoader");
   double t = SecondsUntilScene("Entry", 5);
   eng::SetLogSink(nullptr);
+  // Back on the menu, which finds the same level missing.
+  test_support::ExpectedLog expectedLog({"Main menu: the saved game names level \"9-7\""});
   EXPECT_NEAR(t, 2.0, 2.5 / 60);
   bool named = false;
   for (auto& l : lines)
@@ -91,6 +94,9 @@ TEST_F(FlowMenu, AMissingLevelReturnsToTheMenuWithALogLine) {
 // continue that would bounce off the intro back here for ever, the save kept, and no level start
 // recorded for a level that never loads.
 TEST_F(FlowMenu, ASavedLevelThatIsNotInTheGameOffersNoContinue) {
+  test_support::ExpectedLog expectedLog(
+      {"the saved game names level \"9-1\", which is not in this game",
+       "there is no level scene \"9-1\""});
   const GameData saved{9, 1, 2, 12000, 3, 1, 2, 4};
   Save(saved);
   Start("Entry");
@@ -178,11 +184,11 @@ TEST_F(FlowMenu, AButtonPressBeforeTheMenuIsReadyDoesNothing) {
   Start("Entry");
   Seconds(kMenuReady);
   // Back from a paused level: the flag, time and sound are restored by the menu.
-  game::PlayPause::paused = true;
+  game::Run().flags.paused = true;
   eng::Time::setTimeScale(0);
   Start("Entry");
   Frames(1);
-  EXPECT_FALSE(game::PlayPause::paused);
+  EXPECT_FALSE(game::Run().flags.paused);
   EXPECT_EQ(eng::Time::timeScale(), 1);
   auto* entry = Find("Menu");
   ASSERT_TRUE(entry);

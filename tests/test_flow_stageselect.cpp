@@ -8,7 +8,9 @@
 
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/platform/Preferences.h"
+#include "game/core/RunState.h"
 #include "game/flow/LevelProgress.h"
+#include "support/expected_log.h"
 #include "test_flow_fixture.h"
 
 namespace {
@@ -87,6 +89,9 @@ TEST_F(FlowStageSelect, LevelNamesAreReadStrictly) {
 }
 
 TEST_F(FlowStageSelect, EnteringALevelKeepsTheFurthestReached) {
+  test_support::ExpectedLog expectedLog(
+      {"\"furthestLevel\" holds \"not a level\"",
+       "Scene \"1-4\": ", "Going back to \"Entry\" instead of \"1-4\""});
   ServeLevels({"3-1"});
   Reached("not a level");  // a broken value is replaced, not kept
   Start("1-2");
@@ -113,6 +118,7 @@ TEST_F(FlowStageSelect, EnteringALevelKeepsTheFurthestReached) {
 }
 
 TEST_F(FlowStageSelect, EachLevelOpensOnceReached) {
+  test_support::ExpectedLog expectedLog({"\"furthestLevel\" holds \"6-3x\""});
   ServeLevels({"1-4", "3-1", "5-2", "6-3"});
   struct Case {
     const char* stored;  // null: never played
@@ -207,8 +213,8 @@ TEST_F(FlowStageSelect, FiveTwoStartsAtItsFourthCheckpoint) {
   EXPECT_NEAR(player->position().x, slot->position().x, 0.05) << "the hero starts at slot 3";
   EXPECT_NEAR(player->position().y, slot->position().y, 0.1);
   EXPECT_GT(player->position().x, Find("Start 0")->position().x + 50) << "not at the level's start";
-  EXPECT_EQ(game::PlayerController::lifeCount, 2);
-  EXPECT_EQ(game::PlayerController::score, 41200);
+  EXPECT_EQ(game::Run().lifeCount, 2);
+  EXPECT_EQ(game::Run().score, 41200);
 }
 
 TEST_F(FlowStageSelect, ThePanelWorksByKeysAlone) {
@@ -280,7 +286,7 @@ TEST_F(FlowStageSelect, TheShippedSixThreeStartsAtItsFourthCheckpoint) {
   ASSERT_TRUE(player);
   // Checkpoint 4 of 6-3 stands at x 103 (its start slot beside it), well past checkpoint 3 (79.4).
   EXPECT_NEAR(player->position().x, 103.0, 0.5);
-  EXPECT_EQ(game::PlayerController::projectileNo, 2) << "the saved weapon";
+  EXPECT_EQ(game::Run().projectileNo, game::Weapon::Fireball) << "the saved weapon";
 }
 
 }  // namespace

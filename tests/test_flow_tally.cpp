@@ -6,7 +6,7 @@
 
 #include "engine/platform/NumberText.h"
 #include "engine/platform/Preferences.h"
-#include "game/world/Pot.h"
+#include "game/core/RunState.h"
 #include "test_flow_fixture.h"
 
 namespace {
@@ -28,7 +28,7 @@ class FlowTallyPlay : public flow_test::Game {
   TallyRun Run(int savedScore, int lives, int vitality, bool pot) {
     Save({1, 2, lives, savedScore, 0, 0, 0, 0});
     eng::Prefs().SetInt("vitalityCount", vitality);
-    game::Pot::potCollected = pot;
+    game::Run().flags.potCollected = pot;
     Start("EndScene");
     TallyRun run;
     for (int frame = 1; frame <= 15 * 60; ++frame) {

@@ -2,8 +2,8 @@
 // and the eggplant's faster drain.
 #include <string>
 
+#include "game/core/RunState.h"
 #include "game/world/Eggplant.h"
-#include "game/world/Flower.h"
 #include "game/world/Fruits.h"
 #include "test_vitality_level.h"
 
@@ -30,15 +30,15 @@ TEST_P(FoodFruit, PointsVitalityAndLabel) {
   level.Ground(-5, 20);
   level.Player({0, 0});
   level.Frame();
-  game::Flower::doublePoints = c.doubled;
-  PlayerController::vitalityCount = c.vitalityBefore;
-  PlayerController::score = 0;
+  game::Run().flags.doublePoints = c.doubled;
+  game::Run().vitalityCount = c.vitalityBefore;
+  game::Run().score = 0;
   auto* fruit = level.Spawn(c.templ, level.playerObject().position());
   ASSERT_TRUE(fruit);
   auto ref = eng::MakeRef(fruit);
   level.Frames(3);
-  EXPECT_EQ(PlayerController::score, c.points);
-  EXPECT_EQ(PlayerController::vitalityCount, c.vitalityAfter);
+  EXPECT_EQ(game::Run().score, c.points);
+  EXPECT_EQ(game::Run().vitalityCount, c.vitalityAfter);
   ASSERT_TRUE(ref);
   EXPECT_EQ(fruit->Get<eng::SpriteRenderer>()->sprite->name, c.label);
   float y = fruit->position().y;
@@ -47,7 +47,7 @@ TEST_P(FoodFruit, PointsVitalityAndLabel) {
   EXPECT_NEAR(fruit->position().y - y, 0.25f, 0.02f) << "the label rises 1 unit a second";
   level.Seconds(0.3f);
   EXPECT_FALSE(ref) << "gone 0.5 s after collection";
-  EXPECT_EQ(PlayerController::score, c.points) << "scored once";
+  EXPECT_EQ(game::Run().score, c.points) << "scored once";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,10 +89,10 @@ TEST(FoodFruitHidden, ShowsNearThePlayerThenBlinksOut) {
   EXPECT_FALSE(box->enabled());
   // It stays in the scene, hidden for good.
   level.playerObject().setPosition({2.9f, 0.2f});
-  int score = PlayerController::score;
+  int score = game::Run().score;
   level.Seconds(2);
   EXPECT_FALSE(renderer->enabled());
-  EXPECT_EQ(PlayerController::score, score) << "an expired fruit cannot be collected";
+  EXPECT_EQ(game::Run().score, score) << "an expired fruit cannot be collected";
   EXPECT_EQ(level.Count("Orange"), 1);
 }
 
@@ -102,12 +102,12 @@ TEST(FoodMilk, FillsTheMeterToSixteen) {
     level.Ground(-5, 20);
     level.Player({0, 0});
     level.Frame();
-    PlayerController::vitalityCount = before;
-    PlayerController::score = 0;
+    game::Run().vitalityCount = before;
+    game::Run().score = 0;
     auto ref = eng::MakeRef(level.Spawn("items/Milk", level.playerObject().position()));
     level.Frames(2);
-    EXPECT_EQ(PlayerController::vitalityCount, 16) << "from " << before;
-    EXPECT_EQ(PlayerController::score, 0) << "milk scores nothing";
+    EXPECT_EQ(game::Run().vitalityCount, 16) << "from " << before;
+    EXPECT_EQ(game::Run().score, 0) << "milk scores nothing";
     ASSERT_TRUE(ref);
     EXPECT_FALSE(ref->Get<eng::SpriteRenderer>()->enabled());
     level.Seconds(0.55f);
@@ -123,8 +123,8 @@ TEST(FoodEggplant, ClingsAndDrainsEverySecond) {
   auto* eggplant = level.Spawn("items/Eggplant", {1, 1});
   ASSERT_TRUE(eggplant);
   level.Frame();
-  EXPECT_TRUE(game::Eggplant::lockPlayer);
-  EXPECT_TRUE(PlayerController::eggplantActive);
+  EXPECT_TRUE(game::Run().flags.lockPlayer);
+  EXPECT_TRUE(game::Run().eggplantActive);
   EXPECT_EQ(eggplant->name(), "Eggplant");
   EXPECT_EQ(eggplant->parent(), &level.playerObject());
   level.Seconds(1.5f);
@@ -134,22 +134,22 @@ TEST(FoodEggplant, ClingsAndDrainsEverySecond) {
   // is below 4, when it lets go and the drain is back to every 3 s.
   auto ref = eng::MakeRef(eggplant);
   std::vector<float> lostAt;
-  int count = PlayerController::vitalityCount;
+  int count = game::Run().vitalityCount;
   float t = 1.5f + 2 * vitality_test::kFrame;
   float letGoAt = -1;
   while (lostAt.size() < 10 && t < 30) {
     level.Frame();
     t += vitality_test::kFrame;
-    if (PlayerController::vitalityCount < count) lostAt.push_back(t);
-    count = PlayerController::vitalityCount;
-    if (letGoAt < 0 && !game::Eggplant::lockPlayer) letGoAt = t;
+    if (game::Run().vitalityCount < count) lostAt.push_back(t);
+    count = game::Run().vitalityCount;
+    if (letGoAt < 0 && !game::Run().flags.lockPlayer) letGoAt = t;
   }
   ASSERT_EQ(lostAt.size(), 10u);
   EXPECT_NEAR(lostAt[0], 3, 0.05f);
   for (int i = 1; i < 8; ++i)
     EXPECT_NEAR(lostAt[i] - lostAt[i - 1], 1, 0.05f) << "unit " << i + 1;
   EXPECT_NEAR(letGoAt, lostAt[7], 1e-4) << "let go when vitality fell to 3";
-  EXPECT_FALSE(PlayerController::eggplantActive);
+  EXPECT_FALSE(game::Run().eggplantActive);
   EXPECT_NEAR(lostAt[8] - lostAt[7], 1, 0.05f) << "the timer already set runs out first";
   EXPECT_NEAR(lostAt[9] - lostAt[8], 3, 0.05f) << "3 s between units again";
   ASSERT_TRUE(ref);
@@ -163,10 +163,10 @@ TEST(FoodEggplant, LetsGoAtOnceWhenVitalityIsAlreadyLow) {
   level.Ground(-5, 20);
   level.Player({0, 0});
   level.Frame();
-  PlayerController::vitalityCount = 3;
+  game::Run().vitalityCount = 3;
   auto* eggplant = level.Spawn("items/Eggplant", {1, 1});
   level.Frame();
-  EXPECT_FALSE(game::Eggplant::lockPlayer) << "let go in its first frame";
+  EXPECT_FALSE(game::Run().flags.lockPlayer) << "let go in its first frame";
   EXPECT_EQ(eggplant->parent(), &level.playerObject()) << "still with the player in that frame";
   eng::Vec2 before = eggplant->position();
   level.Frame();
@@ -181,7 +181,7 @@ TEST(FoodEggplant, ShowsItsLabelAndRisesWhenTheLevelIsCleared) {
   level.Frame();
   auto* eggplant = level.Spawn("items/Eggplant", {0.5f, 0.5f});
   level.Seconds(1);
-  PlayerController::levelCleared = true;
+  game::Run().levelCleared = true;
   level.Frames(2);
   eng::Vec2 before = eggplant->position();
   level.Seconds(0.5f);

@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "app/Registry.h"
 #include "engine/Runtime.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/platform/Preferences.h"
-#include "game/GameRegistry.h"
 #include "game/core/FrameTrace.h"
-#include "game/core/PlayerController.h"
 #include "game/core/RunState.h"
 #include "game/flow/SaveData.h"
 
@@ -103,8 +102,7 @@ class TracedLevel : public ::testing::Test {
   // Plays `frames` frames of 1-1 with the given input lines and the trace groups `fields`; the
   // trace lines land in `lines`.
   void Play(const std::string& fields, const std::string& input, int frames) {
-    eng::RegisterEngineComponents();
-    game::RegisterGameComponents();
+    app::RegisterAllComponents();
     game::ResetRunState();
     game::SaveData::ResetForTests();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -264,7 +262,7 @@ TEST_F(TracedLevel, TheUiShowsThePauseScreenAndItsButtons) {
 TEST_F(TracedLevel, AThrownHammerIsListedWhileItFlies) {
   // Thrown in the air, where nothing but the flight itself decides how long it lasts.
   Play("projectiles,player", "0 down Right\n30 down Space\n31 up Space\n40 down F\n41 up F\n", 20);
-  game::PlayerController::projectileNo = 1;  // as if a hammer had been picked up
+  game::Run().projectileNo = game::Weapon::Hammer;  // as if a hammer had been picked up
   Frames(180);
   const int thrown = FirstFrame([](const json& l) { return !l["projectiles"].empty(); });
   ASSERT_GE(thrown, 30) << "no projectile was ever listed";

@@ -1,6 +1,7 @@
 // Faults found playing the items test level: throws that sank through painted ground, and fruit
 // labels hidden behind the hero.
 #include "game/core/Controls.h"
+#include "game/core/RunState.h"
 #include "test_vitality_level.h"
 
 namespace {
@@ -13,8 +14,8 @@ using vitality_test::Level;
 // tile row, each a tile (0.2) tall.
 void PaintedGround(Level& level, float left, float right) {
   for (int row = 0; row < 3; ++row)
-    level.Box("Ground tiles", "", "Ground", {(left + right) / 2, -0.1f - 0.2f * float(row)},
-              {right - left, 0.2f});
+    level.Box("Ground tiles", {(left + right) / 2, -0.1f - 0.2f * float(row)}, {right - left, 0.2f},
+              "Ground", "");
 }
 
 TEST(ItemsThrow, AThrowStopsOnPaintedGround) {
@@ -26,8 +27,8 @@ TEST(ItemsThrow, AThrowStopsOnPaintedGround) {
     level.Frames(2);
     ASSERT_TRUE(level.playerObject().Get<game::Controller2D>()->collisions.below)
         << "the painted rows hold the player";
-    PlayerController::projectileNo = weapon;
-    Controls::shoot = true;
+    game::Run().projectileNo = game::Weapon{weapon};
+    game::Run().controls.shoot = true;
     level.Frame();
     auto ref = eng::MakeRef(level.world().FindWithTag("Projectile"));
     ASSERT_TRUE(ref);

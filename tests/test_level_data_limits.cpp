@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/platform/Log.h"
+#include "game/core/RunState.h"
 #include "game/enemies/BossHead.h"
 #include "game/enemies/Snail.h"
 #include "game/world/MovingPlatform.h"
@@ -88,7 +89,7 @@ void CreatorKeepsItsPace(EnemyLevel& level, eng::GameObject& o) {
 
 void HeadTakesOneHit(EnemyLevel& level, eng::GameObject& head) {
   level.Seconds(3);
-  EXPECT_FALSE(game::BossHead::isDead) << "the fight does not end before it starts";
+  EXPECT_FALSE(game::Run().flags.bossHeadDead) << "the fight does not end before it starts";
   EXPECT_EQ(head.Get<game::BossHead>()->life, 1) << "one hit ends it";
 }
 

@@ -8,16 +8,17 @@
 #include <sstream>
 #include <string>
 
+#include "app/Registry.h"
 #include "engine/Runtime.h"
 #include "engine/core/World.h"
 #include "engine/data/LevelWatcher.h"
 #include "engine/data/TiledLevelLoader.h"
-#include "game/GameRegistry.h"
 #include "game/core/CameraTarget.h"
 #include "game/core/PlayerPlace.h"
 #include "game/core/RunState.h"
 #include "game/core/Tags.h"
 #include "game/flow/SaveData.h"
+#include "support/expected_log.h"
 
 namespace {
 
@@ -39,8 +40,7 @@ eng::GameObject* CameraTargetOf(eng::World& world) {
 class WatchedLevel : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::RegisterEngineComponents();
-    game::RegisterGameComponents();
+    app::RegisterAllComponents();
     game::ResetRunState();
     game::SaveData::ResetForTests();
     folder = fs::temp_directory_path() / ("tidelark-watch-" + std::to_string(::getpid()));
@@ -93,6 +93,8 @@ class WatchedLevel : public ::testing::Test {
 };
 
 TEST_F(WatchedLevel, AnEditReloadsInPlaceAndABrokenOneKeepsTheLevel) {
+  test_support::ExpectedLog expectedLog(
+      {"not valid JSON", "which cannot be read; keeping the running level"});
   Frames(180);  // walk right a few seconds
   ASSERT_NE(Player(), nullptr);
   const eng::Vec2 walked = Player()->position();
@@ -156,6 +158,7 @@ TEST_F(WatchedLevel, AnEditReloadsInPlaceAndABrokenOneKeepsTheLevel) {
 }
 
 TEST(LevelWatcherSource, AGeneratedMapIsWatchedThroughItsLevelFile) {
+  test_support::ExpectedLog expectedLog({"changed, but there is no levelgen at"});
   const fs::path folder =
       fs::temp_directory_path() / ("tidelark-watch-src-" + std::to_string(::getpid()));
   fs::remove_all(folder);

@@ -12,11 +12,11 @@
 #include <sstream>
 #include <string>
 
+#include "app/Registry.h"
 #include "engine/Runtime.h"
 #include "engine/core/World.h"
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/physics/Physics2D.h"
-#include "game/GameRegistry.h"
 #include "game/core/PlayerPlace.h"
 #include "game/core/RunState.h"
 #include "game/core/Tags.h"
@@ -123,11 +123,10 @@ TEST(LevelgenKinds, TheMapHoldsEachKind) {
 class KindsLevel : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::RegisterEngineComponents();
-    game::RegisterGameComponents();
+    app::RegisterAllComponents();
     game::ResetRunState();
     game::SaveData::ResetForTests();
-    game::Key::enableBonusStage = false;
+    game::Run().flags.enableBonusStage = false;
     folder = fs::temp_directory_path() / ("tidelark-kinds-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "levels");
@@ -152,7 +151,7 @@ class KindsLevel : public ::testing::Test {
   }
   void TearDown() override {
     runtime.reset();
-    game::Key::enableBonusStage = false;
+    game::Run().flags.enableBonusStage = false;
     game::SaveData::ResetForTests();
     fs::remove_all(folder);
   }
@@ -261,7 +260,7 @@ TEST_F(KindsLevel, EachKindLoadsAndActs) {
   ASSERT_NE(Get("Key"), nullptr);
   PutPlayer({Get("Key")->position().x, Get("Key")->position().y - 0.1f});
   Frames(10);
-  EXPECT_TRUE(game::Key::enableBonusStage) << "the player took the key";
+  EXPECT_TRUE(game::Run().flags.enableBonusStage) << "the player took the key";
   EXPECT_EQ(Get("Bonus"), nullptr) << "and the bonus platform went";
 
   // The rolling boulder rolls once it is in view; the still one stays.

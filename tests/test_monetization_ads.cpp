@@ -11,6 +11,7 @@
 #include "engine/platform/OsServices.h"
 #include "engine/platform/Preferences.h"
 #include "game/core/Bindings.h"
+#include "game/core/RunState.h"
 #include "monetization/AppCoreData.h"
 #include "monetization/HouseAd.h"
 #include "monetization/HouseAdNetwork.h"
@@ -237,17 +238,17 @@ TEST_F(Placements, WhichDeathsAndExitsAskForAnInterstitial) {
     MonetizationManager& m =
         Level({1, 1, c.clear ? c.livesAfter : c.livesAfter + 1, 0, 0, 0, 0, 0});
     if (c.clear) {
-      PlayerController::levelCleared = true;
+      game::Run().levelCleared = true;
     } else {
-      PlayerController::lifeCount = c.livesAfter;
-      PlayerController::isDead = true;
+      game::Run().lifeCount = c.livesAfter;
+      game::Run().isDead = true;
     }
     Seconds(1.9);
     EXPECT_EQ(m.interstitialRequests, 0) << c.what << ": not before 2 s";
     Seconds(0.2);
     EXPECT_EQ(m.interstitialRequests, c.requests) << c.what;
     // Dying again in the same scene asks for no second one.
-    PlayerController::isDead = true;
+    game::Run().isDead = true;
     Seconds(2.5);
     EXPECT_EQ(m.interstitialRequests, c.requests) << c.what << ", then a second death";
     runtime.world().Clear();
@@ -261,7 +262,7 @@ TEST_F(Placements, NothingHappensWithoutAManager) {
   Start("1-1");
   Frames(1);
   ASSERT_FALSE(MonetizationManager::Instance());
-  PlayerController::levelCleared = true;
+  game::Run().levelCleared = true;
   Seconds(2.5);
   MonetizationManager::ShowRewardVideoAd({}, [](bool) {});
   MonetizationManager::ShowBannerAd();
@@ -310,7 +311,7 @@ TEST_F(Placements, AnAdSilencesTheGameAndGivesBackWhatPlayedAndThePauseMenuOwns)
     Seconds(0.3);
     if (menu) {
       Press(eng::Key::Escape);  // the loading overlay is up, not the ad yet
-      ASSERT_TRUE(PlayPause::paused);
+      ASSERT_TRUE(game::Run().flags.paused);
       ASSERT_TRUE(device->IsPaused());
     }
     Seconds(0.3);  // loaded in 0.5 s: unpaused, the effect has about 0.4 s left
@@ -327,7 +328,8 @@ TEST_F(Placements, AnAdSilencesTheGameAndGivesBackWhatPlayedAndThePauseMenuOwns)
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(ShownAd());
     EXPECT_FALSE(eng::Audio::held());
-    EXPECT_EQ(PlayPause::paused, menu) << "the key that closed the ad did not reach the menu";
+    EXPECT_EQ(game::Run().flags.paused, menu)
+        << "the key that closed the ad did not reach the menu";
     EXPECT_EQ(device->IsPaused(), menu) << "closing the ad leaves the menu's pause alone";
     EXPECT_EQ(TraceAds()["soundHeld"], false);
     EXPECT_EQ(TraceAds()["soundPaused"], menu);
@@ -359,7 +361,7 @@ TEST_F(Placements, WhileAnInterstitialIsUpOnlyItsCloseReadsAKey) {
   for (eng::Key key : {eng::Key::Escape, eng::Key::Back, eng::Key::PadB, eng::Key::PadStart}) {
     Press(key);
     EXPECT_EQ(ShownAd(), ad) << eng::KeyName(key);
-    EXPECT_FALSE(PlayPause::paused) << eng::KeyName(key);
+    EXPECT_FALSE(game::Run().flags.paused) << eng::KeyName(key);
   }
   // The game's controls read nothing while the ad is up; a key held through it counts again
   // once the ad is gone.
@@ -370,22 +372,22 @@ TEST_F(Placements, WhileAnInterstitialIsUpOnlyItsCloseReadsAKey) {
   ASSERT_TRUE(ad->closeShown());
   Press(eng::Key::PadStart);
   EXPECT_TRUE(ShownAd()) << "the pad's pause is not a back key";
-  EXPECT_FALSE(PlayPause::paused);
+  EXPECT_FALSE(game::Run().flags.paused);
   Press(eng::Key::Back);
   EXPECT_EQ(closes, 1) << "the Android back key closes it as its button does";
   EXPECT_FALSE(ShownAd());
   Frames(2);
-  EXPECT_FALSE(PlayPause::paused);
+  EXPECT_FALSE(game::Run().flags.paused);
   EXPECT_EQ(eng::Time::timeScale(), 1);
   EXPECT_TRUE(game::Bindings::Held(game::Action::Right)) << "the game reads keys again";
   runtime.input().SetKey(eng::Key::Right, false);
   // An ad network's own ad only holds time; the pause menu lets the key pass all the same.
   eng::Time::setHeld(true);
   Press(eng::Key::Escape);
-  EXPECT_FALSE(PlayPause::paused);
+  EXPECT_FALSE(game::Run().flags.paused);
   eng::Time::setHeld(false);
   Press(eng::Key::Escape);
-  EXPECT_TRUE(PlayPause::paused);
+  EXPECT_TRUE(game::Run().flags.paused);
 }
 
 TEST_F(Placements, TheBackKeyForfeitsAVideoAndLeavesTheGameOverScreenAlone) {

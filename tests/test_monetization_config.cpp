@@ -16,6 +16,7 @@
 #include "engine/platform/Preferences.h"
 #include "monetization/AppCoreData.h"
 #include "monetization/MonetizationManager.h"
+#include "support/expected_log.h"
 #include "support/https_server.h"
 
 namespace {
@@ -285,6 +286,7 @@ TEST_F(MonetizationFetch, NoFrameWaitsForTheNetwork) {
 }
 
 TEST_F(MonetizationFetch, OneRequestPerLaunch) {
+  test_support::ExpectedLog expectedLog({"Name: Tidelark | ID: "});
   server_.SetMode("good");
   Fetch();
   ASSERT_EQ(eng::Prefs().GetInt("AdsPriority", 0), 2);

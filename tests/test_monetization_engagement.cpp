@@ -17,6 +17,7 @@
 #include "monetization/GAManager.h"
 #include "monetization/RatePopup.h"
 #include "monetization/TavroRateManager.h"
+#include "support/expected_log.h"
 #include "support/https_server.h"
 #include "test_monetization_fixture.h"
 
@@ -244,6 +245,7 @@ TEST_F(Analytics, TheQueueSurvivesRestartsAndSendsEachEventOnce) {
 }
 
 TEST_F(Analytics, ABrokenQueueFileIsKeptAsideNotLost) {
+  test_support::ExpectedLog expectedLog({"is not a queue of events", "event(s) that do not read"});
   const char* broken[] = {
       "{\"events\": [1, 2",  // cut short
       "[]",
@@ -285,6 +287,7 @@ TEST_F(Analytics, AQueueFileIsReadWithinBoundsEventByEvent) {
         << "the file now holds the good ones only";
   }
   // A second broken file does not overwrite the first one's copy.
+  test_support::ExpectedLog expectedLog({"is not a queue of events", "is larger than"});
   ASSERT_TRUE(eng::WriteFileAtomic(QueueFile(), std::string("{broken")));
   EXPECT_EQ(TavroMonetization::AnalyticsQueue(QueueFile()).pending(), 0u);
   EXPECT_EQ(eng::ReadFileText(QueueFile() + ".bad").value_or(""), "{broken");

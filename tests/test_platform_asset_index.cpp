@@ -7,13 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/Registry.h"
 #include "engine/Runtime.h"
 #include "engine/data/Assets.h"
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/platform/AssetIndex.h"
-#include "game/GameRegistry.h"
 #include "game/core/RunState.h"
 #include "game/flow/SaveData.h"
+#include "support/expected_log.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -75,6 +76,7 @@ TEST(AssetIndexText, LinesAreCleanedAndUnsafeOnesSkipped) {
 }
 
 TEST_F(AssetIndexTest, AnIndexOnlyRootIsListedFromItsIndexAlone) {
+  test_support::ExpectedLog expectedLog({"is neither a folder nor has"});
   fs::path src = root_ / "src";
   fs::path built = root_ / "built";
   WriteText(src / "scenes/Listed.json", R"({"objects": []})");
@@ -134,8 +136,7 @@ TEST_F(AssetIndexTest, TheGameRunsFromRootsPackedAsOnAPhone) {
   ASSERT_TRUE(fs::exists(fs::path(TIDELARK_BUILT_ASSETS) / "index.txt"))
       << "the asset build writes the built assets' index";
 
-  eng::RegisterEngineComponents();
-  game::RegisterGameComponents();
+  app::RegisterAllComponents();
   game::ResetRunState();
   game::SaveData::ResetForTests();
   eng::RuntimeOptions options;

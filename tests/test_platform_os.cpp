@@ -122,4 +122,18 @@ TEST(PlatformOs, LogCaptureCollectsLinesFromAnyThread) {
   EXPECT_EQ(lines[1], "[error] save.ovk is broken");
 }
 
+// A capture inside another (a test's own inside its fixture's) hands the log back to the outer one
+// when it ends, not to stderr.
+TEST(PlatformOs, ANestedLogCaptureGivesTheLogBackToTheOuterOne) {
+  eng::LogCapture outer;
+  eng::LogInfo("before");
+  {
+    eng::LogCapture inner;
+    eng::LogInfo("inside");
+    EXPECT_TRUE(inner.Contains("inside"));
+  }
+  eng::LogInfo("after");
+  EXPECT_EQ(outer.Lines(), (std::vector<std::string>{"[info] before", "[info] after"}));
+}
+
 }  // namespace

@@ -5,14 +5,15 @@
 
 #include <fstream>
 
+#include "engine/AppLifecycle.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
-#include "engine/platform/AppLifecycle.h"
-#include "engine/platform/DisplayMetrics.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/OsServices.h"
+#include "engine/render/DisplayMetrics.h"
 #include "game/core/ButtonPosition.h"
 #include "game/core/Controls.h"
+#include "game/core/RunState.h"
 #include "game/flow/LifecycleHandler.h"
 #include "test_flow_fixture.h"
 
@@ -74,14 +75,14 @@ class Phone : public flow_test::Game {
 
 TEST_F(Phone, BackgroundPausesTheLevelAndWritesBeforeTheEventReturns) {
   Play({1, 1, 2, 0, 0, 0, 0, 0});
-  ASSERT_FALSE(PlayPause::paused);
+  ASSERT_FALSE(game::Run().flags.paused);
   ASSERT_FALSE(eng::Audio::paused());
   eng::Prefs().SetString("AdSequence", "F|U");
   SaveThatFailed({1, 2, 1, 700, 2, 0, 1, 3});
 
   PushApp(SDL_APP_WILLENTERBACKGROUND);
   // Nothing has run a frame since: the watch did all of this inside SDL_PushEvent.
-  EXPECT_TRUE(PlayPause::paused) << "the level is paused at once";
+  EXPECT_TRUE(game::Run().flags.paused) << "the level is paused at once";
   EXPECT_TRUE(eng::Audio::paused()) << "and silent";
   EXPECT_TRUE(eng::ScreenSleepAllowed());
   EXPECT_NE(OnDisk("prefs.json").find("F|U"), std::string::npos) << "preferences not on disk";
@@ -100,7 +101,7 @@ TEST_F(Phone, BackgroundPausesTheLevelAndWritesBeforeTheEventReturns) {
   ToForeground();
   Frames(2);
   EXPECT_EQ(runtime.lifecycle()->handled(AppEvent::EnterForeground), 1);
-  EXPECT_TRUE(PlayPause::paused) << "back from the background at the pause menu";
+  EXPECT_TRUE(game::Run().flags.paused) << "back from the background at the pause menu";
   EXPECT_TRUE(Shown("Canvas/PauseScreen"));
   EXPECT_TRUE(eng::Audio::paused()) << "the pause menu stays silent";
   EXPECT_EQ(eng::Time::timeScale(), 0);
@@ -126,7 +127,7 @@ TEST_F(Phone, BackgroundOnTheMainMenuSilencesItAndTheForegroundBringsTheSoundBac
   ToBackground();
   EXPECT_TRUE(eng::Audio::paused());
   EXPECT_TRUE(eng::ScreenSleepAllowed()) << "in the background the phone may sleep";
-  EXPECT_FALSE(PlayPause::paused) << "no level to pause";
+  EXPECT_FALSE(game::Run().flags.paused) << "no level to pause";
   Frames(1);
   ToForeground();
   Frames(1);
@@ -160,15 +161,15 @@ TEST_F(Phone, LowMemoryAndTerminationWriteAtOnceAndTheGameGoesOn) {
 TEST_F(Phone, TheBackKeyPausesAndResumesALevelAndClosesItsDialog) {
   Play({1, 1, 2, 0, 0, 0, 0, 0});
   Back();
-  EXPECT_TRUE(PlayPause::paused) << "back pauses";
+  EXPECT_TRUE(game::Run().flags.paused) << "back pauses";
   Frames(1);  // the pause screen shows in the next frame
   Tap("Canvas/PauseScreen/MainMenu");
   ASSERT_TRUE(Shown("Canvas/PauseScreen/MainMenuWarning"));
   Back();
   EXPECT_FALSE(Shown("Canvas/PauseScreen/MainMenuWarning")) << "back closes the dialog first";
-  EXPECT_TRUE(PlayPause::paused);
+  EXPECT_TRUE(game::Run().flags.paused);
   Back();
-  EXPECT_FALSE(PlayPause::paused) << "then resumes";
+  EXPECT_FALSE(game::Run().flags.paused) << "then resumes";
   EXPECT_EQ(Scene(), "1-1");
 }
 
@@ -259,13 +260,13 @@ TEST_F(Phone, AFingerSlidingOntoAnotherButtonActsAsTheMouseDoes) {
       Frames(1);
     };
     send(0, kLeft);
-    EXPECT_TRUE(Controls::dirLeft);
+    EXPECT_TRUE(game::Run().controls.dirLeft);
     send(1, kRight);
-    EXPECT_TRUE(Controls::dirLeft) << "sliding off left still holds it";
-    EXPECT_FALSE(Controls::dirRight) << "sliding onto right does not press it";
+    EXPECT_TRUE(game::Run().controls.dirLeft) << "sliding off left still holds it";
+    EXPECT_FALSE(game::Run().controls.dirRight) << "sliding onto right does not press it";
     send(2, kRight);
-    EXPECT_FALSE(Controls::dirLeft) << "lifting over right releases left";
-    EXPECT_FALSE(Controls::dirRight);
+    EXPECT_FALSE(game::Run().controls.dirLeft) << "lifting over right releases left";
+    EXPECT_FALSE(game::Run().controls.dirRight);
     runtime.world().Clear();
   }
 }
@@ -275,35 +276,35 @@ TEST_F(Phone, TwoFingersHoldTwoButtonsAndLiftOneAtATime) {
   PushFinger(SDL_FINGERDOWN, 100, kRight);
   PushFinger(SDL_FINGERDOWN, 200, kJump);
   Frames(1);
-  EXPECT_TRUE(Controls::dirRight);
-  EXPECT_FALSE(Controls::canJump) << "jump is held";
+  EXPECT_TRUE(game::Run().controls.dirRight);
+  EXPECT_FALSE(game::Run().controls.canJump) << "jump is held";
   PushFinger(SDL_FINGERUP, 200, kJump);
   Frames(1);
-  EXPECT_TRUE(Controls::canJump);
-  EXPECT_TRUE(Controls::dirRight) << "lifting the jump finger keeps right held";
+  EXPECT_TRUE(game::Run().controls.canJump);
+  EXPECT_TRUE(game::Run().controls.dirRight) << "lifting the jump finger keeps right held";
 
   // A second finger on left while right is held: left wins, and lifting it stops both.
   PushFinger(SDL_FINGERDOWN, 300, kLeft);
   Frames(1);
-  EXPECT_TRUE(Controls::dirLeft);
-  EXPECT_FALSE(Controls::dirRight);
+  EXPECT_TRUE(game::Run().controls.dirLeft);
+  EXPECT_FALSE(game::Run().controls.dirRight);
   PushFinger(SDL_FINGERUP, 300, kLeft);
   Frames(1);
-  EXPECT_FALSE(Controls::dirLeft);
-  EXPECT_FALSE(Controls::dirRight) << "until right is pressed again";
+  EXPECT_FALSE(game::Run().controls.dirLeft);
+  EXPECT_FALSE(game::Run().controls.dirRight) << "until right is pressed again";
   PushFinger(SDL_FINGERUP, 100, kRight);
   Frames(1);
-  EXPECT_FALSE(Controls::dirRight);
+  EXPECT_FALSE(game::Run().controls.dirRight);
 }
 
 TEST_F(Phone, AFingerHeldThroughAPauseMustPressAgain) {
   Play({1, 1, 2, 0, 0, 0, 0, 0});
   PushFinger(SDL_FINGERDOWN, 7, kRight);
   Frames(1);
-  ASSERT_TRUE(Controls::dirRight);
+  ASSERT_TRUE(game::Run().controls.dirRight);
   ToBackground();
   Frames(2);
-  EXPECT_FALSE(Controls::dirRight) << "the hidden button let go";
+  EXPECT_FALSE(game::Run().controls.dirRight) << "the hidden button let go";
   EXPECT_FALSE(Shown("Canvas/Right"));
   ToForeground();
   Frames(1);
@@ -312,12 +313,13 @@ TEST_F(Phone, AFingerHeldThroughAPauseMustPressAgain) {
   EXPECT_TRUE(Shown("Canvas/Right"));
   PushFinger(SDL_FINGERMOTION, 7, kRight);
   Frames(1);
-  EXPECT_FALSE(Controls::dirRight) << "a finger left over from before the pause presses nothing";
+  EXPECT_FALSE(game::Run().controls.dirRight)
+      << "a finger left over from before the pause presses nothing";
   PushFinger(SDL_FINGERUP, 7, kRight);
   Frames(1);
   PushFinger(SDL_FINGERDOWN, 7, kRight);
   Frames(1);
-  EXPECT_TRUE(Controls::dirRight) << "a new press works";
+  EXPECT_TRUE(game::Run().controls.dirRight) << "a new press works";
 }
 
 // ---------------------------------------------------------------- buttons sized on the glass
@@ -360,7 +362,7 @@ TEST_F(Phone, TheLevelsButtonsGrowOnATinyScreenAroundTheirPlace) {
   EXPECT_NEAR(left->rect().Center().y, kLeft.y, 0.01f);
   PushFinger(SDL_FINGERDOWN, 5, kLeft + eng::Vec2{52, 0});
   Frames(1);
-  EXPECT_TRUE(Controls::dirLeft) << "the larger button takes a press near its edge";
+  EXPECT_TRUE(game::Run().controls.dirLeft) << "the larger button takes a press near its edge";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/render/HeadlessRenderDevice.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/CameraTarget.h"
+#include "game/core/RunState.h"
 #include "support/player_level.h"
 
 namespace {
@@ -81,7 +82,7 @@ TEST_P(PlayerCameraFreeze, NoTrackBelowOrADeadPlayerHoldsTheTarget) {
   CameraTarget* target = MakeTarget(level, {0, kTrackTop + kTargetHeight});
   level.Hold(Key::Right);
   level.Seconds(0.5f);
-  PlayerController::isDead = c.dead;
+  game::Run().isDead = c.dead;
   level.Seconds(2);
   float x = target->gameObject().position().x;
   EXPECT_LT(x, 1.2f) << "held where the track ends or where the player died";

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "game/core/RunState.h"
+#include "support/expected_log.h"
 #include "support/player_level.h"
 
 namespace {
@@ -196,6 +198,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayerCollisionOneWay,
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(PlayerCollision, RayCountsBelowTwoAreRaised) {
+  test_support::ExpectedLog expectedLog(
+      {"horizontalRayCount 0: out of range", "verticalRayCount 0: out of range",
+       "horizontalRayCount 1: out of range", "verticalRayCount 1: out of range"});
   Level level;
   level.Ground(-5, 5);
   for (int rays : {0, 1}) {
@@ -240,13 +245,13 @@ TEST(PlayerCollision, ABodyOverlappingAWallCanMoveOutSideways) {
 TEST(PlayerCollision, AFallCarriedIntoANewLevelStopsOnTheGround) {
   Level level;
   level.Ground(-5, 5);
-  game::PlayerController::velocity = {0, -8};  // still falling from the last level
+  game::Run().velocity = {0, -8};  // still falling from the last level
   level.Player({0, 0.05f});
   level.Frame();
   EXPECT_NEAR(level.Feet(), 0, 1e-4) << "the first step is resolved against the ground";
   EXPECT_TRUE(level.collisions().below);
   level.Frame();
-  EXPECT_NEAR(game::PlayerController::velocity.y, -11.2f * player_test::kFrame, 1e-4)
+  EXPECT_NEAR(game::Run().velocity.y, -11.2f * player_test::kFrame, 1e-4)
       << "then the ground contact zeroes the fall speed";
 }
 

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "app/Registry.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/Ui.h"
-#include "game/GameRegistry.h"
+#include "game/core/Bindings.h"
 #include "game/core/ButtonPosition.h"
 #include "game/core/Controls.h"
+#include "game/core/RunState.h"
 #include "support/player_level.h"
 
 namespace {
@@ -22,7 +24,7 @@ using player_test::Level;
 // A Controls object made the way the level loader makes it, so buttons can call it by name.
 Controls* MakeControls(Level& level) {
   static const bool registered = [] {
-    game::RegisterGameComponents();
+    app::RegisterAllComponents();
     return true;
   }();
   (void)registered;
@@ -67,10 +69,10 @@ TEST_P(PlayerControlsDirection, ButtonsSetTheFlagsThePlayerFollows) {
     Call(controls, e);
     level.Seconds(0.3f);
   }
-  EXPECT_EQ(Controls::dirLeft, c.left);
-  EXPECT_EQ(Controls::dirRight, c.right);
+  EXPECT_EQ(game::Run().controls.dirLeft, c.left);
+  EXPECT_EQ(game::Run().controls.dirRight, c.right);
   level.Seconds(1.5f);
-  EXPECT_NEAR(PlayerController::velocity.x, c.direction, 1e-2);
+  EXPECT_NEAR(game::Run().velocity.x, c.direction, 1e-2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,14 +92,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PlayerControls, StartResetsTheFlags) {
   Level level;
-  Controls::dirLeft = Controls::dirRight = Controls::jump = Controls::shoot = true;
-  Controls::sprinting = true;
-  Controls::canJump = Controls::canShoot = false;
+  game::Run().controls.dirLeft = game::Run().controls.dirRight = game::Run().controls.jump =
+      game::Run().controls.shoot = true;
+  game::Run().controls.sprinting = true;
+  game::Run().controls.canJump = game::Run().controls.canShoot = false;
   MakeControls(level);
   level.Frame();
-  EXPECT_FALSE(Controls::dirLeft || Controls::dirRight || Controls::jump || Controls::shoot ||
-               Controls::sprinting);
-  EXPECT_TRUE(Controls::canJump && Controls::canShoot);
+  EXPECT_FALSE(game::Run().controls.dirLeft || game::Run().controls.dirRight ||
+               game::Run().controls.jump || game::Run().controls.shoot ||
+               game::Run().controls.sprinting);
+  EXPECT_TRUE(game::Run().controls.canJump && game::Run().controls.canShoot);
 }
 
 TEST(PlayerControls, HoldingJumpGivesOneJump) {
@@ -107,34 +111,100 @@ TEST(PlayerControls, HoldingJumpGivesOneJump) {
   level.Player({0, 0});
   level.Frames(2);
   controls->Jump();
-  EXPECT_TRUE(Controls::jump);
+  EXPECT_TRUE(game::Run().controls.jump);
   level.Frame();
-  EXPECT_FALSE(Controls::jump) << "the player took the request";
+  EXPECT_FALSE(game::Run().controls.jump) << "the player took the request";
   level.Seconds(1);
   controls->Jump();  // pressed again without letting go
-  EXPECT_FALSE(Controls::jump);
+  EXPECT_FALSE(game::Run().controls.jump);
   controls->JumpExit();
   controls->Jump();
-  EXPECT_TRUE(Controls::jump);
+  EXPECT_TRUE(game::Run().controls.jump);
 }
+
+// The touch buttons are one more device behind the player's actions. A key press lasts its
+// frame; a touch press lasts until the one who acts on it takes it.
+TEST(PlayerControls, TouchPressesWaitToBeTakenKeyPressesLastTheirFrame) {
+  using game::Action;
+  using game::Bindings;
+  Level level;
+  Controls* controls = MakeControls(level);
+  level.Frame();
+  struct Press {
+    const char* name;
+    Action action;
+    void (Controls::*press)();
+  };
+  for (const Press& p : {Press{"jump", Action::Jump, &Controls::Jump},
+                         Press{"throw", Action::Throw, &Controls::Shoot}}) {
+    (controls->*p.press)();
+    EXPECT_TRUE(Bindings::Down(p.action)) << p.name << ": the touch press";
+    level.Frame();
+    EXPECT_TRUE(Bindings::Down(p.action)) << p.name << ": still there a frame later";
+    Bindings::Take(p.action);
+    EXPECT_FALSE(Bindings::Down(p.action)) << p.name << ": taken";
+  }
+  level.Hold(eng::Key::Space);
+  EXPECT_TRUE(Bindings::Down(Action::Jump)) << "the key press";
+  Bindings::Take(Action::Jump);
+  EXPECT_TRUE(Bindings::Down(Action::Jump)) << "a key press is not taken away within its frame";
+  level.Frame();
+  EXPECT_FALSE(Bindings::Down(Action::Jump)) << "held on, no new press";
+  EXPECT_TRUE(Bindings::Held(Action::Jump));
+}
+
+// What the hero means to do (run.input.x) with touch and keys at once, before and after the exit.
+struct IntentCase {
+  const char* name;
+  eng::Key key;  // held (Key::None: none)
+  bool touchLeft, touchRight;
+  bool levelCleared;
+  float intent;
+};
+
+class PlayerControlsIntent : public ::testing::TestWithParam<IntentCase> {};
+
+TEST_P(PlayerControlsIntent, TouchArrowsWinUntilTheLevelIsCleared) {
+  const IntentCase& c = GetParam();
+  Level level;
+  level.Ground(-10, 10);
+  level.Player({0, 0});
+  level.Frame();
+  game::Run().levelCleared = c.levelCleared;
+  game::Run().controls.dirLeft = c.touchLeft;
+  game::Run().controls.dirRight = c.touchRight;
+  if (c.key != eng::Key::None) level.Hold(c.key);
+  level.Frame();
+  EXPECT_EQ(game::Run().input.x, c.intent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, PlayerControlsIntent,
+    ::testing::Values(
+        IntentCase{"touch_right_over_key_left", eng::Key::Left, false, true, false, 1},
+        IntentCase{"touch_left_over_key_d", eng::Key::D, true, false, false, -1},
+        IntentCase{"key_alone", eng::Key::A, false, false, false, -1},
+        IntentCase{"cleared_touch_left_out", eng::Key::None, true, false, true, 0},
+        IntentCase{"cleared_key_still_counts", eng::Key::Left, false, true, true, -1}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(PlayerControls, ShootAndSprintRelease) {
   Level level;
   Controls* controls = MakeControls(level);
   level.Frame();
   controls->Shoot();
-  EXPECT_TRUE(Controls::sprinting);
-  EXPECT_TRUE(Controls::shoot);
+  EXPECT_TRUE(game::Run().controls.sprinting);
+  EXPECT_TRUE(game::Run().controls.shoot);
   controls->ShootExit();
   level.Seconds(0.15f);
-  EXPECT_TRUE(Controls::sprinting) << "sprint outlasts the release by 0.2 s";
+  EXPECT_TRUE(game::Run().controls.sprinting) << "sprint outlasts the release by 0.2 s";
   controls->Shoot();  // a second tap inside the delay
   controls->ShootExit();
   level.Seconds(0.15f);
-  EXPECT_TRUE(Controls::sprinting) << "the second tap stopped the first release";
+  EXPECT_TRUE(game::Run().controls.sprinting) << "the second tap stopped the first release";
   level.Seconds(0.1f);
-  EXPECT_FALSE(Controls::sprinting);
-  EXPECT_TRUE(Controls::canShoot);
+  EXPECT_FALSE(game::Run().controls.sprinting);
+  EXPECT_TRUE(game::Run().controls.canShoot);
 }
 
 struct HiddenCase {
@@ -159,12 +229,12 @@ TEST_P(PlayerControlsHidden, AButtonHiddenWhileHeldLeavesNothingStuck) {
   level.Frame();
   b->Press(1);
   level.Seconds(0.5f);
-  ASSERT_TRUE(Controls::dirRight || Controls::sprinting);
+  ASSERT_TRUE(game::Run().controls.dirRight || game::Run().controls.sprinting);
   if (c.hideControlsToo) controls->gameObject().SetActive(false);
   canvas->SetActive(false);
   level.Seconds(0.3f);
-  EXPECT_FALSE(Controls::dirRight);
-  EXPECT_FALSE(Controls::sprinting);
+  EXPECT_FALSE(game::Run().controls.dirRight);
+  EXPECT_FALSE(game::Run().controls.sprinting);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, PlayerControlsHidden,
@@ -181,7 +251,7 @@ TEST(PlayerControls, ControlsHiddenDuringTheSprintReleaseEndsTheSprint) {
   controls->Shoot();
   controls->ShootExit();
   controls->gameObject().SetActive(false);  // its pending release timer dies with it
-  EXPECT_FALSE(Controls::sprinting);
+  EXPECT_FALSE(game::Run().controls.sprinting);
 }
 
 // --- placement ---

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/core/FrameTrace.h"
+#include "game/core/RunState.h"
 #include "test_vitality_level.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST(PlayerHurtLook, ATackleRecoilsAndBlinksForASecondWithoutChangingTheRun) {
   level.Ground(-5, 20);
   level.Player({0, 0});
   level.Frames(2);
-  PlayerController::lifeCount = 3;
+  game::Run().lifeCount = 3;
   const eng::Vec2 at = level.playerObject().position();
   ASSERT_TRUE(level.Spawn("items/Rock", {at.x + 0.05f, at.y}));
   const std::vector<Look> looks = Record(level, 90);
@@ -84,8 +85,8 @@ TEST(PlayerHurtLook, ATackleRecoilsAndBlinksForASecondWithoutChangingTheRun) {
     ++landed;
   EXPECT_LT(landed, 40);
   EXPECT_TRUE(looks[landed].blinking);
-  EXPECT_FALSE(PlayerController::isDead);
-  EXPECT_EQ(PlayerController::lifeCount, 3);
+  EXPECT_FALSE(game::Run().isDead);
+  EXPECT_EQ(game::Run().lifeCount, 3);
 }
 
 struct DeathCase {
@@ -105,14 +106,14 @@ TEST_P(PlayerDeathLook, FlashesThenHoldsItsOwnPose) {
   level.Ground(-5, 20);
   level.Player({0, 0});
   level.Frames(2);
-  PlayerController::lifeCount = 3;
+  game::Run().lifeCount = 3;
   const eng::Vec2 at = level.playerObject().position();
   eng::GameObject* enemy = c.templ ? level.Spawn(c.templ, {at.x + 0.05f, at.y})
                                    : level.NamedEnemy(c.rename, {at.x + 0.05f, at.y});
   ASSERT_TRUE(enemy);
   if (c.templ && c.rename) enemy->setName(c.rename);
   const std::vector<Look> looks = Record(level, 40);
-  ASSERT_TRUE(PlayerController::isDead);
+  ASSERT_TRUE(game::Run().isDead);
 
   const std::string flash = std::string("hero/") + c.flashFrame;
   const std::string pose = std::string("hero/") + c.pose;
@@ -151,9 +152,9 @@ TEST(PlayerHurtLook, ADeathInTheMiddleOfABlinkShowsWhole) {
   ASSERT_EQ(Alpha(level), 0.0f);
   const eng::Vec2 now = level.playerObject().position();
   ASSERT_TRUE(level.Spawn("items/Enemy", {now.x, now.y}));
-  for (int i = 0; i < 3 && !PlayerController::isDead; ++i)
+  for (int i = 0; i < 3 && !game::Run().isDead; ++i)
     level.Frame();
-  ASSERT_TRUE(PlayerController::isDead);
+  ASSERT_TRUE(game::Run().isDead);
   const json a = Animator(level);
   EXPECT_EQ(a["state"], "Death") << "the death shows in its own frame";
   EXPECT_FALSE(a["blinking"]);
@@ -166,14 +167,14 @@ TEST(PlayerHurtLook, ASkateHopOverAnEnemyDoesNotBlink) {
   level.Ground(-5, 20);
   level.Player({0, 0});
   level.Frames(2);
-  PlayerController::skating = true;
+  game::Run().skating = true;
   const eng::Vec2 at = level.playerObject().position();
   ASSERT_TRUE(level.Spawn("items/Enemy", {at.x + 0.05f, at.y}));
   for (const Look& l : Record(level, 30)) {
     EXPECT_FALSE(l.blinking);
     EXPECT_TRUE(l.drawn);
   }
-  EXPECT_FALSE(PlayerController::isDead);
+  EXPECT_FALSE(game::Run().isDead);
 }
 
 }  // namespace

@@ -8,8 +8,7 @@
 #include <string>
 
 #include "game/core/Controls.h"
-#include "game/world/Fairy.h"
-#include "game/world/Flower.h"
+#include "game/core/RunState.h"
 #include "game/world/Key.h"
 #include "support/player_level.h"
 
@@ -52,9 +51,9 @@ TEST_P(PlayerMovementJump, SpeedGravityAndApex) {
   if (c.directionAtJump) level.Hold(Key::Right);
   float start = level.Feet();
   level.Tap(Key::Space);
-  float v1 = PlayerController::velocity.y;
+  float v1 = game::Run().velocity.y;
   level.Frame();
-  float v2 = PlayerController::velocity.y;
+  float v2 = game::Run().velocity.y;
   float apex = level.Feet();
   for (int i = 0; i < 60; ++i) {
     level.Frame();
@@ -99,7 +98,7 @@ TEST_P(PlayerMovementStop, LettingGoOfTheDirection) {
   level.Hold(Key::Right);
   if (c.sprint) level.Hold(Key::F);
   level.Seconds(1.5f);
-  ASSERT_NEAR(PlayerController::velocity.x, c.speed, 1e-4);
+  ASSERT_NEAR(game::Run().velocity.x, c.speed, 1e-4);
   level.Release(Key::Right);
   level.Release(Key::F);
   float from = level.X();
@@ -111,7 +110,7 @@ TEST_P(PlayerMovementStop, LettingGoOfTheDirection) {
   }
   EXPECT_NEAR(moving * kFrame, c.stopTime, 1.5f * kFrame) << "time to stand still";
   EXPECT_NEAR(level.X() - from, c.distance, 0.005f) << "distance slid";
-  EXPECT_EQ(PlayerController::velocity.x, 0);
+  EXPECT_EQ(game::Run().velocity.x, 0);
 }
 
 // Distances from an independent step-by-step model of the same rules.
@@ -140,11 +139,11 @@ TEST_P(PlayerMovementSpeed, SteadySpeedAndFacing) {
   Level level;
   level.Ground(-20, 20);
   level.Player({0, 0});
-  PlayerController::skating = c.skating;
-  PlayerController::levelCleared = c.levelCleared;
-  Controls::dirRight = c.touchRight;
-  Controls::dirLeft = c.touchLeft;
-  Controls::sprinting = c.touchSprint;
+  game::Run().skating = c.skating;
+  game::Run().levelCleared = c.levelCleared;
+  game::Run().controls.dirRight = c.touchRight;
+  game::Run().controls.dirLeft = c.touchLeft;
+  game::Run().controls.sprinting = c.touchSprint;
   if (c.key != Key::None) level.Hold(c.key);
   if (c.key2 != Key::None) level.Hold(c.key2);
   level.Seconds(1);
@@ -193,9 +192,9 @@ TEST(PlayerMovement, ASprintJumpKeepsSprintSpeedUntilLanding) {
   level.Release(Key::F);
   level.Seconds(0.3f);
   ASSERT_FALSE(level.collisions().below);
-  EXPECT_NEAR(PlayerController::velocity.x, 1.5f, 1e-3) << "in the air the sprint speed stays";
+  EXPECT_NEAR(game::Run().velocity.x, 1.5f, 1e-3) << "in the air the sprint speed stays";
   level.Seconds(1);
-  EXPECT_NEAR(PlayerController::velocity.x, 1, 1e-3) << "walking speed once landed";
+  EXPECT_NEAR(game::Run().velocity.x, 1, 1e-3) << "walking speed once landed";
 }
 
 TEST(PlayerMovement, AJumpPressInTheAirIsDroppedNotKept) {
@@ -204,9 +203,9 @@ TEST(PlayerMovement, AJumpPressInTheAirIsDroppedNotKept) {
   level.Player({0, 0});
   level.Tap(Key::Space);
   level.Seconds(0.2f);
-  Controls::jump = true;  // the touch button pressed high in the air
+  game::Run().controls.jump = true;  // the touch button pressed high in the air
   level.Frame();
-  EXPECT_FALSE(Controls::jump) << "seen and consumed at once";
+  EXPECT_FALSE(game::Run().controls.jump) << "seen and consumed at once";
   level.Seconds(1);
   EXPECT_NEAR(level.Feet(), 0, 1e-4) << "no second jump on landing";
   EXPECT_FALSE(level.playerObject().Get<eng::Animator>()->GetBool("jumping"));
@@ -218,7 +217,7 @@ TEST(PlayerMovement, JumpingAnimatorBoolFollowsTheFlight) {
   level.Player({0, 0});
   auto* anim = level.playerObject().Get<eng::Animator>();
   level.Frames(2);
-  Controls::jump = true;
+  game::Run().controls.jump = true;
   level.Frame();
   EXPECT_TRUE(anim->GetBool("jumping"));
   level.Seconds(1);
@@ -242,9 +241,9 @@ TEST_P(PlayerMovementDeath, DeathJumpHopsHangsAndFalls) {
   level.Seconds(0.5f);
   // What every death does to the player before the fall.
   PlayerController* p = level.player;
-  PlayerController::isDead = true;
-  PlayerController::input.x = 0;
-  PlayerController::velocity.x = 0;
+  game::Run().isDead = true;
+  game::Run().input.x = 0;
+  game::Run().velocity.x = 0;
   level.playerObject().Get<eng::BoxCollider>()->setEnabled(false);
   level.playerObject().Get<game::Controller2D>()->collisionMask = {};
   p->StartSequence("DeathJump", p->DeathJump());
@@ -256,9 +255,9 @@ TEST_P(PlayerMovementDeath, DeathJumpHopsHangsAndFalls) {
   level.Seconds(0.45f);
   EXPECT_NEAR(level.Feet(), hang, 1e-5) << "hangs still";
   level.Seconds(0.1f);
-  float v1 = PlayerController::velocity.y;
+  float v1 = game::Run().velocity.y;
   level.Frame();
-  EXPECT_NEAR((PlayerController::velocity.y - v1) / kFrame, c.fallGravity, 1e-2);
+  EXPECT_NEAR((game::Run().velocity.y - v1) / kFrame, c.fallGravity, 1e-2);
   level.Seconds(2);
   EXPECT_LT(level.Feet(), -5) << "falls through the level";
 }
@@ -284,32 +283,32 @@ TEST(PlayerMovement, TackleDelayEndsTheKnockBackAtTheNextFloorContact) {
 TEST(PlayerMovement, ANewPlayerStartsAFreshAttempt) {
   Level level;
   level.Ground(-5, 5);
-  PlayerController::isDead = true;
-  PlayerController::levelCleared = true;
-  PlayerController::skating = true;
-  PlayerController::eggplantActive = true;
-  PlayerController::decreaseVitality = false;
-  PlayerController::vitalityCount = 2;
-  PlayerController::score = 1234;
-  PlayerController::lifeCount = 3;
-  PlayerController::projectileNo = 2;
-  PlayerController::input = {1, 0};
-  game::Fairy::protectPlayer = true;
-  game::Flower::doublePoints = true;
-  game::Key::enableBonusStage = true;
+  game::Run().isDead = true;
+  game::Run().levelCleared = true;
+  game::Run().skating = true;
+  game::Run().eggplantActive = true;
+  game::Run().decreaseVitality = false;
+  game::Run().vitalityCount = 2;
+  game::Run().score = 1234;
+  game::Run().lifeCount = 3;
+  game::Run().projectileNo = game::Weapon::Fireball;
+  game::Run().input = {1, 0};
+  game::Run().flags.protectPlayer = true;
+  game::Run().flags.doublePoints = true;
+  game::Run().flags.enableBonusStage = true;
   level.Player({0, 0});
-  EXPECT_FALSE(PlayerController::isDead);
-  EXPECT_FALSE(PlayerController::levelCleared);
-  EXPECT_FALSE(PlayerController::skating);
-  EXPECT_FALSE(PlayerController::eggplantActive);
-  EXPECT_TRUE(PlayerController::decreaseVitality);
-  EXPECT_EQ(PlayerController::vitalityCount, 11);
-  EXPECT_FALSE(game::Fairy::protectPlayer);
-  EXPECT_FALSE(game::Flower::doublePoints);
-  EXPECT_FALSE(game::Key::enableBonusStage);
-  EXPECT_EQ(PlayerController::score, 1234) << "score and lives come from the save";
-  EXPECT_EQ(PlayerController::lifeCount, 3);
-  EXPECT_EQ(PlayerController::input.x, 1) << "the first frame overwrites the input";
+  EXPECT_FALSE(game::Run().isDead);
+  EXPECT_FALSE(game::Run().levelCleared);
+  EXPECT_FALSE(game::Run().skating);
+  EXPECT_FALSE(game::Run().eggplantActive);
+  EXPECT_TRUE(game::Run().decreaseVitality);
+  EXPECT_EQ(game::Run().vitalityCount, 11);
+  EXPECT_FALSE(game::Run().flags.protectPlayer);
+  EXPECT_FALSE(game::Run().flags.doublePoints);
+  EXPECT_FALSE(game::Run().flags.enableBonusStage);
+  EXPECT_EQ(game::Run().score, 1234) << "score and lives come from the save";
+  EXPECT_EQ(game::Run().lifeCount, 3);
+  EXPECT_EQ(game::Run().input.x, 1) << "the first frame overwrites the input";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Ui.h"
 #include "game/core/Controls.h"
+#include "game/core/RunState.h"
 #include "test_vitality_level.h"
 
 namespace {
@@ -96,7 +97,8 @@ struct SlideCase {
   // after the last frame
   std::string held;
   bool left, right, sprinting;
-  int jumps;  // jumps asked for over the whole run (Controls::jump seen set after a frame)
+  int jumps;  // jumps asked for over the whole run (game::Run().controls.jump seen set after a
+              // frame)
 };
 
 class PlayerTouchSlide : public ::testing::TestWithParam<SlideCase> {};
@@ -105,17 +107,17 @@ TEST_P(PlayerTouchSlide, TheFingerCarriesThePress) {
   const SlideCase& c = GetParam();
   Touch t;
   int jumps = 0;
-  bool wasCanJump = Controls::canJump;
+  bool wasCanJump = game::Run().controls.canJump;
   for (const auto& frame : c.frames) {
     t.Step(frame);
     // A jump press takes canJump until the finger lets go of the button.
-    if (wasCanJump && !Controls::canJump) ++jumps;
-    wasCanJump = Controls::canJump;
+    if (wasCanJump && !game::Run().controls.canJump) ++jumps;
+    wasCanJump = game::Run().controls.canJump;
   }
   EXPECT_EQ(t.Held(), c.held);
-  EXPECT_EQ(Controls::dirLeft, c.left);
-  EXPECT_EQ(Controls::dirRight, c.right);
-  EXPECT_EQ(Controls::sprinting, c.sprinting);
+  EXPECT_EQ(game::Run().controls.dirLeft, c.left);
+  EXPECT_EQ(game::Run().controls.dirRight, c.right);
+  EXPECT_EQ(game::Run().controls.sprinting, c.sprinting);
   EXPECT_EQ(jumps, c.jumps);
   for (const char* b : kButtons)
     EXPECT_EQ(t.Sprite(b).ends_with("_pressed"), t.Pressed(b)) << b << "'s sprite";
@@ -219,7 +221,7 @@ TEST(PlayerTouchButtons, AFingerDownOnAnotherKindOfButtonDoesNotSlideOntoTheTouc
   ASSERT_TRUE(plain->Get<eng::Button>()->pressed());
   t.Step({{'m', 1, "Right"}});
   EXPECT_EQ(t.Held(), "");
-  EXPECT_FALSE(Controls::dirRight);
+  EXPECT_FALSE(game::Run().controls.dirRight);
   EXPECT_TRUE(plain->Get<eng::Button>()->pressed()) << "it keeps the finger until it lifts";
 }
 
@@ -228,11 +230,11 @@ TEST(PlayerTouchButtons, SlidingOntoRightRunsThePlayerRight) {
   t.Step({{'d', 1, "Left"}});
   for (int i = 0; i < 60; ++i)
     t.Step({});
-  EXPECT_LT(PlayerController::velocity.x, -0.9f);
+  EXPECT_LT(game::Run().velocity.x, -0.9f);
   t.Step({{'m', 1, "Right"}});
   for (int i = 0; i < 60; ++i)
     t.Step({});
-  EXPECT_GT(PlayerController::velocity.x, 0.9f) << "the press moved with the finger";
+  EXPECT_GT(game::Run().velocity.x, 0.9f) << "the press moved with the finger";
 }
 
 }  // namespace

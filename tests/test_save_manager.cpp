@@ -6,11 +6,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/Registry.h"
 #include "engine/core/World.h"
 #include "engine/data/SceneBuilder.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Files.h"
-#include "game/GameRegistry.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 
@@ -26,7 +26,7 @@ constexpr GameData kSaved{3, 2, 1, 48250, 2, 1, 2, 17};
 class SaveManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    game::RegisterGameComponents();
+    app::RegisterAllComponents();
     eng::Time::Reset();
     world.SetBuilder(&builder);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

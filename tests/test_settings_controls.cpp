@@ -11,7 +11,7 @@
 #include "engine/platform/Log.h"
 #include "engine/render/Display.h"
 #include "game/core/Bindings.h"
-#include "game/ui/DisplaySettings.h"
+#include "game/core/RunState.h"
 #include "game/ui/RemapPage.h"
 #include "game/ui/SettingsPages.h"
 #include "test_flow_fixture.h"
@@ -267,35 +267,35 @@ TEST_F(SettingsControls, ARemappedKeyDrivesThePlayer) {
   PlayHero();
   Land();
   Press(Key::Space);
-  EXPECT_LE(PlayerController::velocity.y, 0) << "space no longer jumps";
+  EXPECT_LE(game::Run().velocity.y, 0) << "space no longer jumps";
   Land();
   Hold(Key::K, true);
-  EXPECT_GT(PlayerController::velocity.y, 0) << "K jumps";
+  EXPECT_GT(game::Run().velocity.y, 0) << "K jumps";
   Hold(Key::K, false);
   Hold(Key::L, true);
-  EXPECT_EQ(PlayerController::input.x, 1) << "L walks right";
+  EXPECT_EQ(game::Run().input.x, 1) << "L walks right";
   Hold(Key::L, false);
   Hold(Key::Right, true);
-  EXPECT_EQ(PlayerController::input.x, 0) << "the right arrow is not bound any more";
+  EXPECT_EQ(game::Run().input.x, 0) << "the right arrow is not bound any more";
   Hold(Key::D, true);
-  EXPECT_EQ(PlayerController::input.x, 1) << "D, the second key, still is";
+  EXPECT_EQ(game::Run().input.x, 1) << "D, the second key, still is";
 }
 
 TEST_F(SettingsControls, TheGamepadPlaysAndPausesThroughItsButtons) {
   PlayHero();
   Land();
   Hold(Key::PadStickRight, true);
-  EXPECT_EQ(PlayerController::input.x, 1) << "the stick walks";
+  EXPECT_EQ(game::Run().input.x, 1) << "the stick walks";
   Hold(Key::PadA, true);
-  EXPECT_GT(PlayerController::velocity.y, 0) << "A jumps";
+  EXPECT_GT(game::Run().velocity.y, 0) << "A jumps";
   Hold(Key::PadA, false);
   Hold(Key::PadStickRight, false);
 
   PlayLevel();
   Press(Key::PadStart);
-  EXPECT_TRUE(game::PlayPause::paused) << "start pauses";
+  EXPECT_TRUE(game::Run().flags.paused) << "start pauses";
   Press(Key::PadB);
-  EXPECT_FALSE(game::PlayPause::paused) << "B steps back out of the pause";
+  EXPECT_FALSE(game::Run().flags.paused) << "B steps back out of the pause";
 }
 
 TEST_F(SettingsControls, VolumesReachTheAudioDeviceAndTheNextLaunch) {
@@ -420,11 +420,11 @@ TEST_F(SettingsControls, DialogsKeepTheFocusAndTheBackKeyAnswersNo) {
   // The pause menu: Escape pauses, the focus walks its buttons, Enter resumes.
   PlayLevel();
   Press(Key::Escape);
-  ASSERT_TRUE(game::PlayPause::paused);
+  ASSERT_TRUE(game::Run().flags.paused);
   Press(Key::Down);
   EXPECT_EQ(Focus(), "Resume");
   Press(Key::Enter);
-  EXPECT_FALSE(game::PlayPause::paused);
+  EXPECT_FALSE(game::Run().flags.paused);
 
   // Game over: the back key declines the video.
   Save({2, 1, -1, 0, 0, 0, 0, 0});

@@ -6,6 +6,7 @@
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/input/SdlInputSource.h"
 #include "game/core/Bindings.h"
+#include "game/core/RunState.h"
 #include "game/ui/RemapPage.h"
 #include "game/ui/SettingsPages.h"
 #include "test_flow_fixture.h"
@@ -110,12 +111,12 @@ TEST_F(SettingsGamepad, MenuToSettingsToRemapToPlayWithThePadAlone) {
   Tap(SDL_CONTROLLER_BUTTON_A);
   EXPECT_TRUE(hero->collisions.below) << "A is not jump any more";
   Stick(1);
-  EXPECT_EQ(game::PlayerController::input.x, 1) << "the stick walks right";
+  EXPECT_EQ(game::Run().input.x, 1) << "the stick walks right";
   Button(SDL_CONTROLLER_BUTTON_Y, true);
-  EXPECT_GT(game::PlayerController::velocity.y, 0) << "Y jumps";
+  EXPECT_GT(game::Run().velocity.y, 0) << "Y jumps";
   Button(SDL_CONTROLLER_BUTTON_Y, false);
   Stick(0);
-  EXPECT_EQ(game::PlayerController::input.x, 0);
+  EXPECT_EQ(game::Run().input.x, 0);
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 
 #include "engine/platform/Files.h"
 #include "engine/platform/OsServices.h"
-#include "game/core/Controls.h"
-#include "game/ui/DragButtonHover.h"
+#include "game/core/RunState.h"
 #include "game/ui/SettingsManager.h"
 #include "monetization/AppCoreData.h"
 #include "test_flow_fixture.h"
@@ -67,7 +66,7 @@ TEST_F(SettingsScreen, FirstVisitShowsTheDefaultsAndLeavesAtOnce) {
   EXPECT_NEAR(Alpha("Canvas/LayoutPage/Jump"), 0.6f, 1e-6) << "the buttons show the opacity";
   EXPECT_TRUE(Prefs().HasKey("IsTouchWork"));
   EXPECT_EQ(Prefs().GetInt("IsTouchWork", -1), 1) << "a first visit stores touch as on";
-  EXPECT_TRUE(SettingsManager::saved);
+  EXPECT_TRUE(game::Run().flags.settingsSaved);
   for (const char* hidden :
        {"Canvas/SaveWarning", "Canvas/SavedText", "Canvas/PrivacyPanel", "Canvas/KeyboardPanel"})
     EXPECT_FALSE(Shown(hidden)) << hidden;
@@ -81,9 +80,9 @@ TEST_F(SettingsScreen, DraggingAButtonAsksBeforeLeavingAndLeavingDropsIt) {
   eng::Vec2 moved = Anchored("Canvas/LayoutPage/Jump");
   EXPECT_NEAR(moved.x, -280, 0.01);
   EXPECT_NEAR(moved.y, 210, 0.01) << "canvas y runs down, UI y up";
-  EXPECT_FALSE(SettingsManager::saved);
-  EXPECT_NE(game::DragButtonHover::position.x, 0) << "the world point under the finger is kept";
-  EXPECT_EQ(game::DragButtonHover::position.z, 0);
+  EXPECT_FALSE(game::Run().flags.settingsSaved);
+  EXPECT_NE(game::Session().dragPosition.x, 0) << "the world point under the finger is kept";
+  EXPECT_EQ(game::Session().dragPosition.z, 0);
 
   Tap("Canvas/Back");
   EXPECT_EQ(Scene(), "Settings");
@@ -104,11 +103,11 @@ TEST_F(SettingsScreen, TheKeysPickUpMoveAndPutDownAButton) {
   Press(eng::Key::Down);  // shows the focus
   ui->SetFocus(Find("Canvas/LayoutPage/Jump"));
   Press(eng::Key::Enter);  // picks it up
-  EXPECT_TRUE(SettingsManager::saved) << "picking up moves nothing";
+  EXPECT_TRUE(game::Run().flags.settingsSaved) << "picking up moves nothing";
   for (eng::Key k : {eng::Key::Left, eng::Key::Left, eng::Key::Up})
     Press(k);
   EXPECT_EQ(Anchored("Canvas/LayoutPage/Jump"), (eng::Vec2{-200, 70}));
-  EXPECT_FALSE(SettingsManager::saved);
+  EXPECT_FALSE(game::Run().flags.settingsSaved);
   Press(eng::Key::Escape);  // puts it down, does not leave or ask
   EXPECT_FALSE(Shown("Canvas/SaveWarning"));
   Press(eng::Key::Left);
@@ -123,10 +122,10 @@ TEST_F(SettingsScreen, MovingTheSliderMarksTheScreenUnsavedUntilItIsBack) {
   Frames(1);
   EXPECT_EQ(TextOf("Canvas/LayoutPage/SliderValue"), "75");
   EXPECT_NEAR(Alpha("Canvas/LayoutPage/Left"), 0.75f, 1e-6);
-  EXPECT_FALSE(SettingsManager::saved);
+  EXPECT_FALSE(game::Run().flags.settingsSaved);
   Opacity().setValue(60);
   Frames(1);
-  EXPECT_FALSE(SettingsManager::saved) << "once dirty, only saving makes it clean";
+  EXPECT_FALSE(game::Run().flags.settingsSaved) << "once dirty, only saving makes it clean";
 }
 
 TEST_F(SettingsScreen, SavedLayoutAndOpacityReachTheLevel) {
@@ -136,7 +135,7 @@ TEST_F(SettingsScreen, SavedLayoutAndOpacityReachTheLevel) {
   Opacity().setValue(37);
   Frames(1);
   Tap("Canvas/LayoutPage/Save");
-  EXPECT_TRUE(SettingsManager::saved);
+  EXPECT_TRUE(game::Run().flags.settingsSaved);
   EXPECT_TRUE(Shown("Canvas/SavedText")) << "the notice follows a save of changes";
   Seconds(SettingsManager::kSavedTextSeconds + 0.05);
   EXPECT_FALSE(Shown("Canvas/SavedText")) << "and goes after a second";
@@ -154,7 +153,7 @@ TEST_F(SettingsScreen, SavedLayoutAndOpacityReachTheLevel) {
   Enter();
   EXPECT_EQ(Anchored("Canvas/LayoutPage/Jump"), moved);
   EXPECT_EQ(Opacity().value, 37);
-  EXPECT_TRUE(SettingsManager::saved);
+  EXPECT_TRUE(game::Run().flags.settingsSaved);
 }
 
 TEST_F(SettingsScreen, SavingAtOpacityZeroSwitchesTouchOffUntilSavedAgain) {
@@ -169,9 +168,9 @@ TEST_F(SettingsScreen, SavingAtOpacityZeroSwitchesTouchOffUntilSavedAgain) {
   Start("1-1");
   Frames(2);
   EXPECT_EQ(Alpha("Canvas/Jump"), 0) << "the touch buttons are invisible";
-  game::Controls::canJump = true;
+  game::Run().controls.canJump = true;
   Tap("Canvas/Jump");
-  EXPECT_FALSE(game::Controls::jump) << "and do nothing";
+  EXPECT_FALSE(game::Run().controls.jump) << "and do nothing";
 
   Enter();
   Opacity().setValue(1);
@@ -202,7 +201,7 @@ TEST_F(SettingsScreen, ResetThenLeaveGivesTheLevelsTheDefaults) {
   Tap("Canvas/LayoutPage/Reset");
   EXPECT_EQ(Anchored("Canvas/LayoutPage/Jump"), (eng::Vec2{-180, 60}));
   EXPECT_EQ(Opacity().value, 60);
-  EXPECT_FALSE(SettingsManager::saved);
+  EXPECT_FALSE(game::Run().flags.settingsSaved);
   Tap("Canvas/Back");
   Tap("Canvas/SaveWarning/Panel/Yes");
   EXPECT_EQ(Prefs().GetInt("buttonDefault", -1), 0) << "reset is stored at once";
@@ -252,7 +251,7 @@ TEST_F(SettingsScreen, PanelsAndThePrivacyAnswer) {
   ASSERT_TRUE(opened);
   EXPECT_EQ(*opened, deployment->privacyUrl);
   TavroMonetization::Config::AppCoreData::SetDeployment({});
-  EXPECT_TRUE(SettingsManager::saved) << "the panels change nothing of the layout";
+  EXPECT_TRUE(game::Run().flags.settingsSaved) << "the panels change nothing of the layout";
   eng::SetOpenURLHandler(nullptr);
 }
 

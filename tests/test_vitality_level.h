@@ -9,13 +9,14 @@
 #include <filesystem>
 #include <string>
 
+#include "app/Registry.h"
 #include "engine/Runtime.h"
 #include "engine/input/Input.h"
-#include "game/GameRegistry.h"
 #include "game/core/Controller2D.h"
 #include "game/core/PlayerController.h"
 #include "game/core/RunState.h"
 #include "game/flow/SaveData.h"
+#include "support/box.h"
 
 namespace vitality_test {
 
@@ -26,8 +27,7 @@ constexpr float kFrame = eng::Time::kFrameStep;
 class Level {
  public:
   Level() {
-    static const bool registered =
-        (eng::RegisterEngineComponents(), game::RegisterGameComponents(), true);
+    static const bool registered = (app::RegisterAllComponents(), true);
     (void)registered;
     game::ResetRunState();
     std::string pattern =
@@ -56,25 +56,18 @@ class Level {
   eng::World& world() { return runtime.world(); }
   int Layer(const char* name) { return world().NameToLayer(name); }
 
-  eng::GameObject* Box(const char* name, const char* tag, const char* layer, Vec2 center, Vec2 size,
-                       bool trigger = false) {
-    auto* o = world().CreateObject(name);
-    o->setTag(tag);
-    o->setLayer(Layer(layer));
-    o->setPosition(center);
-    auto* box = o->Add<eng::BoxCollider>();
-    box->setSize(size);
-    box->setTrigger(trigger);
-    return o;
+  eng::GameObject* Box(const char* name, Vec2 center, Vec2 size, const char* layer,
+                       const char* tag = "", bool trigger = false) {
+    return test_support::AddBox(world(), name, center, size, Layer(layer), tag, trigger);
   }
   // Solid ground whose top edge is at `top`.
   eng::GameObject* Ground(float left, float right, float top = 0, float depth = 1) {
-    return Box("Ground", "Ground", "Ground", {(left + right) / 2, top - depth / 2},
-               {right - left, depth});
+    return Box("Ground", {(left + right) / 2, top - depth / 2}, {right - left, depth}, "Ground",
+               "Ground");
   }
   eng::GameObject* Borders(float left, float right, float top) {
-    return Box("Borders", "Borders", "Items", {(left + right) / 2, top - 0.1f},
-               {right - left, 0.2f}, true);
+    return Box("Borders", {(left + right) / 2, top - 0.1f}, {right - left, 0.2f}, "Items",
+               "Borders", true);
   }
 
   // The player: tag and layer "Player", a kinematic body with a trigger box, a Controller2D on
@@ -116,7 +109,7 @@ class Level {
   // An "Enemy"-tagged box with no contact rules of its own, known only by its name (as the objects
   // that other behaviours name are: a falling icicle, the boss's body).
   eng::GameObject* NamedEnemy(const char* name, Vec2 at) {
-    return Box(name, "Enemy", "Enemy", at, {0.24f, 0.24f}, true);
+    return Box(name, at, {0.24f, 0.24f}, "Enemy", "Enemy", true);
   }
 
   eng::GameObject* Spawn(const char* templ, Vec2 at) {

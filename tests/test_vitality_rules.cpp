@@ -4,8 +4,9 @@
 #include <string>
 
 #include "engine/ui/Ui.h"
+#include "game/core/RunState.h"
 #include "game/core/VitalityBar.h"
-#include "game/world/Fairy.h"
+#include "support/expected_log.h"
 #include "test_vitality_level.h"
 
 namespace {
@@ -17,22 +18,22 @@ TEST(VitalityMeter, DrainsAUnitEveryThreeSecondsAndExhaustionKeepsTheLives) {
   Level level;
   level.Ground(-5, 20);
   level.Player({0, 0});
-  PlayerController::lifeCount = 3;
+  game::Run().lifeCount = 3;
   level.Seconds(2.95f);
-  EXPECT_EQ(PlayerController::vitalityCount, 11) << "nothing lost before 3 s";
+  EXPECT_EQ(game::Run().vitalityCount, 11) << "nothing lost before 3 s";
   level.Seconds(0.1f);
-  EXPECT_EQ(PlayerController::vitalityCount, 10) << "the first unit goes 3 s after the start";
+  EXPECT_EQ(game::Run().vitalityCount, 10) << "the first unit goes 3 s after the start";
   level.Seconds(32.5f - 3.05f);
-  EXPECT_FALSE(PlayerController::isDead) << "still alive at 32.5 s";
+  EXPECT_FALSE(game::Run().isDead) << "still alive at 32.5 s";
   level.Seconds(1.0f);
-  EXPECT_TRUE(PlayerController::isDead) << "exhausted about 33 s after the start";
-  EXPECT_EQ(PlayerController::vitalityCount, 0);
-  EXPECT_EQ(PlayerController::lifeCount, 3) << "exhaustion costs no life";
+  EXPECT_TRUE(game::Run().isDead) << "exhausted about 33 s after the start";
+  EXPECT_EQ(game::Run().vitalityCount, 0);
+  EXPECT_EQ(game::Run().lifeCount, 3) << "exhaustion costs no life";
   EXPECT_TRUE(level.playerAnimator().IsInState("Death"));
   EXPECT_FALSE(level.playerObject().Get<eng::BoxCollider>()->enabled());
   level.Seconds(2);
   EXPECT_LT(level.playerObject().position().y, -1) << "the dead player drops out of the level";
-  EXPECT_EQ(PlayerController::lifeCount, 3);
+  EXPECT_EQ(game::Run().lifeCount, 3);
 }
 
 TEST(VitalityMeter, StopsWhenTheLevelIsClearedOrTheDrainIsOff) {
@@ -42,11 +43,11 @@ TEST(VitalityMeter, StopsWhenTheLevelIsClearedOrTheDrainIsOff) {
     level.Player({0, 0});
     level.Frame();
     if (cleared)
-      PlayerController::levelCleared = true;
+      game::Run().levelCleared = true;
     else
-      PlayerController::decreaseVitality = false;
+      game::Run().decreaseVitality = false;
     level.Seconds(10);
-    EXPECT_EQ(PlayerController::vitalityCount, 11) << (cleared ? "cleared" : "drain off");
+    EXPECT_EQ(game::Run().vitalityCount, 11) << (cleared ? "cleared" : "drain off");
   }
 }
 
@@ -63,15 +64,15 @@ TEST_P(VitalityLives, OneLifePerNewBlockOfFiftyThousand) {
   const LifeCase& c = GetParam();
   Level level;
   level.Ground(-5, 20);
-  PlayerController::score = c.startScore;
-  PlayerController::lifeCount = 2;
+  game::Run().score = c.startScore;
+  game::Run().lifeCount = 2;
   level.Player({0, 0});
   level.Frame();
   for (int s : c.scores) {
-    PlayerController::score = s;
+    game::Run().score = s;
     level.Frame();
   }
-  EXPECT_EQ(PlayerController::lifeCount, 2 + c.livesGained);
+  EXPECT_EQ(game::Run().lifeCount, 2 + c.livesGained);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,19 +91,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(VitalityLivesAtTheLimit, TheLargestCountsNeverWrapRound) {
   Level level;
   level.Ground(-5, 20);
-  PlayerController::score = 49999;
-  PlayerController::lifeCount = INT_MAX;
+  game::Run().score = 49999;
+  game::Run().lifeCount = INT_MAX;
   level.Player({0, 0});
   level.Frame();
-  PlayerController::score = 50000;
+  game::Run().score = 50000;
   level.Frame();
-  EXPECT_EQ(PlayerController::lifeCount, INT_MAX) << "an extra life at the most lives";
+  EXPECT_EQ(game::Run().lifeCount, INT_MAX) << "an extra life at the most lives";
   // Points on a score at the limit stay at the limit: a skate ride over an enemy gives 50.
-  PlayerController::score = INT_MAX;
-  PlayerController::skating = true;
+  game::Run().score = INT_MAX;
+  game::Run().skating = true;
   level.Spawn("items/Enemy", level.playerObject().position());
   level.Frames(2);
-  EXPECT_EQ(PlayerController::score, INT_MAX);
+  EXPECT_EQ(game::Run().score, INT_MAX);
 }
 
 // --- contacts ---
@@ -136,11 +137,11 @@ TEST_P(VitalityContacts, TouchingATaggedObject) {
   level.Ground(-5, 20);
   level.Player({0, 0});
   level.Frames(2);
-  PlayerController::lifeCount = 3;
-  PlayerController::score = 1000;
-  PlayerController::skating = c.skating;
-  PlayerController::projectileNo = c.startWeapon;
-  game::Fairy::protectPlayer = c.fairy;
+  game::Run().lifeCount = 3;
+  game::Run().score = 1000;
+  game::Run().skating = c.skating;
+  game::Run().projectileNo = game::Weapon{c.startWeapon};
+  game::Run().flags.protectPlayer = c.fairy;
   eng::Vec2 at = level.playerObject().position();
   // Without a template: an object known only by its name.
   auto* object = c.templ ? level.Spawn(c.templ, {at.x + 0.05f, at.y})
@@ -148,20 +149,20 @@ TEST_P(VitalityContacts, TouchingATaggedObject) {
   ASSERT_TRUE(object);
   if (c.templ && c.rename) object->setName(c.rename);
   auto ref = eng::MakeRef(object);
-  int vitality = PlayerController::vitalityCount;
+  int vitality = game::Run().vitalityCount;
   level.Frame();
   bool tackledNow = level.player->isTackled();
-  bool skatingNow = PlayerController::skating;
+  bool skatingNow = game::Run().skating;
   level.Frames(2);
 
   EXPECT_EQ(tackledNow, c.tackled) << "tackled";
-  EXPECT_EQ(PlayerController::isDead, c.dead) << "dead";
+  EXPECT_EQ(game::Run().isDead, c.dead) << "dead";
   if (c.deathState) {
     EXPECT_TRUE(level.playerAnimator().IsInState(c.deathState)) << c.deathState;
   }
-  EXPECT_EQ(PlayerController::lifeCount, 3 - c.lifeLoss) << "lives";
-  EXPECT_EQ(vitality - PlayerController::vitalityCount, c.vitalityLoss) << "vitality";
-  EXPECT_EQ(PlayerController::score - 1000, c.points) << "points";
+  EXPECT_EQ(game::Run().lifeCount, 3 - c.lifeLoss) << "lives";
+  EXPECT_EQ(vitality - game::Run().vitalityCount, c.vitalityLoss) << "vitality";
+  EXPECT_EQ(game::Run().score - 1000, c.points) << "points";
   EXPECT_EQ(!ref, c.objectGone) << "object destroyed";
   EXPECT_EQ(level.Count("Value50") + level.Count("Value100") + level.Count("Value200"),
             c.popup ? 1 : 0)
@@ -170,10 +171,10 @@ TEST_P(VitalityContacts, TouchingATaggedObject) {
     EXPECT_EQ(level.Count(c.popup), 1) << c.popup;
   }
   EXPECT_EQ(level.Count("Break"), c.broken ? 1 : 0) << "break effect";
-  EXPECT_EQ(PlayerController::projectileNo, c.weapon) << "weapon";
+  EXPECT_EQ(int(game::Run().projectileNo), c.weapon) << "weapon";
   EXPECT_EQ(skatingNow, c.skatingAfter) << "skating after the contact's frame (a hop costs it)";
   if (c.tackled) {
-    EXPECT_NEAR(PlayerController::velocity.x, 1, 1e-5) << "knocked forwards, facing right";
+    EXPECT_NEAR(game::Run().velocity.x, 1, 1e-5) << "knocked forwards, facing right";
   }
   if (c.dead && c.deathState) {
     EXPECT_FALSE(level.playerObject().Get<eng::BoxCollider>()->enabled());
@@ -256,11 +257,11 @@ TEST_P(VitalityBorders, AFallCostsOneLifeWhateverItPassesOnTheWayDown) {
     level.Spawn("items/Enemy", {0, -0.6f});
   else
     level.Borders(-2, 2, -0.6f);
-  PlayerController::lifeCount = 3;
-  game::Fairy::protectPlayer = c.fairy;
+  game::Run().lifeCount = 3;
+  game::Run().flags.protectPlayer = c.fairy;
   level.Seconds(3);
-  EXPECT_TRUE(PlayerController::isDead);
-  EXPECT_EQ(PlayerController::lifeCount, 2) << "one life for one fall";
+  EXPECT_TRUE(game::Run().isDead);
+  EXPECT_EQ(game::Run().lifeCount, 2) << "one life for one fall";
   EXPECT_LT(level.playerObject().position().y, -1.5f) << "it goes on falling";
   EXPECT_TRUE(level.playerObject().Get<eng::BoxCollider>()->enabled())
       << "a fall leaves the collider on";
@@ -278,20 +279,22 @@ TEST(VitalityContactsDead, AnExhaustedPlayerTouchesNothingMore) {
   level.Ground(-5, 20);
   level.Player({0, 0});
   level.Frame();
-  PlayerController::lifeCount = 3;
-  PlayerController::vitalityCount = 0;
+  game::Run().lifeCount = 3;
+  game::Run().vitalityCount = 0;
   level.Frame();
-  ASSERT_TRUE(PlayerController::isDead);
+  ASSERT_TRUE(game::Run().isDead);
   level.Spawn("items/Enemy", level.playerObject().position());
   level.Spawn("items/HammerPickup", level.playerObject().position());
   level.Frames(3);
-  EXPECT_EQ(PlayerController::lifeCount, 3);
-  EXPECT_EQ(PlayerController::projectileNo, 0);
+  EXPECT_EQ(game::Run().lifeCount, 3);
+  EXPECT_EQ(game::Run().projectileNo, game::Weapon::None);
 }
 
 // --- HUD ---
 
 TEST(VitalityHud, SegmentsLightUpToTheCount) {
+  test_support::ExpectedLog expectedLog(
+      {"needs an Image", "the object's name must be its segment number"});
   Level level;
   auto* meter = level.world().CreateObject("VitalityMeter");
   std::vector<eng::Image*> images;
@@ -309,7 +312,7 @@ TEST(VitalityHud, SegmentsLightUpToTheCount) {
   level.world().CreateObject("segment", meter)->Add<game::VitalityBar>();
 
   for (int count : {0, 1, 11, 12, 16, 18}) {
-    PlayerController::vitalityCount = count;
+    game::Run().vitalityCount = count;
     level.Frame();
     int lit = 0;
     for (auto* image : images)

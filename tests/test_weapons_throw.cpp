@@ -6,8 +6,8 @@
 
 #include "game/core/Controls.h"
 #include "game/core/Projectile.h"
+#include "game/core/RunState.h"
 #include "game/flow/SaveData.h"
-#include "game/world/Ring.h"
 #include "test_vitality_level.h"
 
 namespace {
@@ -29,13 +29,13 @@ TEST(WeaponsStart, TheLevelBeginsWithTheSavedWeaponAndRings) {
       record.ringCount = saved + 1;
       ASSERT_TRUE(game::SaveData::SaveGame(record));
     }
-    PlayerController::projectileNo = 1;  // what a previous level left
-    game::Ring::ringCount = 4;
+    game::Run().projectileNo = game::Weapon::Hammer;  // what a previous level left
+    game::Run().flags.ringCount = 4;
     level.Ground(-5, 20);
     level.Player({0, 0});
     level.Frame();
-    EXPECT_EQ(PlayerController::projectileNo, saved < 0 ? 0 : saved) << "saved " << saved;
-    EXPECT_EQ(game::Ring::ringCount, saved < 0 ? 0 : saved + 1) << "saved " << saved;
+    EXPECT_EQ(int(game::Run().projectileNo), saved < 0 ? 0 : saved) << "saved " << saved;
+    EXPECT_EQ(game::Run().flags.ringCount, saved < 0 ? 0 : saved + 1) << "saved " << saved;
   }
 }
 
@@ -44,9 +44,9 @@ TEST(WeaponsThrow, NoWeaponClearsTheRequestAndThrowsNothing) {
   level.Ground(-5, 20);
   level.Player({0, 0});
   level.Frame();
-  Controls::shoot = true;
+  game::Run().controls.shoot = true;
   level.Frame();
-  EXPECT_FALSE(Controls::shoot);
+  EXPECT_FALSE(game::Run().controls.shoot);
   EXPECT_EQ(level.world().CountWithTag("Projectile"), 0);
 }
 
@@ -55,13 +55,13 @@ TEST(WeaponsThrow, AtMostTwoAliveAndAtLeastTwelveHundredthsApart) {
   level.Ground(-5, 40, 0, 1);
   level.Player({0, 0});
   level.Frame();
-  PlayerController::projectileNo = 1;
+  game::Run().projectileNo = game::Weapon::Hammer;
   std::vector<int> throwFrames;
   int alive = 0;
   for (int frame = 0; frame < 40; ++frame) {
-    Controls::shoot = true;  // a press every frame
+    game::Run().controls.shoot = true;  // a press every frame
     level.Frame();
-    EXPECT_FALSE(Controls::shoot) << "every request is consumed, frame " << frame;
+    EXPECT_FALSE(game::Run().controls.shoot) << "every request is consumed, frame " << frame;
     int now = level.world().CountWithTag("Projectile");
     EXPECT_LE(now, 2) << "frame " << frame;
     if (now > alive) throwFrames.push_back(frame);
@@ -77,9 +77,9 @@ TEST(WeaponsThrow, AtMostTwoAliveAndAtLeastTwelveHundredthsApart) {
   ASSERT_TRUE(first);
   level.world().Destroy(first);
   level.Frame();
-  Controls::shoot = true;
+  game::Run().controls.shoot = true;
   level.Frame();
-  Controls::shoot = true;
+  game::Run().controls.shoot = true;
   level.Frame();
   EXPECT_EQ(level.world().CountWithTag("Projectile"), 2) << "thrown again once one was gone";
 }
@@ -89,7 +89,7 @@ TEST(WeaponsThrow, KeyFThrowsWithTheThrowAnimation) {
   level.Ground(-5, 20);
   level.Player({0, 0});
   level.Frame();
-  PlayerController::projectileNo = 2;
+  game::Run().projectileNo = game::Weapon::Fireball;
   level.Hold(eng::Key::F);
   level.Frame();
   level.Release(eng::Key::F);
@@ -125,8 +125,8 @@ TEST_P(WeaponsFacing, ScaleAndPushFollowTheThrower) {
     level.Frame();
   }
   ASSERT_EQ(level.player->facing(), c.left ? -1.0f : 1.0f);
-  PlayerController::projectileNo = c.weapon;
-  Controls::shoot = true;
+  game::Run().projectileNo = game::Weapon{c.weapon};
+  game::Run().controls.shoot = true;
   level.Frame();
   auto* p = FirstProjectile(level);
   ASSERT_TRUE(p);
@@ -160,9 +160,9 @@ TEST_P(WeaponsGround, ThinPlatformsAreFlownOverThickGroundStopsIt) {
   level.Player({0, 0});
   level.Frame();
   // A strip across the hammer's path, ahead of the player and out of its reach.
-  level.Box("Strip", c.tag, "Ground", {0.9f, 0.25f}, {0.6f, c.height});
-  PlayerController::projectileNo = 1;
-  Controls::shoot = true;
+  level.Box("Strip", {0.9f, 0.25f}, {0.6f, c.height}, "Ground", c.tag);
+  game::Run().projectileNo = game::Weapon::Hammer;
+  game::Run().controls.shoot = true;
   level.Frame();
   auto ref = eng::MakeRef(FirstProjectile(level));
   ASSERT_TRUE(ref);
@@ -198,16 +198,16 @@ TEST_P(WeaponsFlight, AThrowFromTheGroundFliesItsArcAndStopsOnTheFloor) {
   Level level;
   level.world().FindWithTag("MainCamera")->setPosition({2.5f, 0.8f});  // the whole arc in view
   if (c.painted) {
-    level.Box("Tiles", "", "Ground", {5, -0.1f}, {20, 0.2f});
-    level.Box("Tiles", "", "Ground", {5, -0.3f}, {20, 0.2f});
+    level.Box("Tiles", {5, -0.1f}, {20, 0.2f}, "Ground", "");
+    level.Box("Tiles", {5, -0.3f}, {20, 0.2f}, "Ground", "");
   } else {
     level.Ground(-5, 20);
   }
   auto* hero = level.Spawn("player/Player", {0, 0});
   ASSERT_TRUE(hero);
   level.Frames(2);
-  PlayerController::projectileNo = c.weapon;
-  Controls::shoot = true;
+  game::Run().projectileNo = game::Weapon{c.weapon};
+  game::Run().controls.shoot = true;
   level.Frame();
   auto ref = eng::MakeRef(FirstProjectile(level));
   ASSERT_TRUE(ref);
@@ -261,9 +261,9 @@ TEST_P(WeaponsHits, WhatAThrowDoesToWhatItMeets) {
   ASSERT_TRUE(target);
   if (c.templ && c.rename) target->setName(c.rename);
   auto targetRef = eng::MakeRef(target);
-  PlayerController::projectileNo = c.weapon;
-  PlayerController::score = 0;
-  Controls::shoot = true;
+  game::Run().projectileNo = game::Weapon{c.weapon};
+  game::Run().score = 0;
+  game::Run().controls.shoot = true;
   level.Frame();
   auto ref = eng::MakeRef(FirstProjectile(level));
   ASSERT_TRUE(ref);
@@ -276,7 +276,7 @@ TEST_P(WeaponsHits, WhatAThrowDoesToWhatItMeets) {
     if (v.x < minVx) minVx = v.x;
     if (v.x < 0 && v.y > 0.5f) rose = true;
   }
-  EXPECT_EQ(PlayerController::score, c.points) << "points";
+  EXPECT_EQ(game::Run().score, c.points) << "points";
   if (c.bounced) {
     EXPECT_TRUE(rose) << "bounced back and up";
     level.Seconds(0.3f);
@@ -318,8 +318,8 @@ TEST(WeaponsView, AThrowToTheLeftGoesAtTheViewsLeftEdge) {
   level.Frame();
   level.Release(eng::Key::Left);
   level.Frame();
-  PlayerController::projectileNo = 2;
-  Controls::shoot = true;
+  game::Run().projectileNo = game::Weapon::Fireball;
+  game::Run().controls.shoot = true;
   level.Frame();
   auto ref = eng::MakeRef(FirstProjectile(level));
   ASSERT_TRUE(ref);
@@ -342,11 +342,11 @@ TEST(WeaponsPickups, AHammerPickupVanishesOnceAWeaponIsHeld) {
   ASSERT_TRUE(hammer) << "no weapon held: it stays";
   level.Spawn("items/FireballPickup", level.playerObject().position());
   int frames = 0;
-  while (PlayerController::projectileNo == 0 && frames < 5) {
+  while (game::Run().projectileNo == game::Weapon::None && frames < 5) {
     level.Frame();
     ++frames;
   }
-  ASSERT_EQ(PlayerController::projectileNo, 2);
+  ASSERT_EQ(game::Run().projectileNo, game::Weapon::Fireball);
   EXPECT_FALSE(hammer) << "gone in the frame the weapon was taken";
 }
 
@@ -364,14 +364,14 @@ TEST(WeaponsThrow, ADeadPlayerThrowsNothingAndKeepsATouchRequest) {
   level.Ground(-5, 20);
   level.Player({0, 0});
   level.Frame();
-  PlayerController::projectileNo = 1;
-  PlayerController::vitalityCount = 0;
+  game::Run().projectileNo = game::Weapon::Hammer;
+  game::Run().vitalityCount = 0;
   level.Frame();
-  ASSERT_TRUE(PlayerController::isDead);
-  Controls::shoot = true;
+  ASSERT_TRUE(game::Run().isDead);
+  game::Run().controls.shoot = true;
   level.Frames(3);
   EXPECT_EQ(level.world().CountWithTag("Projectile"), 0);
-  EXPECT_TRUE(Controls::shoot);
+  EXPECT_TRUE(game::Run().controls.shoot);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/RunState.h"
 #include "game/world/Egg.h"
 #include "game/world/EggSpawn.h"
 #include "game/world/Ring.h"
@@ -112,9 +113,9 @@ std::string CaseName(const ContentCase& c) {
 
 // The run state the egg reads, set after the player's first frame (which loads the weapon).
 void Holding(const ContentCase& c) {
-  PlayerController::projectileNo = c.weapon;
-  PlayerController::skating = c.skating;
-  game::Ring::ringCount = c.rings;
+  game::Run().projectileNo = game::Weapon{c.weapon};
+  game::Run().skating = c.skating;
+  game::Run().flags.ringCount = c.rings;
 }
 
 TEST(WorldEgg, TwoShotsCrackThenBreakIt) {
@@ -227,8 +228,8 @@ TEST(WorldEgg, AKickedEggDoesNotBreakOnTheSideOfAWall) {
     level.Ground(-5, 20);
     auto* egg = SpawnEgg(level, {2, 0}, "theKey");
     auto eggRef = eng::MakeRef(&egg->gameObject());
-    level.Box("Wall", "Ground", "Ground", {2 + c.gap + 0.25f, (c.bottom + c.top) / 2},
-              {0.5f, c.top - c.bottom});
+    level.Box("Wall", {2 + c.gap + 0.25f, (c.bottom + c.top) / 2}, {0.5f, c.top - c.bottom},
+              "Ground", "Ground");
     auto* player = level.Player({-3, 0});
     level.Seconds(0.3f);
     player->gameObject().setPosition({1.85f, 0.2f});
@@ -262,7 +263,7 @@ TEST(WorldEgg, AFreshEggCannotBeKickedForItsFirstFifthOfASecond) {
 TEST(WorldEgg, EggsFallThroughOneWayPlatforms) {
   Level level;
   level.Ground(-5, 20);
-  level.Box("Plank", "Platform", "Ground", {2, 0.5f}, {1, 0.1f});
+  level.Box("Plank", {2, 0.5f}, {1, 0.1f}, "Ground", "Platform");
   level.Player({-3, 0});
   auto* egg = SpawnEgg(level, {2, 1}, "theKey");
   level.Seconds(1.5f);
@@ -296,7 +297,7 @@ TEST(WorldEggSpawn, RevealsItsEggOnlyAfterStandingInsideThenLeavingTheGround) {
     } else {
       // In at the top of a jump, out again before landing.
       player->gameObject().setPosition({1.7f, 0.5f});
-      PlayerController::velocity = {1.5f, 1, 0};
+      game::Run().velocity = {1.5f, 1, 0};
       for (int i = 0; i < 20; ++i) {
         level.Frame();
         player->gameObject().setPosition(player->gameObject().position() + Vec2{0.04f, 0});

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/physics/Physics2D.h"
+#include "game/core/RunState.h"
 #include "game/world/Pot.h"
-#include "game/world/Ring.h"
 #include "test_flow_fixture.h"
 
 namespace {
@@ -25,11 +25,11 @@ TEST_F(WorldFlow, ALevelTakesThePotFlagFromTheSaveBeforeAnythingStarts) {
                  Case{"a level without a pot after one with it", 0, true, false}}) {
     SCOPED_TRACE(c.name);
     Save({1, 2, 2, 500, 0, c.saved, 0, 0});
-    Pot::potCollected = c.before;
+    game::Run().flags.potCollected = c.before;
     Start("1-1");  // built and awake; nothing has started yet
-    EXPECT_EQ(Pot::potCollected, c.expected);
+    EXPECT_EQ(game::Run().flags.potCollected, c.expected);
     Frames(2);
-    EXPECT_EQ(Pot::potCollected, c.expected);
+    EXPECT_EQ(game::Run().flags.potCollected, c.expected);
   }
 }
 
@@ -42,11 +42,11 @@ TEST_F(WorldFlow, APotTakenInTheLevelDoublesTheVitalityBonusAtTheExit) {
   player->Add<eng::Rigidbody>()->setType(eng::BodyType::Kinematic);
   auto* pot = runtime.world().Instantiate(eng::TemplateRef{"world/Pot"}, {0, 3});
   Frames(1);
-  PlayerController::vitalityCount = 7;
+  game::Run().vitalityCount = 7;
   player->setPosition(pot->position() + eng::Vec2{0, 0.1f});
   Frames(2);
-  EXPECT_TRUE(Pot::potCollected);
-  EXPECT_EQ(PlayerController::score, 3000);
+  EXPECT_TRUE(game::Run().flags.potCollected);
+  EXPECT_EQ(game::Run().score, 3000);
   EXPECT_EQ(SavedOnDisk().potCollected, 1);
   // Restarting here would find the pot gone; going on through the exit values each unit at 300.
   auto* exit = Find("Exit");
@@ -58,12 +58,12 @@ TEST_F(WorldFlow, APotTakenInTheLevelDoublesTheVitalityBonusAtTheExit) {
 
 TEST_F(WorldFlow, ANewGameStartsTheRingCountAgain) {
   Save({3, 2, 1, 48250, 2, 1, 2, 2});
-  game::Ring::ringCount = 2;
+  game::Run().flags.ringCount = 2;
   Start("Entry");
   Seconds(2.5);
   Tap("Canvas/Buttons/NewGame");
   Tap("Canvas/NewGameWarning/Yes");
-  EXPECT_EQ(game::Ring::ringCount, 0);
+  EXPECT_EQ(game::Run().flags.ringCount, 0);
   EXPECT_EQ(SavedOnDisk().ringCount, 0);
 }
 

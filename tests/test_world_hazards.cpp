@@ -2,6 +2,7 @@
 // rolls in when the view reaches it, the spring's launch once per touch, and the splash.
 #include <string>
 
+#include "game/core/RunState.h"
 #include "game/world/Boulder.h"
 #include "game/world/Icicle.h"
 #include "game/world/Jumper.h"
@@ -120,7 +121,7 @@ TEST(WorldSpring, LaunchesOncePerTouchThenReloads) {
     float launchedAt = -1;
     for (int i = 0; i < 60 && launchedAt < 0; ++i) {
       level.Frame();
-      if (!spring->loaded()) launchedAt = PlayerController::velocity.y;
+      if (!spring->loaded()) launchedAt = game::Run().velocity.y;
     }
     ASSERT_FALSE(spring->loaded()) << "released";
     // Seen after the frame: exactly 5.1 when the spring stepped last, one step of gravity less
@@ -135,7 +136,7 @@ TEST(WorldSpring, LaunchesOncePerTouchThenReloads) {
       highest = std::max(highest, level.playerObject().position().y);
       reloaded = spring->loaded();
       if (reloaded) {
-        EXPECT_LT(PlayerController::velocity.y, 5.1f) << "no second launch";
+        EXPECT_LT(game::Run().velocity.y, 5.1f) << "no second launch";
       }
     }
     EXPECT_GT(highest, 1.0f) << "the launch carried the player up";

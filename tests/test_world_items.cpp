@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/audio/AudioSource.h"
+#include "game/core/RunState.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 #include "game/world/Egg.h"
@@ -13,6 +14,7 @@
 #include "game/world/Key.h"
 #include "game/world/Pot.h"
 #include "game/world/Ring.h"
+#include "support/expected_log.h"
 #include "test_vitality_level.h"
 
 namespace {
@@ -47,7 +49,7 @@ TEST(WorldFairy, ProtectsForTenSecondsAndGivesTheMusicBack) {
   auto* fairy = level.Spawn("world/Fairy", {1.5f, 1});
   auto ref = eng::MakeRef(fairy);
   level.Frame();
-  EXPECT_TRUE(game::Fairy::protectPlayer);
+  EXPECT_TRUE(game::Run().flags.protectPlayer);
   EXPECT_EQ(fairy->parent(), &level.playerObject());
   EXPECT_FALSE(intro->enabled()) << "the level music makes way";
   EXPECT_FALSE(theme->enabled());
@@ -57,9 +59,9 @@ TEST(WorldFairy, ProtectsForTenSecondsAndGivesTheMusicBack) {
   EXPECT_NEAR(fairy->localPosition().y, 0.2f, 1e-4);
   level.Seconds(6.6f);  // 8.6 s
   EXPECT_EQ(fairy->parent(), nullptr) << "flying off after 8.5 s";
-  EXPECT_TRUE(game::Fairy::protectPlayer) << "still protecting while it leaves";
+  EXPECT_TRUE(game::Run().flags.protectPlayer) << "still protecting while it leaves";
   level.Seconds(1.5f);  // 10.1 s
-  EXPECT_FALSE(game::Fairy::protectPlayer);
+  EXPECT_FALSE(game::Run().flags.protectPlayer);
   EXPECT_TRUE(intro->enabled()) << "the first music source is back";
   EXPECT_FALSE(fairy->Get<eng::AudioSource>()->enabled());
   ASSERT_TRUE(ref);
@@ -80,7 +82,7 @@ TEST(WorldFairy, SilencesTheLevelMusicOnItsChildrenAndBringsTheIntroBack) {
   EXPECT_FALSE(intro->isPlaying()) << "the intro makes way for the fairy's tune";
   EXPECT_FALSE(theme->isPlaying());
   level.Seconds(10.05f);
-  ASSERT_FALSE(game::Fairy::protectPlayer);
+  ASSERT_FALSE(game::Run().flags.protectPlayer);
   EXPECT_TRUE(intro->enabled()) << "the intro comes back when protection ends";
   EXPECT_TRUE(intro->isPlaying());
   EXPECT_FALSE(theme->isPlaying()) << "and the theme waits for it again";
@@ -93,31 +95,31 @@ TEST(WorldFairy, TwoFairiesInARowTheFirstEndsTheProtection) {
   level.Seconds(5);
   auto* second = level.Spawn("world/Fairy", {1, 1});
   level.Seconds(5.1f);
-  EXPECT_FALSE(game::Fairy::protectPlayer) << "10 s after the first fairy";
+  EXPECT_FALSE(game::Run().flags.protectPlayer) << "10 s after the first fairy";
   EXPECT_EQ(second->parent(), &level.playerObject()) << "the second one is still with the player";
   // A protected player is not hurt by an obstacle; now the rock tackles.
   level.Spawn("items/Rock", level.playerObject().position() + Vec2{0, 0.1f});
   level.Frames(3);
-  EXPECT_TRUE(PlayerController::vitalityCount <= 11 - 2) << "tackled once the protection ended";
+  EXPECT_TRUE(game::Run().vitalityCount <= 11 - 2) << "tackled once the protection ended";
 }
 
 TEST(WorldFlowerAndKey, SetTheirFlagsAndGo) {
   Level level;
   Ready(level);
-  game::Flower::doublePoints = true;
-  game::Key::enableBonusStage = true;
+  game::Run().flags.doublePoints = true;
+  game::Run().flags.enableBonusStage = true;
   auto flower = eng::MakeRef(level.Spawn("world/Flower", {3, 0.2f}));
   auto key = eng::MakeRef(level.Spawn("world/Key", {4, 0.2f}));
   level.Frame();
-  EXPECT_FALSE(game::Flower::doublePoints) << "a flower that starts clears a doubling";
-  EXPECT_FALSE(game::Key::enableBonusStage) << "so does a key";
+  EXPECT_FALSE(game::Run().flags.doublePoints) << "a flower that starts clears a doubling";
+  EXPECT_FALSE(game::Run().flags.enableBonusStage) << "so does a key";
   level.playerObject().setPosition({3, 0.2f});
   level.Frames(3);
-  EXPECT_TRUE(game::Flower::doublePoints);
+  EXPECT_TRUE(game::Run().flags.doublePoints);
   EXPECT_FALSE(flower->Get<eng::SpriteRenderer>()->enabled());
   level.playerObject().setPosition({4, 0.2f});
   level.Frames(3);
-  EXPECT_TRUE(game::Key::enableBonusStage);
+  EXPECT_TRUE(game::Run().flags.enableBonusStage);
   level.Seconds(1);
   EXPECT_FALSE(flower);
   EXPECT_FALSE(key);
@@ -128,22 +130,22 @@ TEST(WorldRing, CountsScoresItsLabelAndAFourthBecomesALife) {
   Ready(level);
   Canvas(level, {1, 1, 2, 0, 0, 0, 2, 0});
   level.Frame();
-  PlayerController::score = 0;
-  PlayerController::lifeCount = 2;
-  game::Flower::doublePoints = true;  // rings are never doubled
+  game::Run().score = 0;
+  game::Run().lifeCount = 2;
+  game::Run().flags.doublePoints = true;  // rings are never doubled
   for (int i = 1; i <= 3; ++i) {
     auto* ring = level.Spawn("world/Ring", level.playerObject().position());
     auto ref = eng::MakeRef(ring);
     level.Frames(3);
-    EXPECT_EQ(game::Ring::ringCount, i);
-    EXPECT_EQ(PlayerController::score, 500 * i) << "its label says 500";
+    EXPECT_EQ(game::Run().flags.ringCount, i);
+    EXPECT_EQ(game::Run().score, 500 * i) << "its label says 500";
     ASSERT_TRUE(ref);
     EXPECT_EQ(ring->Get<eng::SpriteRenderer>()->sprite->name, "500");
     level.Seconds(0.5f);
     EXPECT_FALSE(ref);
   }
   // The fourth ring egg gives a life instead, which starts the count again and is saved.
-  PlayerController::projectileNo = 2;
+  game::Run().projectileNo = game::Weapon::Fireball;
   auto* egg = level.Spawn("world/Egg", {2, 0});
   egg->Get<game::Egg>()->theRing = true;
   level.Seconds(0.3f);
@@ -159,8 +161,8 @@ TEST(WorldRing, CountsScoresItsLabelAndAFourthBecomesALife) {
   ASSERT_TRUE(life) << "an extra life in place of a fourth ring";
   level.playerObject().setPosition(life->position());
   level.Frames(3);
-  EXPECT_EQ(PlayerController::lifeCount, 3);
-  EXPECT_EQ(game::Ring::ringCount, 0);
+  EXPECT_EQ(game::Run().lifeCount, 3);
+  EXPECT_EQ(game::Run().flags.ringCount, 0);
   SaveData::ResetForTests();
   EXPECT_EQ(SaveData::LoadGame()->ringCount, 0) << "written at once";
 }
@@ -170,16 +172,16 @@ TEST(WorldPot, AThousandPointsSavedAtOnceAndTheLabelRises) {
   Ready(level);
   Canvas(level, {1, 2, 2, 700, 0, 0, 0, 0});
   level.Frame();
-  PlayerController::score = 700;
-  game::Flower::doublePoints = true;
+  game::Run().score = 700;
+  game::Run().flags.doublePoints = true;
   auto* pot = level.Spawn("world/Pot", {2, 0});
   auto ref = eng::MakeRef(pot);
   level.Frame();
-  EXPECT_FALSE(game::Pot::potCollected);
+  EXPECT_FALSE(game::Run().flags.potCollected);
   level.playerObject().setPosition({2, 0.2f});
   level.Frames(2);
-  EXPECT_TRUE(game::Pot::potCollected);
-  EXPECT_EQ(PlayerController::score, 1700) << "exactly 1000, whatever the flower";
+  EXPECT_TRUE(game::Run().flags.potCollected);
+  EXPECT_EQ(game::Run().score, 1700) << "exactly 1000, whatever the flower";
   SaveData::ResetForTests();
   EXPECT_EQ(SaveData::LoadGame()->potCollected, 1);
   ASSERT_TRUE(ref);
@@ -189,20 +191,21 @@ TEST(WorldPot, AThousandPointsSavedAtOnceAndTheLabelRises) {
   EXPECT_NEAR(pot->position().y - y, 0.3f, 0.03f) << "the label rises";
   level.Seconds(0.25f);
   EXPECT_FALSE(ref);
-  EXPECT_EQ(PlayerController::score, 1700);
+  EXPECT_EQ(game::Run().score, 1700);
 }
 
 TEST(WorldPot, APotTakenBeforeARestartIsGoneAndStillCounts) {
   Level level;
   Canvas(level, {1, 2, 2, 700, 0, 1, 0, 0});
-  game::Pot::potCollected = false;
+  game::Run().flags.potCollected = false;
   auto pot = eng::MakeRef(level.Spawn("world/Pot", {2, 0}));
   level.Frame();
-  EXPECT_TRUE(game::Pot::potCollected);
+  EXPECT_TRUE(game::Run().flags.potCollected);
   EXPECT_FALSE(pot);
 }
 
 TEST(WorldHiddenPot, AnObstacleRevealsItsPotWhenThePlayerRunsIntoIt) {
+  test_support::ExpectedLog expectedLog({"HiddenPot.pot is not set"});
   Level level;
   Ready(level);
   auto* pot = level.Spawn("world/Pot", {2.3f, 0.1f});
@@ -225,6 +228,7 @@ TEST(WorldHiddenPot, AnObstacleRevealsItsPotWhenThePlayerRunsIntoIt) {
 }
 
 TEST(WorldHiddenPot, ACreatureDropsItsPotOnItsFifthLanding) {
+  test_support::ExpectedLog expectedLog({"HiddenPot.pot is not set"});
   Level level;
   level.Ground(-5, 20);
   // A creature that hops: a dynamic box dropped onto the ground over and over.
@@ -255,8 +259,9 @@ TEST(WorldHiddenPot, ACreatureDropsItsPotOnItsFifthLanding) {
 }
 
 TEST(WorldHiddenPot, GoneWhenTheLevelsPotIsTakenAlready) {
+  test_support::ExpectedLog expectedLog({"HiddenPot.pot is not set"});
   Level level;
-  game::Pot::potCollected = true;
+  game::Run().flags.potCollected = true;
   auto rock = eng::MakeRef(level.Spawn("world/PotRock", {2, 0.08f}));
   level.Frame();
   EXPECT_FALSE(rock);

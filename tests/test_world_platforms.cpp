@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "engine/core/Time.h"
-#include "game/world/Key.h"
+#include "game/core/RunState.h"
 #include "game/world/MovingPlatform.h"
+#include "support/expected_log.h"
 #include "test_vitality_level.h"
 
 namespace {
@@ -127,6 +128,8 @@ TEST(WorldPlatformPath, AWaitMovesNeitherThePlatformNorItsRider) {
 }
 
 TEST(WorldPlatformPath, PathsThatCannotBeTravelledStandStill) {
+  test_support::ExpectedLog expectedLog(
+      {"MovingPlatform.easeAmount -3: out of range", "MovingPlatform has no waypoints"});
   struct Case {
     const char* name;
     std::vector<Vec3> waypoints;
@@ -214,7 +217,7 @@ TEST(WorldPlatformOneWay, LiftsOnlyARiderWhoseFeetAreAboveItsTop) {
   level.Hold(eng::Key::Space);
   level.Frame();
   level.Release(eng::Key::Space);
-  for (int i = 0; i < 90 && !(PlayerController::velocity.y < 0 &&
+  for (int i = 0; i < 90 && !(game::Run().velocity.y < 0 &&
                               level.playerObject().Get<game::Controller2D>()->collisions.below);
        ++i)
     level.Frame();
@@ -250,7 +253,7 @@ TEST(WorldPlatformBonus, GoesTheMomentTheKeyIsTakenEvenUnderThePlayer) {
   level.Seconds(0.5f);
   auto ref = eng::MakeRef(&p->gameObject());
   ASSERT_TRUE(level.playerObject().Get<game::Controller2D>()->collisions.below);
-  game::Key::enableBonusStage = true;
+  game::Run().flags.enableBonusStage = true;
   level.Frame();
   EXPECT_FALSE(ref) << "gone at the end of that frame";
   level.Seconds(0.3f);

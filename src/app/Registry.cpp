@@ -3,11 +3,13 @@
 #include "app/SandboxDemo.h"
 #include "engine/Runtime.h"
 #include "game/GameRegistry.h"
+#include "monetization/MonetizationRegistry.h"
 
 namespace app {
 
 void RegisterAllComponents() {
   eng::RegisterEngineComponents();
+  TavroMonetization::RegisterMonetizationComponents();
   game::RegisterGameComponents();
   static bool registered = false;  // once per program, however many tests ask for it
   if (registered) return;

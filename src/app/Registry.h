@@ -1,5 +1,5 @@
 #pragma once
-// Every component class the scenes may name: the engine's and the game's.
+// Every component class the scenes may name: the engine's, the ad services' and the game's.
 namespace app {
 void RegisterAllComponents();
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "engine/AppLifecycle.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/FramePacer.h"
 #include "engine/data/LevelWatcher.h"
@@ -18,10 +19,8 @@
 #include "engine/input/InputReplay.h"
 #include "engine/input/SdlInputSource.h"
 #include "engine/platform/AppInfo.h"
-#include "engine/platform/AppLifecycle.h"
 #include "engine/platform/AssetIndex.h"
 #include "engine/platform/DataFolder.h"
-#include "engine/platform/DisplayMetrics.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/Log.h"
@@ -29,6 +28,7 @@
 #include "engine/platform/OsServices.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Display.h"
+#include "engine/render/DisplayMetrics.h"
 #include "engine/render/HeadlessRenderDevice.h"
 #include "engine/render/SdlRenderDevice.h"
 

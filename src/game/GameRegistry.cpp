@@ -38,6 +38,7 @@
 #include "game/flow/CheckpointManager.h"
 #include "game/flow/ControllerManager.h"
 #include "game/flow/EndScene.h"
+#include "game/flow/IntAd.h"
 #include "game/flow/LifecycleHandler.h"
 #include "game/flow/OutroManager.h"
 #include "game/flow/RewardedAd.h"
@@ -55,7 +56,6 @@
 #include "game/ui/SoundButton.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/UiSlide.h"
-#include "monetization/MonetizationRegistry.h"
 
 namespace game {
 
@@ -115,7 +115,7 @@ void RegisterGameComponents() {
   r.Register<RemapPage>("RemapPage");
   r.Register<DisplaySettings>("DisplaySettings");
   RegisterEnemyComponents();
-  TavroMonetization::RegisterMonetizationComponents();
+  r.Register<IntAd>("IntAd");
   // Bonus stage and outro.
   r.Register<BonusTrigger>("BonusTrigger");
   r.Register<BonusStage>("BonusStage");

@@ -3,7 +3,6 @@
 #include "engine/core/FieldCodecs.h"
 #include "monetization/GAManager.h"
 #include "monetization/HouseAd.h"
-#include "monetization/IntAd.h"
 #include "monetization/LoadingCanvas.h"
 #include "monetization/MonetizationManager.h"
 #include "monetization/RatePopup.h"
@@ -12,11 +11,13 @@
 namespace TavroMonetization {
 
 void RegisterMonetizationComponents() {
+  static bool registered = false;  // once per program, however many tests ask for it
+  if (registered) return;
+  registered = true;
   auto& r = eng::ComponentRegistry::Get();
   r.Register<MonetizationManager>("MonetizationManager");
   r.Register<Core::LoadingCanvas>("LoadingCanvas");
   r.Register<HouseAd>("HouseAd");
-  r.Register<game::IntAd>("IntAd");
   r.Register<TavroRate::TavroRateManager>("TavroRateManager");
   r.Register<TavroRate::Core::RatePopup>("RatePopup");
   r.Register<GAManager>("GAManager");

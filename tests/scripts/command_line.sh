@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
 # The command line: help, bad options, a broken level, and a headless replay that is the same
 # frame for frame when run twice.
-set -euo pipefail
-game=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
+source "$(dirname "$0")/../support/prelude.sh" "$@"
 
 "$game" --help | grep -q -- "--level FILE"
 "$game" --help | grep -q -- "600 frames unless --frames"

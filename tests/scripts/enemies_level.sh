@@ -3,21 +3,17 @@
 # without a logged error, every kind is there, enemies in view wake and the rest sleep, the
 # octopuses bounce, and the coyote stays out of play. Then a replay picks up the hammer and
 # knocks the snail out with it: 50 points, thrown up and away, removed 3 s later.
-set -euo pipefail
-game=$1
-here=$(cd "$(dirname "$0")/.." && pwd)
-repo=$(cd "$here/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
+source "$(dirname "$0")/../support/prelude.sh" "$@"
 
-"$game" --headless --frames 300 --level "$repo/assets/levels/EnemiesTest.tmj" --data-dir "$work/d" \
-  --trace "$work/trace.jsonl" --trace-fields default,enemies 2>"$work/err" || { cat "$work/err"; exit 1; }
-if [ -s "$work/err" ]; then echo "the level logged errors:"; cat "$work/err"; exit 1; fi
+run_game_quietly --headless --frames 300 --level "$repo/assets/levels/EnemiesTest.tmj" --data-dir "$work/d" \
+  --trace "$work/trace.jsonl" --trace-fields default,enemies
 
 python3 - "$work/trace.jsonl" <<'PY'
-import json, sys
-frames = [json.loads(line) for line in open(sys.argv[1])]
+import sys
+
+import trace
+frames = trace.read(sys.argv[1])
 def fail(msg):
     print("enemies_level:", msg)
     sys.exit(1)
@@ -42,12 +38,13 @@ if max(heights) - min(heights) < 0.2:
 print(f"enemies level passed ({len(last)} enemies, {len(kinds)} kinds)")
 PY
 
-"$game" --headless --frames 360 --level "$repo/assets/levels/EnemiesTest.tmj" --data-dir "$work/d2" \
-  --input "$here/data/enemies/hammer.txt" --trace "$work/hammer.jsonl" --trace-fields default,enemies 2>"$work/err" ||
-  { cat "$work/err"; exit 1; }
+run_game --headless --frames 360 --level "$repo/assets/levels/EnemiesTest.tmj" --data-dir "$work/d2" \
+  --input "$tests/data/enemies/hammer.txt" --trace "$work/hammer.jsonl" --trace-fields default,enemies
 python3 - "$work/hammer.jsonl" <<'PY'
-import json, sys
-frames = [json.loads(line) for line in open(sys.argv[1])]
+import sys
+
+import trace
+frames = trace.read(sys.argv[1])
 def fail(msg):
     print("enemies_level (hammer):", msg)
     sys.exit(1)

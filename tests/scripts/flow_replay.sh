@@ -4,23 +4,21 @@
 # level 1-2. Reads the trace: the scenes come in that order, and the saved record (as the game
 # reads it, traced each frame) holds the new game in 1-1 and level 1-2 after the exit, with the
 # score the exit saved.
-set -euo pipefail
-game=$1
-here=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
+source "$(dirname "$0")/../support/prelude.sh" "$@"
 
-replay="$here/data/flow/new_game_to_1-2.txt"
-frames=$(awk '$2 == "end" {print $1}' "$replay")
-"$game" --headless --frames "$frames" --data-dir "$work/d" --input "$replay" \
-  --trace "$work/trace.jsonl" 2>"$work/err" || { cat "$work/err"; exit 1; }
+replay="$tests/data/flow/new_game_to_1-2.txt"
+frames=$(replay_frames "$replay")
+run_game --headless --frames "$frames" --data-dir "$work/d" --input "$replay" \
+  --trace "$work/trace.jsonl"
 [ -f "$work/d/save.ovk" ] || { echo "no save file was written"; exit 1; }
 
 python3 - "$work/trace.jsonl" <<'PY'
-import json, sys
+import sys
 
-rows = [json.loads(line) for line in open(sys.argv[1])]
+import trace
+
+rows = trace.read(sys.argv[1])
 scenes = []
 for r in rows:
     if not scenes or scenes[-1][0] != r["scene"]:

@@ -2,11 +2,9 @@
 # Opens the real window under Xvfb with vsync off (a plain software framebuffer, nothing to wait
 # for) and counts the frames it presents: at most one per 60 Hz game step, and the game still
 # steps at 60 Hz of real time, neither faster nor much slower.
-set -euo pipefail
-game=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (scripts/deps.sh installs it)"; exit 1; }
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
+source "$(dirname "$0")/../support/prelude.sh" "$@"
+need_window_tools
 frames=240
 
 cat >"$work/session.sh" <<SESSION
@@ -18,12 +16,13 @@ SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_VSYNC=0 "$game" --frames $f
 end=\$(date +%s.%N)
 echo "\$start \$end" >"$work/times"
 SESSION
-chmod +x "$work/session.sh"
-xvfb-run -a -s "-screen 0 1280x720x24" "$work/session.sh"
+run_on_screen "$work/session.sh"
 
 python3 - "$work/trace.jsonl" "$work/times" "$frames" <<'PY'
-import json, sys
-rows = [json.loads(line) for line in open(sys.argv[1])]
+import sys
+
+import trace
+rows = trace.read(sys.argv[1])
 start, end = map(float, open(sys.argv[2]).read().split())
 frames = int(sys.argv[3])
 if len(rows) != frames:

@@ -4,13 +4,9 @@
 # - kills the game with SIGKILL at a few moments after the tally has started, as a phone ends a
 #   backgrounded app: prefs.json must hold the value every time, whole;
 # - stops it with SIGTERM: the game ends at the end of a frame with status 143 and a complete trace.
-set -euo pipefail
-game=$1
-here=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-replay="$here/data/flow/new_game_to_1-2.txt"
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
+source "$(dirname "$0")/../support/prelude.sh" "$@"
+replay="$tests/data/flow/new_game_to_1-2.txt"
 
 # Starts a run that goes on well past the replay and waits until its trace reaches the tally.
 start_run() {
@@ -56,11 +52,12 @@ wait "$pid" || status=$?
 [ "$status" -eq 143 ] || { echo "SIGTERM: exit status $status, expected 143"; cat "$dir/err"; exit 1; }
 grep -q "Stopped by signal 15" "$dir/err" || { echo "SIGTERM: no stop message"; cat "$dir/err"; exit 1; }
 python3 - "$dir/trace.jsonl" <<'PY'
-import json, sys
-lines = open(sys.argv[1]).read().split("\n")
-if lines[-1] != "":
+import sys
+
+import trace
+if not open(sys.argv[1]).read().endswith("\n"):
     sys.exit("the trace ends in the middle of a line")
-rows = [json.loads(l) for l in lines[:-1]]
+rows = trace.read(sys.argv[1])
 if [r["frame"] for r in rows] != list(range(len(rows))):
     sys.exit("the trace skips frames")
 PY

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every enemy kind, world object and egg content of the game is met in a shipped level, and the
 # table of where each is (docs/levels.md, "Where each kind is") is the one the maps make.
-set -euo pipefail
-repo=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
+source "$(dirname "$0")/../support/prelude.sh" "$@"
 python3 "$repo/tools/levels/kinds_table.py" --missing
 python3 - "$repo" <<'PY'
 import subprocess, sys

@@ -3,21 +3,18 @@
 # fresh data folder: a death restarts that level, and once cleared the game goes where that level
 # leads (the next level, or after a boss the next stage's first level), as if the player had
 # arrived there in play.
-set -euo pipefail
-game=$1
-here=$(cd "$(dirname "$0")/.." && pwd)
-repo=$(cd "$here/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
+source "$(dirname "$0")/../support/prelude.sh" "$@"
 
 # run NAME EXPECT ARGS...: EXPECT is "restart" (the scene after the first intro following a death
 # is the level itself) or a level name (the scene after the tally and its intro), or "Entry".
 check() {
   python3 - "$@" <<'PY'
-import json, sys
+import sys
+
+import trace
 name, level, expect, path = sys.argv[1:5]
-rows = [json.loads(line) for line in open(path)]
+rows = trace.read(path)
 def scene_after(start):
     return next((r["scene"] for r in rows
                  if r["frame"] > start and r["scene"] not in (level, "EndScene", "SceneLoader")
@@ -59,10 +56,10 @@ run() {
 run "--scene 2-1, a death" 2-1 restart 2700 --scene 2-1
 run "--level 2-1.tmj, a death" 2-1 restart 2700 --level "$repo/assets/levels/2-1.tmj"
 # Cleared by its replay: the next level, and after the boss of 3-4 the fourth stage.
-next_after() { awk '$2 == "end" {print $1 + 700}' "$here/data/levels/$1.txt"; }
+next_after() { awk '$2 == "end" {print $1 + 700}' "$tests/data/levels/$1.txt"; }
 run "--level 2-1.tmj, cleared" 2-1 2-2 "$(next_after 2-1)" --level "$repo/assets/levels/2-1.tmj" \
-  --input "$here/data/levels/2-1.txt"
+  --input "$tests/data/levels/2-1.txt"
 if [ -f "$repo/assets/levels/4-1.tmj" ]; then after34=4-1; else after34=Entry; fi
 run "--scene 3-4, the boss beaten" 3-4 "$after34" "$(next_after 3-4)" --scene 3-4 \
-  --input "$here/data/levels/3-4.txt"
+  --input "$tests/data/levels/3-4.txt"
 exit $status

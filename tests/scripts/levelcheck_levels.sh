@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Runs tools/levelcheck over every game level (assets/levels/<stage>-<level>.tmj).
 # $1: the tidelark binary (unused), $2: the build directory that holds tools/levelcheck.
-set -u
-build_dir="${2:?usage: levelcheck_levels.sh TIDELARK_BINARY BUILD_DIR}"
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-checker="$build_dir/tools/levelcheck/levelcheck"
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
+source "$(dirname "$0")/../support/prelude.sh" "$@"
+checker="$build/tools/levelcheck/levelcheck"
 if [[ ! -x "$checker" ]]; then
   echo "levelcheck_levels: $checker is missing; build the levelcheck target" >&2
   exit 1
@@ -14,7 +13,7 @@ fi
 not_yet_dense=" "
 levels=()
 older=()
-for f in "$root"/assets/levels/*.tmj; do
+for f in "$repo"/assets/levels/*.tmj; do
   [[ -e "$f" ]] || continue
   name="$(basename "$f" .tmj)"
   # Game levels only: "1-1", "6-3"; sandboxes such as PlayerTest are not played through.
@@ -22,14 +21,14 @@ for f in "$root"/assets/levels/*.tmj; do
   if [[ "$not_yet_dense" == *" $name "* ]]; then older+=("$f"); else levels+=("$f"); fi
 done
 if (( ${#levels[@]} + ${#older[@]} == 0 )); then
-  echo "levelcheck_levels: no game levels in $root/assets/levels yet"
+  echo "levelcheck_levels: no game levels in $repo/assets/levels yet"
   exit 0
 fi
 status=0
 if (( ${#levels[@]} )); then
-  "$checker" --templates "$root/assets/templates" "${levels[@]}" || status=$?
+  "$checker" --templates "$repo/assets/templates" "${levels[@]}" || status=$?
 fi
 if (( ${#older[@]} )); then
-  "$checker" --templates "$root/assets/templates" --no-density "${older[@]}" || status=$?
+  "$checker" --templates "$repo/assets/templates" --no-density "${older[@]}" || status=$?
 fi
 exit "$status"

@@ -2,22 +2,19 @@
 # The committed level maps are what their layout sources make: regenerate every layout into a
 # temporary folder and compare. A difference means a layout or the kit was edited without running
 #   build/<preset>/tools/levelgen/levelgen --out assets/levels assets/levels/src/*.level
-set -euo pipefail
-build=$2
-root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
+source "$(dirname "$0")/../support/prelude.sh" "$@"
 levelgen=$build/tools/levelgen/levelgen
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 [ -x "$levelgen" ] || { echo "no levelgen at $levelgen"; exit 1; }
 
 shopt -s nullglob
-layouts=("$root"/assets/levels/src/*.level)
+layouts=("$repo"/assets/levels/src/*.level)
 [ ${#layouts[@]} -gt 0 ] || { echo "no layouts in assets/levels/src"; exit 1; }
 "$levelgen" --quiet --out "$work" "${layouts[@]}"
 status=0
 for layout in "${layouts[@]}"; do
   name=$(basename "$layout" .level)
-  if ! cmp -s "$work/$name.tmj" "$root/assets/levels/$name.tmj"; then
+  if ! cmp -s "$work/$name.tmj" "$repo/assets/levels/$name.tmj"; then
     echo "assets/levels/$name.tmj differs from what assets/levels/src/$name.level makes; regenerate it"
     status=1
   fi

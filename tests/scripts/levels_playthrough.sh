@@ -8,13 +8,8 @@
 # The run goes on past the replay's end until the intro after the tally has loaded the level the
 # save names (or, while that level does not exist yet, fallen back to the main menu). The final
 # boss's level goes on through the outro to the main menu instead: stage 0 saved, no continue.
-set -euo pipefail
-game=$1
-here=$(cd "$(dirname "$0")/.." && pwd)
-repo=$(cd "$here/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
+source "$(dirname "$0")/../support/prelude.sh" "$@"
 
 # Each level starts from the save the game holds on reaching it (its stage and level, from its
 # start, two spare lives), so the number it saves after the exit or the boss is the one that follows
@@ -24,9 +19,9 @@ seed_save() {
 }
 
 status=0
-for replay in "$here"/data/levels/*.txt; do level=$(basename "$replay" .txt)
+for replay in "$tests"/data/levels/*.txt; do level=$(basename "$replay" .txt)
   [ -f "$repo/assets/levels/$level.tmj" ] || { echo "$level: no map for replay $replay"; status=1; continue; }
-  frames=$(awk '$2 == "end" {print $1}' "$replay")
+  frames=$(replay_frames "$replay")
   frames=${frames:-15000}
   frames=$((frames + 700))  # the tally, the intro and the next scene
   rm -rf "$work/d"
@@ -36,10 +31,12 @@ for replay in "$here"/data/levels/*.txt; do level=$(basename "$replay" .txt)
     echo "$level: the game failed:"; cat "$work/err"; status=1; continue
   fi
   python3 - "$level" "$work/$level.jsonl" "$repo/assets/levels" <<'PY' || status=1
-import json, os, sys
+import os, sys
+
+import trace
 
 level, path, maps = sys.argv[1], sys.argv[2], sys.argv[3]
-rows = [json.loads(line) for line in open(path)]
+rows = trace.read(path)
 cleared = next((r["frame"] for r in rows if r["scene"] == level and r["run"].get("levelCleared")), None)
 died = next((r for r in rows if r["scene"] == level and r["run"].get("isDead")), None)
 if died is not None and (cleared is None or died["frame"] < cleared):

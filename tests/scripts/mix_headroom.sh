@@ -3,13 +3,10 @@
 # time (a window on the offscreen driver, SDL's disk audio driver catching the mixed output), with
 # the boss theme, the hammer throws, the flames and the hits on top of each other. No sample of the
 # mix may pass −1 dBFS: the headroom and the master limiter keep it clean.
-set -euo pipefail
-game=$1
-repo=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
+source "$(dirname "$0")/../support/prelude.sh" "$@"
 replay="$repo/tests/data/levels/1-4.txt"
-frames=$(awk '$2 == "end" {print $1}' "$replay")
+frames=$(replay_frames "$replay")
 frames=${frames:-3300}
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/mix.raw" \
   "$game" --level "$repo/assets/levels/1-4.tmj" --input "$replay" --frames "$frames" \

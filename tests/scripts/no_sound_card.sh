@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
 # The game in a window on a machine whose sound card is missing: one line says it runs silent,
 # and nothing of the sound library's own probing reaches the terminal.
-set -euo pipefail
-game=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
+source "$(dirname "$0")/../support/prelude.sh" "$@"
 # ALSA, asked for a card that no machine has.
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa ALSA_CARD=tidelark_no_such_card
 "$game" --frames 3 --scene Sandbox --data-dir "$work/d" 2>"$work/err" >/dev/null

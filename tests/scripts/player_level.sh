@@ -2,23 +2,18 @@
 # Plays the player's test level headless from a committed input file (keyboard, then the touch
 # buttons) and reads the trace: the player runs right, jumps clear of the ground, lands, and the
 # touch buttons run and jump too.
-set -euo pipefail
-game=$1
-here=$(cd "$(dirname "$0")/.." && pwd)
-repo=$(cd "$here/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
+source "$(dirname "$0")/../support/prelude.sh" "$@"
 
-"$game" --headless --frames 300 --level "$repo/assets/levels/PlayerTest.tmj" --data-dir "$work/d" \
-  --input "$here/data/player/run_jump.txt" --trace "$work/trace.jsonl" 2>"$work/err" ||
-  { cat "$work/err"; exit 1; }
-if [ -s "$work/err" ]; then echo "the level logged errors:"; cat "$work/err"; exit 1; fi
+run_game_quietly --headless --frames 300 --level "$repo/assets/levels/PlayerTest.tmj" --data-dir "$work/d" \
+  --input "$tests/data/player/run_jump.txt" --trace "$work/trace.jsonl"
 
 python3 - "$work/trace.jsonl" <<'PY'
-import json, sys
+import sys
 
-frames = [json.loads(line) for line in open(sys.argv[1])]
+import trace
+
+frames = trace.read(sys.argv[1])
 assert len(frames) == 300, f"expected 300 trace lines, got {len(frames)}"
 assert all("player" in f for f in frames), "a frame without the player"
 x = [f["player"]["position"][0] for f in frames]

@@ -1,12 +1,8 @@
 #!/usr/bin/env bash
 # Each stage's maps play that stage's music: a map of stage N (the levels "N-K" and the sample
 # map ThemeTestN) starts stageN_intro as it loads and stageN_theme, looping, once the intro ends.
-set -euo pipefail
-game=$1
-repo=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
+source "$(dirname "$0")/../support/prelude.sh" "$@"
 
 status=0
 shopt -s nullglob
@@ -24,12 +20,13 @@ for map in "$repo"/assets/levels/*.tmj; do
     echo "$name: the game failed:"; cat "$work/err"; status=1; continue
   fi
   python3 - "$name" "$stage" "$work/$name.jsonl" <<'PY' || status=1
-import json, sys
+import sys
+
+import trace
 
 name, stage, path = sys.argv[1], sys.argv[2], sys.argv[3]
 started = []
-for line in open(path):
-    row = json.loads(line)
+for row in trace.frames(path):
     started += [(row["frame"], s) for s in row["audio"]["started"] if s["source"] in ("Intro", "Theme")]
 clips = [(f, s["clip"], s["loop"]) for f, s in started]
 intro, theme = f"stage{stage}_intro", f"stage{stage}_theme"

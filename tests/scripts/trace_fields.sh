@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
 # --trace-fields from the outside: --help names it, a bad list is a usage error (exit 2) naming the
 # group, plain --trace keeps its groups, and a chosen list writes those groups only.
-set -euo pipefail
-game=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
+source "$(dirname "$0")/../support/prelude.sh" "$@"
 
 "$game" --help | grep -q -- "--trace-fields LIST"
 status=0
@@ -17,10 +14,12 @@ grep -q '"enemys"' "$work/err" || { cat "$work/err"; exit 1; }
 "$game" --headless --frames 3 --scene 1-1 --data-dir "$work/d2" --trace "$work/chosen.jsonl" \
   --trace-fields "camera, audio"
 python3 - "$work/plain.jsonl" "$work/chosen.jsonl" <<'PY'
-import json, sys
+import sys
+
+import trace
 header = {"frame", "time", "scene", "timeScale", "presents"}
-plain = [json.loads(l) for l in open(sys.argv[1])]
-chosen = [json.loads(l) for l in open(sys.argv[2])]
+plain = trace.read(sys.argv[1])
+chosen = trace.read(sys.argv[2])
 assert len(plain) == len(chosen) == 3, "three frames, three lines"
 keys = set(plain[-1])
 assert keys == header | {"run", "save", "player"}, f"plain --trace wrote {sorted(keys)}"

@@ -9,25 +9,21 @@
 # While a level of the chain has no map yet, the chain ends where the intro falls back to the
 # menu; that passes and says how far it got. The stream holds absolute frames: when a level
 # changes, make it again with tools/levelgen/make_wholegame.py (docs/levels.md).
-set -euo pipefail
-game=$1
-here=$(cd "$(dirname "$0")/.." && pwd)
-repo=$(cd "$here/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
+source "$(dirname "$0")/../support/prelude.sh" "$@"
 
-stream="$here/data/wholegame/game.txt"
+stream="$tests/data/wholegame/game.txt"
 [ -f "$stream" ] || { echo "no whole-game stream $stream: make it with tools/levelgen/make_wholegame.py"; exit 1; }
-frames=$(awk '$2 == "end" {print $1}' "$stream")
-"$game" --headless --frames "$frames" --data-dir "$work/d" --input "$stream" \
-  --trace "$work/trace.jsonl" --trace-fields default,ui 2>"$work/err" ||
-  { echo "the game failed:"; cat "$work/err"; exit 1; }
+frames=$(replay_frames "$stream")
+run_game --headless --frames "$frames" --data-dir "$work/d" --input "$stream" \
+  --trace "$work/trace.jsonl" --trace-fields default,ui
 
 python3 - "$stream" "$work/trace.jsonl" "$repo/assets/levels" <<'PY'
-import json, os, re, sys
+import os, re, sys
 
-stream, trace, maps = sys.argv[1:4]
+import trace
+
+stream, trace_path, maps = sys.argv[1:4]
 remake = "make the stream again: tools/levelgen/make_wholegame.py build/debug/tidelark"
 order = [f"{s}-{n}" for s in range(1, 7) for n in range(1, 5)]
 chain = []
@@ -67,8 +63,7 @@ died = {}            # level -> its first row with the hero dead
 cleared = set()
 best = {}            # level -> (x, row): the furthest right the hero got
 last = None
-for line in open(trace):
-    r = json.loads(line)
+for r in trace.frames(trace_path):
     s = r["scene"]
     if not scenes or scenes[-1][0] != s:
         scenes.append([s, r["frame"], r])

@@ -3,12 +3,9 @@
 # the controls page, binds jump to J, leaves by Escape, starts a new game and plays level 1-1
 # holding Right and pressing J. The trace shows the focus moving, the binding, and the hero
 # jumping (Space is never pressed in play).
-set -euo pipefail
-game=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (scripts/deps.sh installs it)"; exit 1; }
-command -v xdotool >/dev/null || { echo "xdotool is missing (scripts/deps.sh installs it)"; exit 1; }
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
+source "$(dirname "$0")/../support/prelude.sh" "$@"
+need_window_tools
 
 cat >"$work/session.sh" <<SESSION
 #!/usr/bin/env bash
@@ -16,14 +13,9 @@ set -eu
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$game" --frames 1200 --data-dir "$work/data" \
   --trace "$work/trace.jsonl" --trace-fields default,settings 2>"$work/err" &
 pid=\$!
-for _ in \$(seq 100); do
-  win=\$(xdotool search --name Tidelark 2>/dev/null | head -n1 || true)
-  [ -n "\$win" ] && break
-  sleep 0.1
-done
-if [ -n "\${win:-}" ]; then
-  xdotool windowactivate --sync "\$win" 2>/dev/null || true
-  key() { xdotool keydown --window "\$win" "\$1"; sleep 0.12; xdotool keyup --window "\$win" "\$1"; sleep 0.25; }
+. "$tests/support/window.sh"
+wait_for_window 100
+if [ -n "\$win" ]; then
   sleep 2.5                     # the title slides in, the buttons come
   key Down; key Down; key Return  # new game, settings
   sleep 0.5
@@ -43,15 +35,16 @@ if [ -n "\${win:-}" ]; then
 fi
 wait \$pid
 SESSION
-chmod +x "$work/session.sh"
-xvfb-run -a -s "-screen 0 1280x720x24" "$work/session.sh"
+run_on_screen "$work/session.sh"
 
 fail() { echo "window_remap: $*"; [ -f "$work/err" ] && cat "$work/err"; exit 1; }
 [ -f "$work/done" ] || fail "the game window never appeared"
 [ -s "$work/trace.jsonl" ] || fail "no trace was written"
 python3 - "$work/trace.jsonl" <<'PY'
-import json, sys
-rows = [json.loads(l) for l in open(sys.argv[1])]
+import sys
+
+import trace
+rows = trace.read(sys.argv[1])
 def fail(m):
     sys.exit("window_remap: " + m)
 focus = [r["settings"].get("focus") for r in rows if r["scene"] == "Settings"]

@@ -2,23 +2,18 @@
 # Replays a walk to the right through the world test level headless and reads the trace: each
 # egg kicked gives what the player's weapon calls for, the collectibles set their flags, the rock
 # shows the pot, and the fairy comes to guard the player.
-set -euo pipefail
-game=$1
-here=$(cd "$(dirname "$0")/.." && pwd)
-repo=$(cd "$here/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
+source "$(dirname "$0")/../support/prelude.sh" "$@"
 
-"$game" --headless --frames 1000 --level "$repo/assets/levels/WorldTest.tmj" --data-dir "$work/d" \
-  --input "$here/data/world/walk_right.txt" --trace "$work/trace.jsonl" --trace-fields default,world 2>"$work/err" ||
-  { cat "$work/err"; exit 1; }
-if [ -s "$work/err" ]; then echo "the level logged errors:"; cat "$work/err"; exit 1; fi
+run_game_quietly --headless --frames 1000 --level "$repo/assets/levels/WorldTest.tmj" --data-dir "$work/d" \
+  --input "$tests/data/world/walk_right.txt" --trace "$work/trace.jsonl" --trace-fields default,world
 
 python3 - "$work/trace.jsonl" <<'PY'
-import json, sys
+import sys
 
-rows = [json.loads(line) for line in open(sys.argv[1])]
+import trace
+
+rows = trace.read(sys.argv[1])
 
 def first(what, test):
     hit = next((r for r in rows if test(r)), None)

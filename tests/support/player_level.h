@@ -7,15 +7,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "box.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/SpriteRenderer.h"
+#include "expected_log.h"
 #include "game/core/Controller2D.h"
 #include "game/core/PlayerController.h"
 #include "game/core/RunState.h"
@@ -65,6 +68,8 @@ class Level {
       physics.SetLayersCollide(trackLayer, layer, false);
   }
   ~Level() {
+    if (playerStart) playerStart->Dismiss();  // the player never had a frame to start in
+    playerStart.reset();
     world.Clear();
     eng::Input::SetState(nullptr);
     eng::ResetPrefsForTests();
@@ -75,14 +80,7 @@ class Level {
 
   eng::GameObject* Box(const char* name, Vec2 center, Vec2 size, int layer, const char* tag = "",
                        bool trigger = false) {
-    auto* o = world.CreateObject(name);
-    o->setPosition(center);
-    o->setLayer(layer);
-    o->setTag(tag);
-    auto* box = o->Add<eng::BoxCollider>();
-    box->setSize(size);
-    box->setTrigger(trigger);
-    return o;
+    return test_support::AddBox(world, name, center, size, layer, tag, trigger);
   }
   // Solid ground whose top edge is at `top`.
   eng::GameObject* Ground(float left, float right, float top = 0, float depth = 1) {
@@ -159,6 +157,12 @@ class Level {
     animator->controller = &HeroAnimator();
     o->AttachComponent(animator, "Animator");
     player = o->Add<game::PlayerController>();
+    // These tests build the player bare: no templates to throw, break or score with, which it
+    // reports when it starts, at the next frame.
+    playerStart = std::make_unique<test_support::ExpectedLog>(std::vector<std::string>{
+        "PlayerController.projectile1 is not set", "PlayerController.projectile2 is not set",
+        "PlayerController.destroyEffect is not set", "PlayerController.value50 is not set",
+        "PlayerController.value100 is not set", "PlayerController.value200 is not set"});
     return player;
   }
   eng::GameObject& playerObject() const { return player->gameObject(); }
@@ -175,6 +179,7 @@ class Level {
   void Frame() {
     world.Frame();
     input.BeginFrame();
+    playerStart.reset();
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i)
@@ -193,6 +198,7 @@ class Level {
   eng::World world;
   std::string prefsFolder;
   game::PlayerController* player = nullptr;
+  std::unique_ptr<test_support::ExpectedLog> playerStart;
   int playerLayer = 0, groundLayer = 0, trackLayer = 0, itemsLayer = 0;
 };
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/core/Canvas.h"
 #include "engine/core/Math.h"
 #include "engine/input/InputState.h"
-#include "engine/render/RenderDevice.h"
 
 union SDL_Event;
 struct _SDL_GameController;

@@ -1,6 +1,7 @@
 #include "engine/platform/Log.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace eng {
 namespace {
@@ -29,19 +30,24 @@ void LogError(std::string_view line) {
 }
 
 void SetLogSink(LogSink sink) {
+  ExchangeLogSink(std::move(sink));
+}
+
+LogSink ExchangeLogSink(LogSink sink) {
   std::lock_guard lock(g_logMutex);
-  g_sink = std::move(sink);
+  std::swap(g_sink, sink);
+  return sink;
 }
 
 LogCapture::LogCapture() {
-  SetLogSink([this](LogLevel level, std::string_view line) {
+  previous_ = ExchangeLogSink([this](LogLevel level, std::string_view line) {
     std::lock_guard lock(mutex_);
     lines_.push_back(std::string(Prefix(level)).append(line));
   });
 }
 
 LogCapture::~LogCapture() {
-  SetLogSink({});
+  SetLogSink(std::move(previous_));
 }
 
 std::vector<std::string> LogCapture::Lines() const {

@@ -18,9 +18,11 @@ void LogError(std::string_view line);
 // The sink may be called from any thread, one call at a time.
 using LogSink = std::function<void(LogLevel, std::string_view)>;
 void SetLogSink(LogSink sink);
+// As SetLogSink, and gives back the sink it replaces, so a capture can put it back.
+LogSink ExchangeLogSink(LogSink sink);
 
-// For tests: collects the lines logged while it lives, each with its level prefix, and restores
-// stderr when it goes.
+// For tests: collects the lines logged while it lives, each with its level prefix, and puts back
+// the sink it replaced (stderr, or an outer capture) when it goes.
 class LogCapture {
  public:
   LogCapture();
@@ -35,6 +37,7 @@ class LogCapture {
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
+  LogSink previous_;
 };
 
 }  // namespace eng

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Canvas.h"
 #include "engine/core/Math.h"
 
 namespace eng {
 
-constexpr int kCanvasWidth = 854;
-constexpr int kCanvasHeight = 480;
 // Art is drawn at 80 pixels per world unit and shown at 2× on the canvas.
 constexpr float kArtPixelsPerUnit = 80.0f;
 constexpr float kCanvasPixelsPerUnit = 160.0f;

@@ -89,9 +89,18 @@ OpaqueBlocks FindOpaqueBlocks(SDL_Surface* surface) {
   return blocks;
 }
 
-// The pixel format of the canvas and of every texture on the software renderer: with one format
-// throughout, SDL's blitters take their fast same-format paths.
+// The pixel format of every texture on the software renderer: with one colour layout throughout,
+// SDL's blitters take their fast paths.
 constexpr Uint32 kSoftwareFormat = SDL_PIXELFORMAT_ARGB8888;
+
+// The software renderer's canvas: every texture is blended into it and it is copied to the
+// window each frame, and SDL's blitters are only fast between formats that agree. The window's own
+// format when it has the textures' colour layout (X11 and the offscreen driver use XRGB), so that
+// the copy to the window is a plain copy or stretch; else the textures' format.
+Uint32 CanvasFormat(SDL_Window* window) {
+  Uint32 format = SDL_GetWindowPixelFormat(window);
+  return format == SDL_PIXELFORMAT_RGB888 ? format : kSoftwareFormat;
+}
 
 // The surface enlarged `scale` times with nearest sampling, in kSoftwareFormat; null on failure.
 SDL_Surface* Enlarged(SDL_Surface* surface, int scale) {
@@ -225,8 +234,9 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(const WindowSettings& s
   SDL_RenderSetLogicalSize(impl->renderer, kCanvasWidth, kCanvasHeight);
   impl->UpdateScaling();
   if (SDL_RenderTargetSupported(impl->renderer)) {
-    impl->canvas = SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_RGBA8888,
-                                     SDL_TEXTUREACCESS_TARGET, kCanvasWidth, kCanvasHeight);
+    impl->canvas = SDL_CreateTexture(
+        impl->renderer, software ? CanvasFormat(impl->window) : Uint32(SDL_PIXELFORMAT_RGBA8888),
+        SDL_TEXTUREACCESS_TARGET, kCanvasWidth, kCanvasHeight);
     if (impl->canvas) {
       SDL_SetTextureScaleMode(impl->canvas, SDL_ScaleModeNearest);
       // The canvas is opaque: it is copied to the window, not blended.

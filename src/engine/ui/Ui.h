@@ -168,8 +168,6 @@ class UiSystem : public WorldSystem {
   // This frame's back press (Escape, Backspace, the pad's B) already clicked a cancel button, so
   // nothing else should answer it.
   bool backTaken() const { return backTaken_; }
-  // A screen's own back step has answered this frame's press: the others let it be.
-  void TakeBack() { backTaken_ = true; }
   // Shown from the first arrow press until the next pointer press.
   bool focusVisible() const { return focusVisible_ && focused(); }
   void SetFocus(GameObject* o);

@@ -3,6 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Preferences.h"
+#include "game/core/RunState.h"
 
 namespace game {
 namespace {
@@ -33,8 +34,7 @@ const Bindings::Table& Bindings::Defaults() {
 }
 
 Bindings::Table& Bindings::table() {
-  static Table current = Defaults();
-  return current;
+  return Session().bindings;
 }
 
 std::string_view Bindings::Name(Action action) {
@@ -50,10 +50,6 @@ Action Bindings::FromName(std::string_view name) {
 
 std::string Bindings::PrefsKey(Action action, int slot) {
   return "bind" + std::string(Name(action)) + std::to_string(slot);
-}
-
-void Bindings::UseDefaults() {
-  table() = Defaults();
 }
 
 void Bindings::Load() {
@@ -191,7 +187,7 @@ Bindings::Change Bindings::Set(Action action, int slot, Key key) {
   return change;
 }
 
-bool Bindings::Held(Action action) {
+bool Bindings::KeyHeld(Action action) {
   if (action == Action::Count) return false;
   const eng::InputState& input = eng::Input::state();
   for (Key k : table()[size_t(action)])
@@ -200,7 +196,7 @@ bool Bindings::Held(Action action) {
   return stick != Key::None && input.GetKey(stick);
 }
 
-bool Bindings::Down(Action action) {
+bool Bindings::KeyDown(Action action) {
   if (action == Action::Count) return false;
   const eng::InputState& input = eng::Input::state();
   // Down when a key of the action went down and none of its other keys was already held, so
@@ -221,8 +217,49 @@ bool Bindings::Down(Action action) {
   return pressed && noneHeldBefore;
 }
 
+bool Bindings::Held(Action action) {
+  const ControlFlags& touch = Run().controls;
+  switch (action) {
+    case Action::Left:
+      return KeyHeld(action) || touch.dirLeft;
+    case Action::Right:
+      return KeyHeld(action) || touch.dirRight;
+    // The throw button's hold runs on for a moment after it is let go, so a sprint outlasts a
+    // quick tap.
+    case Action::Throw:
+      return KeyHeld(action) || touch.sprinting;
+    default:
+      return KeyHeld(action);
+  }
+}
+
+bool Bindings::Down(Action action) {
+  const ControlFlags& touch = Run().controls;
+  switch (action) {
+    case Action::Jump:
+      return KeyDown(action) || touch.jump;
+    case Action::Throw:
+      return KeyDown(action) || touch.shoot;
+    default:
+      return KeyDown(action);
+  }
+}
+
+void Bindings::Take(Action action) {
+  ControlFlags& touch = Run().controls;
+  if (action == Action::Jump) touch.jump = false;
+  if (action == Action::Throw) touch.shoot = false;
+}
+
 float Bindings::Horizontal() {
-  return (Held(Action::Right) ? 1.0f : 0.0f) - (Held(Action::Left) ? 1.0f : 0.0f);
+  const RunState& run = Run();
+  // The on-screen arrows win over the keys, and stop steering once the level is cleared: the
+  // hero walks off by itself, while a key held still counts as intent.
+  if (!run.levelCleared) {
+    if (run.controls.dirRight) return 1;
+    if (run.controls.dirLeft) return -1;
+  }
+  return (KeyHeld(Action::Right) ? 1.0f : 0.0f) - (KeyHeld(Action::Left) ? 1.0f : 0.0f);
 }
 
 bool Bindings::BackDown() {

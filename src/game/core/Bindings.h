@@ -1,9 +1,12 @@
 #pragma once
-// The player's controls on keyboard and gamepad: each action has two keyboard keys and one pad
-// button, stored in the preferences by key name ("bindJump0" = "Space"). Keys name places on the
-// keyboard, so a binding survives a change of layout. The pad's stick always walks, and Escape,
-// Backspace (the Android back key) and the pad's B always step back out of a screen unless the
-// player has put them on an action.
+// The player's controls: the actions, fed by the keyboard, the gamepad and the on-screen touch
+// buttons alike, so the player reads one set of actions and never asks which device it came from.
+// Each action has two keyboard keys and one pad button, stored in the preferences by key name
+// ("bindJump0" = "Space"). Keys name places on the keyboard, so a binding survives a change of
+// layout. The pad's stick always walks, and Escape, Backspace (the Android back key) and the pad's
+// B always step back out of a screen unless the player has put them on an action. The touch
+// buttons are not bindings: their handlers (Controls) keep the run state's control flags, which
+// Held, Down and Horizontal read beside the keys.
 #include <array>
 #include <string>
 #include <string_view>
@@ -31,8 +34,6 @@ class Bindings {
   static void Load();
   // Back to the defaults, in memory and in the preferences.
   static void ResetToDefaults();
-  // The table in use, without reading the preferences (the run state's reset).
-  static void UseDefaults();
 
   static eng::Key Get(Action action, int slot);
   // What happened when a key was put in a slot.
@@ -55,10 +56,19 @@ class Bindings {
   static Action StrandedBy(Action action, int slot, eng::Key key);
   static bool IsBound(eng::Key key);
 
-  // This frame's state of an action, from the current input.
+  // This frame's state of an action, from every device.
+  // Held: a key or pad button of it is held, or its touch button: left, right, or throw (which
+  // stays held 0.2 s after it is let go, so a sprint outlasts a tap). Jump's and pause's touch
+  // buttons give presses only.
   static bool Held(Action action);
+  // Down: a key of it went down this frame, or its touch button (jump, throw) was pressed and the
+  // press has not been taken yet. A touch press lasts until Take, so the one who acts on it says
+  // when it is used up; a key press lasts its frame.
   static bool Down(Action action);
-  // −1, 0 or +1 from Left and Right; both held cancel.
+  // The press of an action was seen: its touch press is used up (a key press ends with its frame).
+  static void Take(Action action);
+  // −1, 0 or +1: a held touch arrow (the last pressed) wins; else Left and Right on the keys,
+  // both held cancel. Once the level is cleared the touch arrows are left out.
   static float Horizontal();
   // Escape, Backspace / Android back, or the pad's B went down, and it is not on an action other
   // than pause.
@@ -69,6 +79,9 @@ class Bindings {
 
  private:
   static Table& table();
+  // The keyboard and the pad alone.
+  static bool KeyHeld(Action action);
+  static bool KeyDown(Action action);
 };
 
 }  // namespace game

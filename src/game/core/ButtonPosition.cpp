@@ -5,10 +5,10 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
-#include "engine/platform/DisplayMetrics.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/NumberText.h"
 #include "engine/platform/Preferences.h"
+#include "engine/render/DisplayMetrics.h"
 
 namespace game {
 

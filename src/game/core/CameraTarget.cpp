@@ -4,7 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 
 namespace game {
 
@@ -42,7 +42,7 @@ void CameraTarget::Update() {
 
   eng::Vec2 position = gameObject().position();
   auto hit = eng::Physics2D::Raycast(position, {0, -1}, kTrackRayLength, trackMask_);
-  if (!hit || PlayerController::isDead) return;
+  if (!hit || Run().isDead) return;
   eng::GameObject* p = player.get();
   if (!p) return;
   if (p->position().x >= position.x)

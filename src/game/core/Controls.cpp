@@ -2,8 +2,15 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/platform/Preferences.h"
+#include "game/core/RunState.h"
 
 namespace game {
+
+namespace {
+ControlFlags& Flags() {
+  return Run().controls;
+}
+}  // namespace
 
 void Controls::Fields(eng::FieldTable<Controls>& t) {
   t.Handler("MoveRight", &Controls::MoveRight);
@@ -20,13 +27,8 @@ bool Controls::TouchWorks() {
 }
 
 void Controls::Start() {
-  sprinting = false;
-  canShoot = true;
-  shoot = false;
-  canJump = true;
-  jump = false;
-  dirLeft = false;
-  dirRight = false;
+  // Nothing held or asked for; both buttons armed for their first press.
+  Flags() = ControlFlags{.canJump = true, .canShoot = true};
 }
 
 void Controls::OnDisable() {
@@ -34,59 +36,59 @@ void Controls::OnDisable() {
   // leave it on for good.
   if (sprintExitPending_) {
     sprintExitPending_ = false;
-    sprinting = false;
+    Flags().sprinting = false;
   }
 }
 
 void Controls::MoveRight() {
   if (!TouchWorks()) return;
-  dirLeft = false;
-  dirRight = true;
+  Flags().dirLeft = false;
+  Flags().dirRight = true;
 }
 
 void Controls::MoveLeft() {
   if (!TouchWorks()) return;
-  dirRight = false;
-  dirLeft = true;
+  Flags().dirRight = false;
+  Flags().dirLeft = true;
 }
 
 // Either direction released stops both: holding left, pressing right, then letting go of left
 // stops the player until right is pressed again.
 void Controls::MoveStop() {
-  dirLeft = false;
-  dirRight = false;
+  Flags().dirLeft = false;
+  Flags().dirRight = false;
 }
 
 void Controls::Jump() {
   if (!TouchWorks()) return;
-  if (canJump) {
-    jump = true;
-    canJump = false;
+  if (Flags().canJump) {
+    Flags().jump = true;
+    Flags().canJump = false;
   }
 }
 
 void Controls::JumpExit() {
-  canJump = true;
+  Flags().canJump = true;
 }
 
 void Controls::Shoot() {
   if (!TouchWorks()) return;
-  sprinting = true;
+  Flags().sprinting = true;
   // A second tap within the release delay keeps the sprint without a gap.
   StopSequence("ExitSprintState");
   sprintExitPending_ = false;
-  if (canShoot) {
-    shoot = true;
-    canShoot = false;
+  if (Flags().canShoot) {
+    Flags().shoot = true;
+    Flags().canShoot = false;
   }
 }
 
 void Controls::ShootExit() {
-  canShoot = true;
-  if (!sprinting) return;
+  Flags().canShoot = true;
+  if (!Flags().sprinting) return;
   if (!isActiveAndEnabled()) {
     // No frames run here to time the delay (the button was hidden with us); stop at once.
-    sprinting = false;
+    Flags().sprinting = false;
     return;
   }
   StopSequence("ExitSprintState");
@@ -96,7 +98,7 @@ void Controls::ShootExit() {
 
 eng::Sequence Controls::ExitSprintState() {
   co_await eng::WaitSeconds(0.2f);
-  sprinting = false;
+  Flags().sprinting = false;
   sprintExitPending_ = false;
 }
 

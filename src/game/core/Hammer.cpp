@@ -1,12 +1,12 @@
 #include "game/core/Hammer.h"
 
 #include "engine/core/World.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 
 namespace game {
 
 void Hammer::Update() {
-  if (PlayerController::projectileNo != 0) gameObject().world().Destroy(&gameObject());
+  if (Run().projectileNo != Weapon::None) gameObject().world().Destroy(&gameObject());
 }
 
 }  // namespace game

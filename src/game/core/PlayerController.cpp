@@ -5,16 +5,12 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/input/Input.h"
 #include "game/core/Bindings.h"
-#include "game/core/Controls.h"
+#include "game/core/RunState.h"
 #include "game/core/Tags.h"
 #include "game/core/Touchable.h"
 #include "game/flow/SaveData.h"
-#include "game/world/Fairy.h"
-#include "game/world/Flower.h"
 #include "game/world/FoodValues.h"
 #include "game/world/HiddenPot.h"
-#include "game/world/Key.h"
-#include "game/world/Ring.h"
 
 namespace game {
 
@@ -52,15 +48,15 @@ void PlayerController::Fields(eng::FieldTable<PlayerController>& t) {
 void PlayerController::Awake() {
   // A new player starts a fresh attempt at the level. `input` and `velocity` are left alone: the
   // first frame overwrites the input, and a fall carried over is stopped by the ground.
-  decreaseVitality = true;
-  eggplantActive = false;
-  levelCleared = false;
-  isDead = false;
-  skating = false;
-  vitalityCount = 11;
-  Fairy::protectPlayer = false;
-  Flower::doublePoints = false;
-  Key::enableBonusStage = false;
+  Run().decreaseVitality = true;
+  Run().eggplantActive = false;
+  Run().levelCleared = false;
+  Run().isDead = false;
+  Run().skating = false;
+  Run().vitalityCount = 11;
+  Run().flags.protectPlayer = false;
+  Run().flags.doublePoints = false;
+  Run().flags.enableBonusStage = false;
 }
 
 void PlayerController::Start() {
@@ -93,14 +89,14 @@ void PlayerController::Start() {
   // A level begins with the weapon and the rings last saved (none when there is no save yet),
   // so a continued game or a restart counts on from the checkpoint, as the game in play does.
   auto saved = SaveData::LoadGame();
-  projectileNo = saved ? saved->projectileNo : 0;
-  Ring::ringCount = saved ? saved->ringCount : 0;
+  Run().projectileNo = saved ? Weapon{saved->projectileNo} : Weapon::None;
+  Run().flags.ringCount = saved ? saved->ringCount : 0;
 }
 
 void PlayerController::Update() {
   UpdateJumpPhysics();
   ReadInput();
-  if (!isDead) SetJumpParametersAndFacing();
+  if (!Run().isDead) SetJumpParametersAndFacing();
   LandOrHitCeiling();
   JumpRequest();
   SpeedSettings();
@@ -124,42 +120,39 @@ void PlayerController::UpdateJumpPhysics() {
 
 void PlayerController::ReadInput() {
   if (tackled) {
-    skating = false;  // a knock-back costs the skateboard
+    Run().skating = false;  // a knock-back costs the skateboard
     return;
   }
-  if (isDead) return;
-  input = {Bindings::Horizontal(), eng::Input::GetAxisRaw("Vertical")};
-  if (skating || (Controls::dirRight && !levelCleared))
-    input.x = 1;
-  else if (Controls::dirLeft && !levelCleared)
-    input.x = -1;
+  if (Run().isDead) return;
+  Run().input = {Bindings::Horizontal(), eng::Input::GetAxisRaw("Vertical")};
+  if (Run().skating) Run().input.x = 1;
 }
 
 void PlayerController::SetJumpParametersAndFacing() {
-  if (skating) {
+  if (Run().skating) {
     Face(1);
     if (moveSpeed == 1)
       SetJumpParameters(kStandingJumpHeight, kStandingTimeToApex);
     else
       SetJumpParameters(kMovingJumpHeight, kMovingTimeToApex);
-  } else if (input.x != 0) {
+  } else if (Run().input.x != 0) {
     SetJumpParameters(kMovingJumpHeight, kMovingTimeToApex);
-    oldVelocityX = velocity.x;
-    if (!levelCleared) Face(input.x);
+    oldVelocityX = Run().velocity.x;
+    if (!Run().levelCleared) Face(Run().input.x);
   } else if (!tackled) {
     SetJumpParameters(kStandingJumpHeight, kStandingTimeToApex);
     // After letting go the speed runs down from the remembered one: quickly on the ground, slowly
     // on ice, so the player slides.
     float decay = inIceZone ? kIceSpeedDecay : kSpeedDecay;
     accelerationTimeGrounded = inIceZone ? 0.5f : 0.3f;
-    velocity.x = oldVelocityX;
+    Run().velocity.x = oldVelocityX;
     oldVelocityX = eng::MoveTowards(oldVelocityX, 0, decay * eng::Time::deltaTime());
   }
 }
 
 void PlayerController::LandOrHitCeiling() {
   if (!Floor() && !Ceiling()) return;
-  if (!tackled && !isDead) velocity.y = 0;
+  if (!tackled && !Run().isDead) Run().velocity.y = 0;
   if (tackleJump) {
     tackled = false;
     tackleJump = false;
@@ -168,23 +161,23 @@ void PlayerController::LandOrHitCeiling() {
 }
 
 void PlayerController::JumpRequest() {
-  if (!Bindings::Down(Action::Jump) && !Controls::jump) return;
+  if (!Bindings::Down(Action::Jump)) return;
   if (Floor()) {
     if (anim) anim->SetBool("jumping", true);
-    velocity.y = maxJumpVelocity;
+    Run().velocity.y = maxJumpVelocity;
     PlayOnce(maxJumpHeight > 0.5f ? jumpSoundHigh : jumpSoundLow);
   }
   // Seen once, so a press in the air is dropped rather than kept for the landing.
-  Controls::jump = false;
+  Bindings::Take(Action::Jump);
 }
 
 void PlayerController::SpeedSettings() {
-  if (skating) {
+  if (Run().skating) {
     bool slow = false;
     if (Floor()) {
-      if (Bindings::Held(Action::Right) || Controls::dirRight) {
+      if (Bindings::Held(Action::Right)) {
         moveSpeed = kFastSkateSpeed;
-      } else if (Bindings::Held(Action::Left) || Controls::dirLeft) {
+      } else if (Bindings::Held(Action::Left)) {
         moveSpeed = kSlowSkateSpeed;
         slow = true;
       } else {
@@ -192,7 +185,7 @@ void PlayerController::SpeedSettings() {
       }
     }
     if (anim) anim->SetBool("slowSkating", slow);
-  } else if (Bindings::Held(Action::Throw) || Controls::sprinting) {
+  } else if (Bindings::Held(Action::Throw)) {
     moveSpeed = kSprintSpeed;
     if (anim) anim->setSpeed(2);
   } else if (Floor()) {
@@ -203,69 +196,68 @@ void PlayerController::SpeedSettings() {
 }
 
 void PlayerController::HorizontalSpeed() {
-  if (!tackled && !levelCleared) {
-    float target = input.x * moveSpeed;
+  if (!tackled && !Run().levelCleared) {
+    float target = Run().input.x * moveSpeed;
     float smoothTime = Floor() ? accelerationTimeGrounded : accelerationTimeAirborne;
-    velocity.x =
-        eng::SmoothDamp(velocity.x, target, velocityXSmoothing, smoothTime, eng::Time::deltaTime());
-  } else if (levelCleared) {
+    Run().velocity.x = eng::SmoothDamp(Run().velocity.x, target, velocityXSmoothing, smoothTime,
+                                       eng::Time::deltaTime());
+  } else if (Run().levelCleared) {
     // The level is over: walk off to the right, even out of a knock-back.
     Face(1);
-    velocity.x = kWalkOffSpeed;
+    Run().velocity.x = kWalkOffSpeed;
   }
   // Tackled: the knock-back speed stays as it was set.
 }
 
 void PlayerController::ApplyGravityAndMove() {
   float dt = eng::Time::deltaTime();
-  velocity.y += gravity * dt;
-  if (controller) controller->Move(velocity * dt, false);
+  Run().velocity.y += gravity * dt;
+  if (controller) controller->Move(Run().velocity * dt, false);
 }
 
 void PlayerController::Animations() {
   if (!anim) return;
-  anim->SetBool("walking", input.x != 0 || levelCleared);
+  anim->SetBool("walking", Run().input.x != 0 || Run().levelCleared);
   anim->SetBool("shooting", shooting);
   anim->SetBool("tackled", tackled);
-  anim->SetBool("skating", skating);
+  anim->SetBool("skating", Run().skating);
 }
 
 void PlayerController::ShootSettings() {
-  if (Bindings::Down(Action::Throw) || Controls::shoot) {
-    if (projectileNo == 0) {
-      Controls::shoot = false;
-    } else if (!isDead) {
+  RunState& run = Run();
+  if (Bindings::Down(Action::Throw)) {
+    if (run.projectileNo == Weapon::None) {
+      Bindings::Take(Action::Throw);
+    } else if (!run.isDead) {
       // The count is last frame's, which already includes a throw made then.
       if (canShoot && projectileCount <= 1) {
         StartSequence("Shoot", Shoot());
         canShoot = false;
       }
-      Controls::shoot = false;
+      Bindings::Take(Action::Throw);
     }
-    // Dead: a touch request stays set without effect until the next level resets it.
-  } else if (projectileNo == 0) {
-    Controls::shoot = false;
+    // Dead: a touch press stays untaken, without effect, until the next level resets it.
   }
   // A tag index, not a scene scan; includes a projectile thrown just now.
   projectileCount = gameObject().world().CountWithTag(tags::kProjectile);
 }
 
 void PlayerController::VitalitySettings() {
-  if (decreaseVitality && !levelCleared) {
+  if (Run().decreaseVitality && !Run().levelCleared) {
     if (vitalityDuration > 0) {
       vitalityDuration -= eng::Time::deltaTime();
     } else {
-      vitalityCount -= 1;
-      vitalityDuration = eggplantActive ? 1.0f : 3.0f;
+      Run().vitalityCount -= 1;
+      vitalityDuration = Run().eggplantActive ? 1.0f : 3.0f;
     }
   }
   // Exhaustion: the one death that does not cost a life.
-  if (vitalityCount <= 0 && !isDead) Die("death", false);
+  if (Run().vitalityCount <= 0 && !Run().isDead) Die("death", false);
 }
 
 void PlayerController::LifeSettings() {
-  if (extraLife.Check(score)) {
-    lifeCount = eng::AddClamped(lifeCount, 1);
+  if (extraLife.Check(Run().score)) {
+    Run().lifeCount = eng::AddClamped(Run().lifeCount, 1);
     PlayOnce(lifeUpClip);
   }
 }
@@ -276,7 +268,7 @@ void PlayerController::Blink() {
   // Frame steps land exactly on the half cycles; the allowance makes them fall the same way on
   // every run, whatever the rounding.
   constexpr float kSlack = 1e-4f;
-  if (blinkLeft <= kSlack || isDead) {
+  if (blinkLeft <= kSlack || Run().isDead) {
     blinkLeft = 0;
     blinkHidden = false;
   } else {
@@ -292,12 +284,12 @@ void PlayerController::Blink() {
 void PlayerController::OnTriggerEnter(eng::Collider& other) {
   // Deaths by "Borders" leave the collider on and the player falling: without this a second
   // strip or an enemy on the way down would take another life.
-  if (isDead) return;
+  if (Run().isDead) return;
   eng::GameObject& object = other.gameObject();
   const std::string& tag = object.tag();
   const std::string& name = object.name();
-  const bool protectedByFairy = Fairy::protectPlayer;
-  const bool wasSkating = skating;
+  const bool protectedByFairy = Run().flags.protectPlayer;
+  const bool wasSkating = Run().skating;
 
   if (tag == tags::kObstacle) {
     if (name != names::kBoulder) {
@@ -305,41 +297,41 @@ void PlayerController::OnTriggerEnter(eng::Collider& other) {
         Tackle();
         if (HiddenPot::RevealIn(object)) BreakObject(object);
       }
-    } else if (skating) {
+    } else if (Run().skating) {
       Tackle();
     } else if (!protectedByFairy) {
       Die("death", true);
     }
     // A skateboard or the fairy smashes the obstacle, even through a tackle.
     if (wasSkating || protectedByFairy) {
-      score = eng::AddClamped(score, 100);
+      Run().score = eng::AddClamped(Run().score, 100);
       Popup(value100, object.position());
       BreakObject(object);
     }
   } else if (tag == tags::kHammer) {
-    projectileNo = 1;
+    Run().projectileNo = Weapon::Hammer;
     PlayOnce(collectClip);
     gameObject().world().Destroy(&object);
   } else if (tag == tags::kFireball) {
-    projectileNo = 2;
+    Run().projectileNo = Weapon::Fireball;
     PlayOnce(collectClip);
     gameObject().world().Destroy(&object);
   } else if (tag == tags::kSkateboard) {
-    skating = true;
+    Run().skating = true;
     gameObject().world().Destroy(&object);
   } else if (tag == tags::kEnemy) {
     // The enemy says what it is worth and how it kills.
     const ContactRules rules = ContactRulesOf(object);
-    if (skating || protectedByFairy) {
-      if (skating) {
+    if (Run().skating || protectedByFairy) {
+      if (Run().skating) {
         // Riding over an enemy is a hop without harm: no sound, no vitality lost.
         tackled = true;
-        input.x = 0;
-        velocity = {facing(), 3, 0};
+        Run().input.x = 0;
+        Run().velocity = {facing(), 3, 0};
         StartSequence("TackleDelay", TackleDelay());
       }
       if (rules.breaksOnTouch) {
-        score = eng::AddClamped(score, rules.touchPoints);
+        Run().score = eng::AddClamped(Run().score, rules.touchPoints);
         Popup(PopupFor(rules.touchPoints), object.position());
         BreakObject(object);
       }
@@ -351,8 +343,8 @@ void PlayerController::OnTriggerEnter(eng::Collider& other) {
     if (source) source->Stop();
   } else if (tag == tags::kBorders) {
     // Falling out of the level: no animation, the player keeps falling under gravity.
-    isDead = true;
-    lifeCount -= 1;
+    Run().isDead = true;
+    Run().lifeCount -= 1;
     PlayOnce(deathClip);
   }
 }
@@ -373,16 +365,17 @@ eng::Sequence PlayerController::TackleDelay() {
 eng::Sequence PlayerController::DeathJump() {
   // Jump height 0 means no gravity: the body hops up and hangs before it drops out of the level.
   maxJumpHeight = 0;
-  velocity.y = 1.5f;
+  Run().velocity.y = 1.5f;
   co_await eng::WaitSeconds(0.2f);
-  velocity.y = 0;
+  Run().velocity.y = 0;
   co_await eng::WaitSeconds(0.5f);
   maxJumpHeight = kMovingJumpHeight;
 }
 
 eng::Sequence PlayerController::Shoot() {
-  if (projectileNo == 1 || projectileNo == 2) {
-    const eng::TemplateRef& weapon = projectileNo == 1 ? projectile1 : projectile2;
+  if (Run().projectileNo == Weapon::Hammer || Run().projectileNo == Weapon::Fireball) {
+    const eng::TemplateRef& weapon =
+        Run().projectileNo == Weapon::Hammer ? projectile1 : projectile2;
     // From the middle of the body: the hero's origin is at its feet, and a throw from there
     // would start inside the floor and be spent on it at once.
     eng::Vec2 at = gameObject().position();
@@ -406,19 +399,19 @@ float PlayerController::facing() const {
 void PlayerController::Tackle() {
   tackled = true;
   PlayOnce(tackleClip);
-  input.x = 0;
-  vitalityCount -= FoodValues::kTackleCost;
-  velocity = {facing(), 3, 0};  // a hop in the facing direction
+  Run().input.x = 0;
+  Run().vitalityCount -= FoodValues::kTackleCost;
+  Run().velocity = {facing(), 3, 0};  // a hop in the facing direction
   StartSequence("TackleDelay", TackleDelay());
   blinkLeft = kBlinkSeconds;
 }
 
 void PlayerController::Die(std::string_view trigger, bool costsLife) {
-  isDead = true;
-  if (costsLife) lifeCount -= 1;
+  Run().isDead = true;
+  if (costsLife) Run().lifeCount -= 1;
   PlayOnce(deathClip);
-  input.x = 0;
-  velocity.x = 0;
+  Run().input.x = 0;
+  Run().velocity.x = 0;
   StartSequence("DeathJump", DeathJump());
   if (anim) anim->SetTrigger(trigger);
   // The death pose and its flash show whole, never half hidden by a blink.

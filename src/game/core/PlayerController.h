@@ -5,8 +5,8 @@
 // right through the sign of its scale x, and has a BoxCollider, an AudioSource, an Animator and a
 // Controller2D.
 //
-// The static fields are the run state the level's behaviours share: one copy for the whole
-// program, surviving scene loads.
+// What it shares with the level's other behaviours (its speed, lives, score, the weapon held) is
+// the run state (RunState.h), which outlives it.
 #include <string_view>
 
 #include "engine/audio/AudioSource.h"
@@ -23,19 +23,6 @@ namespace game {
 
 class PlayerController : public eng::Behaviour {
  public:
-  // --- run state ---
-  static inline eng::Vec2 input{};     // x: −1, 0 or +1 intent this frame; y: raw vertical axis
-  static inline Vec3 velocity{};       // world units per second; z stays 0
-  static inline bool skating = false;  // rides a skateboard
-  static inline int projectileNo = 0;  // weapon held: 0 none, 1 hammer, 2 fireball
-  static inline bool isDead = false;   // died in this level
-  static inline bool levelCleared = false;
-  static inline int vitalityCount = 0;  // units left in the vitality meter
-  static inline bool decreaseVitality = false;
-  static inline bool eggplantActive = false;
-  static inline int score = 0;
-  static inline int lifeCount = 0;  // negative: none left (game over)
-
   // --- level data ---
   eng::TemplateRef projectile1;  // thrown hammer
   eng::TemplateRef projectile2;  // thrown fireball

@@ -4,7 +4,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Math.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 #include "game/core/Tags.h"
 #include "game/core/Touchable.h"
 
@@ -80,7 +80,7 @@ void Projectile::OnTriggerEnter(eng::Collider& other) {
       StopAndBounce(object, true);
     } else if (ContactRulesOf(object).projectileHit != ProjectileHit::PassesThrough) {
       // A flame-named obstacle does not burn.
-      PlayerController::score = eng::AddClamped(PlayerController::score, 100);
+      Run().score = eng::AddClamped(Run().score, 100);
       if (!valueText.empty()) world.Instantiate(valueText, object.position());
       if (!destroyEffect.empty())
         if (auto* effect = world.Instantiate(destroyEffect, object.position()))
@@ -101,7 +101,7 @@ void Projectile::OnTriggerEnter(eng::Collider& other) {
           StopAndBounce(object, false);
         break;
       case ProjectileHit::Kills:
-        PlayerController::score = eng::AddClamped(PlayerController::score, rules.hitPoints);
+        Run().score = eng::AddClamped(Run().score, rules.hitPoints);
         Spend();
         break;
     }

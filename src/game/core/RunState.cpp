@@ -7,84 +7,54 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/World.h"
-#include "game/core/Bindings.h"
-#include "game/core/Controls.h"
 #include "game/core/PlayerController.h"
 #include "game/core/Tags.h"
-#include "game/enemies/BossHead.h"
 #include "game/flow/SaveData.h"
-#include "game/ui/DisplaySettings.h"
-#include "game/ui/DragButtonHover.h"
-#include "game/ui/PlayPause.h"
-#include "game/ui/SettingsManager.h"
-#include "game/world/Eggplant.h"
-#include "game/world/Fairy.h"
-#include "game/world/Flower.h"
-#include "game/world/Key.h"
-#include "game/world/Pot.h"
-#include "game/world/Ring.h"
 
 namespace game {
 
+namespace {
+
+void Put(nlohmann::json& out, bool v) {
+  out = v;
+}
+void Put(nlohmann::json& out, int v) {
+  out = v;
+}
+void Put(nlohmann::json& out, Weapon w) {
+  out = WeaponNumber(w);
+}
+void Put(nlohmann::json& out, eng::Vec2 v) {
+  out = {v.x, v.y};
+}
+// The game is flat: z is always 0 and left out.
+void Put(nlohmann::json& out, const Vec3& v) {
+  out = {v.x, v.y};
+}
+template <class Group>
+requires std::is_class_v<Group>
+void Put(nlohmann::json& out, const Group& group) {
+  ForEachField(group, [&](const char* name, const auto& field) { Put(out[name], field); });
+}
+
+}  // namespace
+
+GameState& State() {
+  // Made on first use, so a behaviour constructed during static start-up finds it ready.
+  static GameState state;
+  return state;
+}
+
 void ResetRunState() {
-  PlayerController::input = {};
-  PlayerController::velocity = {};
-  PlayerController::skating = false;
-  PlayerController::projectileNo = 0;
-  PlayerController::isDead = false;
-  PlayerController::levelCleared = false;
-  PlayerController::vitalityCount = 0;
-  PlayerController::decreaseVitality = false;
-  PlayerController::eggplantActive = false;
-  PlayerController::score = 0;
-  PlayerController::lifeCount = 0;
+  State() = GameState{};
+}
 
-  Controls::dirLeft = false;
-  Controls::dirRight = false;
-  Controls::canJump = false;
-  Controls::jump = false;
-  Controls::canShoot = false;
-  Controls::shoot = false;
-  Controls::sprinting = false;
-
-  Eggplant::lockPlayer = false;
-  Fairy::protectPlayer = false;
-  Flower::doublePoints = false;
-  Key::enableBonusStage = false;
-  Pot::potCollected = false;
-  Ring::ringCount = 0;
-  BossHead::isDead = false;
-  PlayPause::paused = false;
-  SettingsManager::saved = false;
-  DragButtonHover::position = {};
-  Bindings::UseDefaults();
-  DisplaySettings::touchSeen = false;
+void WriteRunState(const RunState& state, nlohmann::json& out) {
+  ForEachField(state, [&](const char* name, const auto& field) { Put(out[name], field); });
 }
 
 void TraceRun(const eng::World&, nlohmann::json& line) {
-  using P = PlayerController;
-  nlohmann::json& run = line["run"];
-  run["input"] = {P::input.x, P::input.y};
-  run["velocity"] = {P::velocity.x, P::velocity.y};
-  run["skating"] = P::skating;
-  run["projectileNo"] = P::projectileNo;
-  run["isDead"] = P::isDead;
-  run["levelCleared"] = P::levelCleared;
-  run["vitalityCount"] = P::vitalityCount;
-  run["decreaseVitality"] = P::decreaseVitality;
-  run["eggplantActive"] = P::eggplantActive;
-  run["score"] = P::score;
-  run["lifeCount"] = P::lifeCount;
-  run["controls"] = {{"dirLeft", Controls::dirLeft},    {"dirRight", Controls::dirRight},
-                     {"canJump", Controls::canJump},    {"jump", Controls::jump},
-                     {"canShoot", Controls::canShoot},  {"shoot", Controls::shoot},
-                     {"sprinting", Controls::sprinting}};
-  run["flags"] = {
-      {"lockPlayer", Eggplant::lockPlayer},     {"protectPlayer", Fairy::protectPlayer},
-      {"doublePoints", Flower::doublePoints},   {"enableBonusStage", Key::enableBonusStage},
-      {"potCollected", Pot::potCollected},      {"ringCount", Ring::ringCount},
-      {"bossHeadDead", BossHead::isDead},       {"paused", PlayPause::paused},
-      {"settingsSaved", SettingsManager::saved}};
+  WriteRunState(Run(), line["run"]);
 }
 
 void TraceSave(const eng::World&, nlohmann::json& line) {

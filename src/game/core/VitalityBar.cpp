@@ -4,7 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/NumberText.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 
 namespace game {
 
@@ -30,7 +30,7 @@ void VitalityBar::Start() {
 
 void VitalityBar::Update() {
   if (!image) return;
-  bool lit = PlayerController::vitalityCount >= number;
+  bool lit = Run().vitalityCount >= number;
   if (unlitSprite) {
     image->sprite = lit ? litSprite : unlitSprite;
     image->setEnabled(true);

@@ -2,14 +2,12 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/platform/Preferences.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 #include "game/core/Tags.h"
 #include "game/enemies/BossHead.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 #include "game/world/MovingPlatform.h"
-#include "game/world/Pot.h"
-#include "game/world/Ring.h"
 
 namespace game {
 
@@ -89,7 +87,7 @@ void Boss::OnDestroy() {
 }
 
 void Boss::Update() {
-  if (BossHead::isDead) {
+  if (Run().flags.bossHeadDead) {
     Beaten();
     return;
   }
@@ -206,22 +204,21 @@ void Boss::Beaten() {
 }
 
 void Boss::SaveProgress() {
-  using P = PlayerController;
   if (save) {
     save->checkPoint = 0;
     save->levelNo = 1;
     save->stageNo += 1;
-    save->projectileNo = P::projectileNo;
-    save->lifeCount = P::lifeCount;
-    save->ringCount = Ring::ringCount;
+    save->projectileNo = WeaponNumber(Run().projectileNo);
+    save->lifeCount = Run().lifeCount;
+    save->ringCount = Run().flags.ringCount;
     save->potCollected = 0;
   }
   // The tally counts the vitality bonus up again from here.
-  eng::Prefs().SetInt("vitalityCount", P::vitalityCount);
-  P::score = eng::AddClamped(P::score, kDefeatBonus);
+  eng::Prefs().SetInt("vitalityCount", Run().vitalityCount);
+  Run().score = eng::AddClamped(Run().score, kDefeatBonus);
   if (!save) return;
-  const int perUnit = Pot::potCollected ? kVitalityBonusWithPot : kVitalityBonus;
-  save->score = eng::AddClamped(P::score, static_cast<long long>(P::vitalityCount) * perUnit);
+  const int perUnit = Run().flags.potCollected ? kVitalityBonusWithPot : kVitalityBonus;
+  save->score = eng::AddClamped(Run().score, static_cast<long long>(Run().vitalityCount) * perUnit);
   SaveData::SaveGame(*save);
 }
 
@@ -230,14 +227,14 @@ eng::Sequence Boss::Death() {
   eng::World& world = self.world();
   co_await eng::WaitSeconds(1);
   // Not in the save: the tally starts from the saved score, which holds the first bonus only.
-  PlayerController::score = eng::AddClamped(PlayerController::score, kDefeatBonus);
+  Run().score = eng::AddClamped(Run().score, kDefeatBonus);
   if (!value.empty()) world.Instantiate(value, self.position() + eng::Vec2{0, 0.3f});
   co_await eng::WaitSeconds(0.3f);
   exitScene = true;
   co_await eng::WaitSeconds(0.2f);
   if (platformController) platformController->setEnabled(true);
   co_await eng::WaitSeconds(0.5f);
-  PlayerController::levelCleared = true;
+  Run().levelCleared = true;
   if (eng::GameObject* music = world.FindByName(names::kBossThemeManager))
     world.Destroy(music);
   else

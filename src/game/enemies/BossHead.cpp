@@ -4,6 +4,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
+#include "game/core/RunState.h"
 #include "game/core/Tags.h"
 
 namespace game {
@@ -16,7 +17,7 @@ void BossHead::Fields(eng::FieldTable<BossHead>& t) {
 }
 
 void BossHead::Start() {
-  isDead = false;
+  Run().flags.bossHeadDead = false;
   // A head without life would end the fight before it begins.
   life = eng::LimitLevelData(*this, "life", life, 1, INT_MAX);
   eng::GameObject& self = gameObject();
@@ -49,7 +50,7 @@ void BossHead::Update() {
   StopSequence("Damage");
   if (renderer && idle) renderer->sprite = idle;
   if (collider) collider->setEnabled(false);
-  if (isDead) return;
+  if (Run().flags.bossHeadDead) return;
   eng::GameObject& self = gameObject();
   self.world().Destroy(&self, kRemovalDelay);
   self.SetParent(nullptr, true);  // it keeps its place in the world and falls from there
@@ -57,7 +58,7 @@ void BossHead::Update() {
     rb->setType(eng::BodyType::Dynamic);
     rb->AddForce(kFallPush);
   }
-  isDead = true;
+  Run().flags.bossHeadDead = true;
 }
 
 }  // namespace game

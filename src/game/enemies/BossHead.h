@@ -12,9 +12,8 @@ namespace game {
 
 class BossHead : public Touchable {
  public:
-  // Part of the run state: one copy for the whole program, kept across scene loads. Set when the
-  // boss of the current scene is beaten; every head clears it on start.
-  static inline bool isDead = false;
+  // The boss beaten is the run state's flags.bossHeadDead (RunState.h); every head clears it on
+  // start.
 
   // --- level data ---
   const eng::Sprite* idle = nullptr;

@@ -1,8 +1,8 @@
 #include "game/enemies/BossProjectile.h"
 
 #include "engine/core/World.h"
+#include "game/core/RunState.h"
 #include "game/core/Tags.h"
-#include "game/enemies/BossHead.h"
 
 namespace game {
 
@@ -34,7 +34,7 @@ void BossProjectile::OnCollisionEnter(const eng::Collision& collision) {
 }
 
 void BossProjectile::Update() {
-  if (BossHead::isDead) gameObject().world().Destroy(&gameObject());
+  if (Run().flags.bossHeadDead) gameObject().world().Destroy(&gameObject());
 }
 
 void BossProjectile::OnDestroy() {

@@ -3,9 +3,8 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics2D.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 #include "game/core/Tags.h"
-#include "game/world/Eggplant.h"
 
 namespace game {
 
@@ -41,16 +40,16 @@ void BossThemeManager::Update() {
       eng::Physics2D::Raycast(gameObject().position(), {0, 1}, kRayLength, playerMask_))
     SwitchToBossTheme();
   // Checked every frame: the theme stays off for as long as the player is dead.
-  if (PlayerController::isDead && source) source->setEnabled(false);
+  if (Run().isDead && source) source->setEnabled(false);
 }
 
 void BossThemeManager::SwitchToBossTheme() {
   if (soundManager) soundManager->SetActive(false);
-  PlayerController::decreaseVitality = false;
+  Run().decreaseVitality = false;
   Hide(names::kVitalityMeter);
   Hide(names::kLifeIcon);
   Hide(names::kScore);
-  Eggplant::lockPlayer = false;
+  Run().flags.lockPlayer = false;
   if (source) source->setEnabled(true);
   enableSource = true;
 }

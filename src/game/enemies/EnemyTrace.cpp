@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/World.h"
+#include "game/core/RunState.h"
 #include "game/core/Tags.h"
 #include "game/enemies/Boss.h"
 #include "game/enemies/BossHead.h"
@@ -69,7 +70,7 @@ void TraceBoss(const eng::World&, nlohmann::json& line) {
       b["headHits"] = head->hits();
     }
   }
-  b["headDead"] = BossHead::isDead;
+  b["headDead"] = Run().flags.bossHeadDead;
   b["flames"] = BossProjectile::alive();
   if (theme) {
     static constexpr const char* kMusic[] = {"stage", "boss", "silent"};

@@ -1,7 +1,7 @@
 #include "game/enemies/Snake.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 
 namespace game {
 
@@ -19,8 +19,8 @@ void Snake::Start() {
 
 void Snake::Update() {
   CheckPlayer();
-  constexpr int kHammer = 1;
-  if (allowMovement && PlayerController::projectileNo == kHammer && canShoot) {
+  // It spits only at a hero who holds the hammer.
+  if (allowMovement && Run().projectileNo == Weapon::Hammer && canShoot) {
     if (!projectile.empty()) gameObject().world().Instantiate(projectile, gameObject().position());
     canShoot = false;
   }

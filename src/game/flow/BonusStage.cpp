@@ -5,13 +5,11 @@
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 #include "game/core/Tags.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 #include "game/flow/SceneLoader.h"
-#include "game/world/Key.h"
-#include "game/world/Ring.h"
 
 namespace game {
 
@@ -41,7 +39,7 @@ void BonusStage::Start() {
     eng::LogError("BonusStage \"" + name +
                   "\": no SaveManager on an object named \"Canvas\"; the score "
                   "of the stage is not saved");
-  Key::enableBonusStage = false;
+  Run().flags.enableBonusStage = false;
 }
 
 eng::Sequence BonusStage::ReleasePlatform() {
@@ -73,8 +71,8 @@ void BonusStage::CheckPlayer() {
   if (exitBonusStage || !player || !cam) return;
   if (player->position().y >= cam->position().y - kFallBelowCamera) return;
   if (save) {
-    save->score = PlayerController::score;
-    save->ringCount = Ring::ringCount;  // the level reads them back when it starts again
+    save->score = Run().score;
+    save->ringCount = Run().flags.ringCount;  // the level reads them back when it starts again
     SaveData::SaveGame(*save);
   }
   StartSequence("ExitStage", ExitStage());

@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/World.h"
+#include "game/core/RunState.h"
 #include "game/flow/BonusStage.h"
 #include "game/flow/BonusTrigger.h"
 #include "game/flow/OutroManager.h"
-#include "game/world/Key.h"
 
 namespace game {
 
@@ -38,7 +38,7 @@ void TraceBonus(const eng::World& world, nlohmann::json& line) {
     }
   }
   nlohmann::json& b = line["bonus"];
-  b["keyTaken"] = Key::enableBonusStage;
+  b["keyTaken"] = Run().flags.enableBonusStage;
   b["entrances"] = std::move(entrances);
   b["stage"] = std::move(stage);
   b["outro"] = std::move(outro);

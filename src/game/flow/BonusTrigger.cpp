@@ -6,13 +6,11 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/NumberText.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 #include "game/core/Tags.h"
 #include "game/flow/CheckpointManager.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
-#include "game/world/Key.h"
-#include "game/world/Ring.h"
 
 namespace game {
 
@@ -66,7 +64,7 @@ void BonusTrigger::OnTriggerExit(eng::Collider& other) {
 
 void BonusTrigger::Update() {
   if (keyTrigger) {
-    if (!Key::enableBonusStage) return;
+    if (!Run().flags.enableBonusStage) return;
     ShowPlatform();
     if (!canLoad) {
       StartSequence("LoadSceneKey", LoadSceneKey());
@@ -92,10 +90,10 @@ eng::Sequence BonusTrigger::LoadScene() {
   co_await eng::WaitSeconds(kTimedLoadDelay);
   if (!save) co_return;
   save->checkPoint = checkPointNo;
-  save->projectileNo = PlayerController::projectileNo;
-  save->lifeCount = PlayerController::lifeCount;
-  save->ringCount = Ring::ringCount;
-  save->score = PlayerController::score;
+  save->projectileNo = WeaponNumber(Run().projectileNo);
+  save->lifeCount = Run().lifeCount;
+  save->ringCount = Run().flags.ringCount;
+  save->score = Run().score;
   LoadBonusStage();
 }
 
@@ -105,7 +103,7 @@ eng::Sequence BonusTrigger::LoadSceneKey() {
   if (!save) co_return;
   // Weapon, lives and rings stay as the holder has them (scene start or last checkpoint).
   save->checkPoint = checkPointNo;
-  save->score = PlayerController::score;
+  save->score = Run().score;
   LoadBonusStage();
 }
 
@@ -116,7 +114,7 @@ void BonusTrigger::LoadBonusStage() {
 
 const char* BonusTrigger::StateName() const {
   if (loading_) return "loading";
-  if (keyTrigger) return Key::enableBonusStage ? "open" : "closed";
+  if (keyTrigger) return Run().flags.enableBonusStage ? "open" : "closed";
   return duration <= 0 ? "open" : "closed";
 }
 

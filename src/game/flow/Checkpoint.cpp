@@ -5,11 +5,9 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
-#include "game/world/Pot.h"
-#include "game/world/Ring.h"
 
 namespace game {
 
@@ -49,29 +47,28 @@ void Checkpoint::StoreProgress() {
     return;
   }
   save->checkPoint = checkPointNo;
-  save->projectileNo = PlayerController::projectileNo;
-  save->lifeCount = PlayerController::lifeCount;
-  save->ringCount = Ring::ringCount;
+  save->projectileNo = WeaponNumber(Run().projectileNo);
+  save->lifeCount = Run().lifeCount;
+  save->ringCount = Run().flags.ringCount;
   SaveData::SaveGame(*save);
   if (!exit) {
-    save->score = PlayerController::score;
+    save->score = Run().score;
     SaveData::SaveGame(*save);
   }
 }
 
 void Checkpoint::EndLevel() {
-  using P = PlayerController;
   eng::World& world = gameObject().world();
-  P::levelCleared = true;
+  Run().levelCleared = true;
   if (save) {
     save->levelNo += 1;
     save->potCollected = 0;
   }
   // The tally counts this bonus up again from the preferences.
-  eng::Prefs().SetInt("vitalityCount", P::vitalityCount);
-  if (world.FindByName("Eggplant")) P::score = eng::AddClamped(P::score, kEggplantBonus);
-  int perUnit = Pot::potCollected ? kVitalityBonusWithPot : kVitalityBonus;
-  if (save) save->score = eng::AddClamped(P::score, 1LL * P::vitalityCount * perUnit);
+  eng::Prefs().SetInt("vitalityCount", Run().vitalityCount);
+  if (world.FindByName("Eggplant")) Run().score = eng::AddClamped(Run().score, kEggplantBonus);
+  int perUnit = Run().flags.potCollected ? kVitalityBonusWithPot : kVitalityBonus;
+  if (save) save->score = eng::AddClamped(Run().score, 1LL * Run().vitalityCount * perUnit);
   if (eng::GameObject* music = world.FindByName("SoundManager")) {
     if (source && levelClearedClip) source->PlayOneShot(levelClearedClip);
     world.Destroy(music);

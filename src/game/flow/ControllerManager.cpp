@@ -2,12 +2,11 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 #include "game/flow/LevelProgress.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 #include "game/ui/DisplaySettings.h"
-#include "game/ui/PlayPause.h"
 #include "game/world/Pot.h"
 
 namespace game {
@@ -33,24 +32,23 @@ void ControllerManager::Start() {
     eng::LogLevelDataError("ControllerManager \"" + gameObject().name() +
                            "\": no SaveManager on the same object; a death saves nothing");
   GameData saved = SaveData::LoadGame().value_or(GameData{});
-  PlayerController::score = saved.score;
-  PlayerController::lifeCount = saved.lifeCount;
+  Run().score = saved.score;
+  Run().lifeCount = saved.lifeCount;
   // Every level has one of these, so this is where a level counts as reached (stage select).
   LevelProgress::Entered(gameObject().world().sceneName());
   if (inBonusStage) StartSequence("EnableControls", EnableControls());
 }
 
 void ControllerManager::Update() {
-  using P = PlayerController;
-  if (pauseScreen) pauseScreen->SetActive(PlayPause::paused);
-  scoreLabel_.Show(scoreText, P::score, true);
-  lifeLabel_.Show(lifeText, P::lifeCount, false, true);
+  if (pauseScreen) pauseScreen->SetActive(Run().flags.paused);
+  scoreLabel_.Show(scoreText, Run().score, true);
+  lifeLabel_.Show(lifeText, Run().lifeCount, false, true);
 
-  if (P::isDead) {
+  if (Run().isDead) {
     // Written every frame while dead; the save layer skips writes of unchanged content.
     if (save) {
-      save->projectileNo = 0;
-      save->lifeCount = P::lifeCount;
+      save->projectileNo = WeaponNumber(Weapon::None);  // a restart begins without one
+      save->lifeCount = Run().lifeCount;
       SaveData::SaveGame(*save);
     }
     if (!restartLevel) {
@@ -61,8 +59,7 @@ void ControllerManager::Update() {
 }
 
 void ControllerManager::LateUpdate() {
-  using P = PlayerController;
-  ShowButtons(!(PlayPause::paused || P::isDead || P::levelCleared || inBonusStage) &&
+  ShowButtons(!(Run().flags.paused || Run().isDead || Run().levelCleared || inBonusStage) &&
               DisplaySettings::TouchButtonsShown());
 }
 

@@ -3,11 +3,10 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "engine/platform/Preferences.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 #include "game/flow/Labels.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
-#include "game/world/Pot.h"
 
 namespace game {
 
@@ -23,24 +22,23 @@ void EndScene::Fields(eng::FieldTable<EndScene>& t) {
 }
 
 void EndScene::Awake() {
-  using P = PlayerController;
   source = gameObject().Get<eng::AudioSource>();
   save = gameObject().Get<SaveManager>();
   if (!save)
     eng::LogLevelDataError("EndScene \"" + gameObject().name() +
                            "\": no SaveManager on the same object; the lives are not saved");
-  if (pot) pot->setEnabled(Pot::potCollected);
+  if (pot) pot->setEnabled(Run().flags.potCollected);
 
   GameData saved = SaveData::LoadGame().value_or(GameData{});
   long long v = eng::Prefs().GetInt("vitalityCount", 0);
-  long long perUnit = Pot::potCollected ? 2 * kRoundBonusPerUnit : kRoundBonusPerUnit;
+  long long perUnit = Run().flags.potCollected ? 2 * kRoundBonusPerUnit : kRoundBonusPerUnit;
   savedScoreZero_ = saved.score == 0;
   totalScore = eng::AddClamped(saved.score, -v * perUnit);
-  P::vitalityCount = int(v);
-  P::lifeCount = saved.lifeCount;
+  Run().vitalityCount = int(v);
+  Run().lifeCount = saved.lifeCount;
   roundScoreTotal = eng::AddClamped(0, v * kRoundBonusPerUnit);
   roundScoreCurrent = 0;
-  potScoreCurrent = Pot::potCollected ? roundScoreTotal : 0;
+  potScoreCurrent = Run().flags.potCollected ? roundScoreTotal : 0;
   potShown_ = false;
   extraLife_ = ExtraLifeRule{};
   ShowLabels();
@@ -53,13 +51,13 @@ void EndScene::Start() {
 void EndScene::Update() {
   ShowLabels();
   if (extraLife_.Check(totalScore)) {
-    PlayerController::lifeCount = eng::AddClamped(PlayerController::lifeCount, 1);
+    Run().lifeCount = eng::AddClamped(Run().lifeCount, 1);
     PlayOnce(lifeUpClip);
   }
 }
 
 void EndScene::ShowLabels() {
-  lifeLabel_.Show(lifeText, PlayerController::lifeCount);
+  lifeLabel_.Show(lifeText, Run().lifeCount);
   roundLabel_.Show(roundBonus, roundScoreCurrent, true);
   scoreLabel_.Show(scoreText, savedScoreZero_ ? 0 : totalScore, true);
   if (potShown_) potLabel_.Show(potBonus, potScoreCurrent, true);
@@ -79,7 +77,7 @@ void EndScene::MoveIntoTotal(int& bonus) {
 // step, as the count has always run.
 eng::Sequence EndScene::Tally() {
   // A pot taken with nothing to count: nothing to show but the total.
-  if (!(Pot::potCollected && potScoreCurrent <= 0)) {
+  if (!(Run().flags.potCollected && potScoreCurrent <= 0)) {
     co_await eng::WaitSeconds(2);
 
     countingUp_ = true;
@@ -90,7 +88,7 @@ eng::Sequence EndScene::Tally() {
       co_await eng::WaitFrame();
     }
     countingUp_ = false;  // the meter stops where it is
-    if (Pot::potCollected) PlayOnce(potClip);
+    if (Run().flags.potCollected) PlayOnce(potClip);
     potShown_ = true;
 
     co_await eng::WaitSeconds(1);
@@ -100,7 +98,7 @@ eng::Sequence EndScene::Tally() {
       co_await eng::WaitFrame();
     }
 
-    if (Pot::potCollected) {
+    if (Run().flags.potCollected) {
       co_await eng::WaitSeconds(1);
       while (potScoreCurrent > 0) {
         co_await eng::WaitSeconds(0.001f);
@@ -112,16 +110,16 @@ eng::Sequence EndScene::Tally() {
 
   co_await eng::WaitSeconds(2);
   if (save) {
-    save->lifeCount = PlayerController::lifeCount;
+    save->lifeCount = Run().lifeCount;
     SaveData::SaveGame(*save);
   }
   gameObject().world().LoadSceneAsync("SceneLoader");
 }
 
 eng::Sequence EndScene::ReduceVitalityCount() {
-  while (countingUp_ && PlayerController::vitalityCount > 0) {
+  while (countingUp_ && Run().vitalityCount > 0) {
     co_await eng::WaitSeconds(0.08f);
-    PlayerController::vitalityCount -= 1;
+    Run().vitalityCount -= 1;
     co_await eng::WaitFrame();
   }
 }

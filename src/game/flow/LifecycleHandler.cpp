@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/platform/OsServices.h"
+#include "game/core/RunState.h"
 #include "game/flow/SaveData.h"
 #include "game/ui/PlayPause.h"
 
@@ -21,7 +22,7 @@ void LifecycleHandler::OnAppEvent(eng::AppEvent event) {
     case eng::AppEvent::EnterForeground:
       eng::SetScreenSleepAllowed(false);  // in front again: the screen stays on
       // The engine gives the sound back as it was; a paused level keeps it off.
-      if (PlayPause::paused) eng::Audio::setPaused(true);
+      if (Run().flags.paused) eng::Audio::setPaused(true);
       break;
     case eng::AppEvent::LowMemory:
     case eng::AppEvent::Terminating:

@@ -5,7 +5,7 @@
 // coming back keeps a paused level silent until the player resumes.
 #include <nlohmann/json.hpp>
 
-#include "engine/platform/AppLifecycle.h"
+#include "engine/AppLifecycle.h"
 
 namespace eng {
 class World;

@@ -1,8 +1,8 @@
 #include "game/flow/SaveManager.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "game/core/RunState.h"
 #include "game/flow/SaveData.h"
-#include "game/world/Ring.h"
 
 namespace game {
 
@@ -48,9 +48,9 @@ void SaveManager::StartStage(int stage) {
   lifeCount = kNewGameLives;
   checkPoint = 0;
   potCollected = 0;
-  projectileNo = 0;
+  projectileNo = WeaponNumber(Weapon::None);
   ringCount = 0;
-  Ring::ringCount = 0;  // the count lives in the run state too
+  Run().flags.ringCount = 0;  // the count lives in the run state too
 }
 
 }  // namespace game

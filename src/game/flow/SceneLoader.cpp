@@ -4,7 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/NumberText.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 #include "game/flow/Labels.h"
 #include "game/flow/SaveData.h"
 
@@ -26,7 +26,7 @@ void SceneLoader::Awake() {
   // The level after the intro starts the hero from rest: the walk off the last exit (or the fall
   // to a death) would carry into its first steps, and a level would play differently after the
   // tally than from the menu. A return from the bonus stage skips the intro and keeps its fall.
-  PlayerController::velocity = {};
+  Run().velocity = {};
   GameData saved;
   if (auto record = SaveData::LoadGame())
     saved = *record;

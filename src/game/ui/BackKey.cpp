@@ -1,8 +1,10 @@
 #include "game/ui/BackKey.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "game/core/Bindings.h"
+#include "game/core/RunState.h"
 
 namespace game {
 
@@ -12,12 +14,11 @@ void BackKey::Fields(eng::FieldTable<BackKey>& t) {
 
 void BackKey::Update() {
   if (!Bindings::BackDown()) return;
-  // Every BackKey sees the press; the first to look decides for all of them. The mark lives in
-  // the UI's own per-frame state, so a new runtime (whose frame count starts again) never takes
-  // a fresh press for one already answered.
+  // Every BackKey sees the press; the first to look decides for all of them.
+  if (Session().backHandledFrame == eng::Time::frameCount()) return;
+  Session().backHandledFrame = eng::Time::frameCount();
   eng::UiSystem* ui = eng::UiSystem::Current();
-  if (!ui || ui->backTaken()) return;  // a cancel button or another step has answered it
-  ui->TakeBack();
+  if (!ui || ui->backTaken()) return;  // a dialog's cancel button has answered it
   const auto& drawn = ui->LiveObjects();
   for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
     auto* step = (*it)->Get<BackKey>();

@@ -9,6 +9,7 @@
 #include "engine/platform/OsServices.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Display.h"
+#include "game/core/RunState.h"
 
 namespace game {
 namespace {
@@ -51,9 +52,9 @@ void DisplaySettings::StoreTouchMode(TouchMode mode) {
 }
 
 void DisplaySettings::WatchForTouch() {
-  if (touchSeen) return;
+  if (Session().touchSeen) return;
   for (const eng::Pointer& p : eng::Input::state().Pointers())
-    if (p.id != eng::InputState::kMousePointerId) touchSeen = true;
+    if (p.id != eng::InputState::kMousePointerId) Session().touchSeen = true;
 }
 
 bool DisplaySettings::TouchButtonsShown() {
@@ -66,7 +67,7 @@ bool DisplaySettings::TouchButtonsShown() {
       break;
   }
   WatchForTouch();
-  return touchSeen || eng::HasTouchScreen();
+  return Session().touchSeen || eng::HasTouchScreen();
 }
 
 void DisplaySettings::Start() {

@@ -7,6 +7,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Fields.h"
 #include "engine/ui/Ui.h"
+#include "game/core/RunState.h"
 
 namespace game {
 
@@ -28,8 +29,8 @@ class DisplaySettings : public eng::Behaviour {
   // Automatic: once the device has a touch screen or a finger touched this run; not on a
   // desktop played with keyboard or gamepad.
   static bool TouchButtonsShown();
-  // Run state: a finger touched the screen since the program started.
-  static inline bool touchSeen = false;
+  // Whether a finger touched the screen since the program started is Session().touchSeen
+  // (RunState.h).
   // Notes a finger among this frame's pointers (the mouse is not one).
   static void WatchForTouch();
 

@@ -3,7 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/ui/SettingsManager.h"
+#include "game/core/RunState.h"
 
 namespace game {
 
@@ -29,10 +29,10 @@ void DragButtonHover::Update() {
 void DragButtonHover::OnDrag(eng::Vec2 screen) {
   eng::Vec2 world = screen;
   if (eng::Camera* camera = eng::Camera::main()) world = camera->ScreenToWorld(screen);
-  position = Vec3(world.x, world.y, 0);
+  Session().dragPosition = Vec3(world.x, world.y, 0);
   // The UI is drawn in screen space: the button follows the pointer there.
   if (rect_) rect_->setScreenPosition(screen);
-  SettingsManager::saved = false;
+  Run().flags.settingsSaved = false;
 }
 
 bool DragButtonHover::OnNavigate(eng::Vec2 direction) {

@@ -5,6 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Fields.h"
 #include "engine/ui/Ui.h"
+#include "game/core/RunState.h"
 #include "game/core/Vec3.h"
 
 namespace game {
@@ -13,8 +14,8 @@ class DragButtonHover : public eng::Behaviour,
                         public eng::PointerHandler,
                         public eng::FocusHandler {
  public:
-  // Run state: the world point under the pointer at the last drag.
-  static inline Vec3 position = {};
+  // The world point under the pointer at the last drag is kept in Session().dragPosition
+  // (RunState.h).
 
   static void Fields(eng::FieldTable<DragButtonHover>& t);
   void Start() override;

@@ -6,10 +6,10 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
+#include "game/core/RunState.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 #include "game/flow/SceneLoader.h"
-#include "game/ui/PlayPause.h"
 
 namespace game {
 
@@ -36,7 +36,7 @@ void Entry::Fields(eng::FieldTable<Entry>& t) {
 }
 
 void Entry::Start() {
-  PlayPause::paused = false;
+  Run().flags.paused = false;
   eng::Time::setTimeScale(1);
   eng::Audio::setPaused(false);
   if (playerIcon) playerIcon->setLocalScale({-1, 1});

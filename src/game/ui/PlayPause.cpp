@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/OsServices.h"
 #include "game/core/Bindings.h"
+#include "game/core/RunState.h"
 
 namespace game {
 
@@ -23,7 +24,7 @@ void PlayPause::Fields(eng::FieldTable<PlayPause>& t) {
 void PlayPause::Start() {
   Bindings::Load();
   level_ = this;
-  paused = false;
+  Run().flags.paused = false;
   ShowButtons(true);
   if (mainMenuWarning) mainMenuWarning->SetActive(false);
 }
@@ -35,9 +36,9 @@ void PlayPause::Update() {
   // behind it.
   if (!eng::Time::held() && (Bindings::Down(Action::Pause) || Bindings::BackDown())) BackKey();
 
-  float scale = paused ? 0.0f : 1.0f;
+  float scale = Run().flags.paused ? 0.0f : 1.0f;
   if (eng::Time::timeScale() != scale) eng::Time::setTimeScale(scale);
-  if (eng::Audio::paused() != paused) eng::Audio::setPaused(paused);
+  if (eng::Audio::paused() != Run().flags.paused) eng::Audio::setPaused(Run().flags.paused);
   // The game keeps the screen on while it is in front (the ad manager does so from the menu).
   if (eng::ScreenSleepAllowed()) eng::SetScreenSleepAllowed(false);
 }
@@ -57,18 +58,18 @@ void PlayPause::BackKey() {
   // Back steps out of what is open: the dialog, then the pause menu; in play it pauses.
   if (mainMenuWarning && mainMenuWarning->activeSelf())
     MainMenuNo();
-  else if (paused)
+  else if (Run().flags.paused)
     Resume();
   else
     Pause();
 }
 
 void PlayPause::Pause() {
-  paused = true;
+  Run().flags.paused = true;
 }
 
 void PlayPause::Resume() {
-  paused = false;
+  Run().flags.paused = false;
 }
 
 void PlayPause::MainMenu() {

@@ -14,9 +14,8 @@ namespace game {
 
 class PlayPause : public eng::Behaviour {
  public:
-  // Part of the run state: one copy for the whole program, kept across scene loads. Also cleared
-  // by the main menu, which restores time and sound.
-  static inline bool paused = false;
+  // The pause flag is the run state's flags.paused (RunState.h); the main menu also clears it,
+  // and restores time and sound.
 
   std::vector<eng::Ref<eng::GameObject>> buttons;  // the pause menu's own buttons
   eng::Ref<eng::GameObject> mainMenuWarning;       // asks before leaving for the main menu

@@ -10,6 +10,7 @@
 #include "engine/platform/Preferences.h"
 #include "game/core/Bindings.h"
 #include "game/core/ButtonPosition.h"
+#include "game/core/RunState.h"
 #include "game/ui/DragButtonHover.h"
 #include "game/ui/RemapPage.h"
 #include "monetization/AppCoreData.h"
@@ -76,7 +77,7 @@ void SettingsManager::SetIsTouchWork(bool value) {
 }
 
 void SettingsManager::Start() {
-  saved = true;
+  Run().flags.settingsSaved = true;
   Show(privacy.get(), false);
   Show(savedText.get(), false);
   Show(saveWarning.get(), false);
@@ -115,7 +116,7 @@ void SettingsManager::Update() {
   ShowSliderValue();
   if (!sliderValue) return;
   auto shown = eng::ParseFloat(sliderValue->text);
-  if (shown && *shown != sliderStartValue) saved = false;
+  if (shown && *shown != sliderStartValue) Run().flags.settingsSaved = false;
 }
 
 void SettingsManager::ShowSliderValue() {
@@ -148,8 +149,8 @@ void SettingsManager::Save() {
   prefs.SetString("sliderValue", text);
   sliderStartValue = eng::ParseFloat(text).value_or(kDefaultOpacity);
   SetIsTouchWork(sliderStartValue >= 1);
-  if (!saved) StartSequence("ShowSavedText", ShowSavedText());
-  saved = true;
+  if (!Run().flags.settingsSaved) StartSequence("ShowSavedText", ShowSavedText());
+  Run().flags.settingsSaved = true;
   prefs.Save();
 }
 
@@ -165,12 +166,12 @@ void SettingsManager::ResetSettings() {
   PlaceDefaultLayout();
   if (slider) slider->setValue(kDefaultOpacity);
   eng::Prefs().SetString("sliderValue", "");
-  saved = false;
+  Run().flags.settingsSaved = false;
   eng::Prefs().Save();
 }
 
 void SettingsManager::Back() {
-  if (saved)
+  if (Run().flags.settingsSaved)
     gameObject().world().LoadSceneAsync("Entry");
   else
     Show(saveWarning.get(), true);

@@ -24,8 +24,8 @@ class SettingsManager : public eng::Behaviour {
   eng::Ref<eng::GameObject> keybordPanel;
   eng::Ref<eng::GameObject> privacy;
 
-  // Run state: nothing on the screen differs from what is stored. Set on every start.
-  static inline bool saved = false;
+  // "Nothing on the screen differs from what is stored" is the run state's flags.settingsSaved
+  // (RunState.h), set on every start.
 
   // Read: "IsTouchWork" (absent: 1) is 1. Write: stores 1 or 0.
   static bool IsTouchWork();

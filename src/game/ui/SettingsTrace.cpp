@@ -8,6 +8,7 @@
 #include "engine/render/Display.h"
 #include "engine/ui/Ui.h"
 #include "game/core/Bindings.h"
+#include "game/core/RunState.h"
 #include "game/ui/DisplaySettings.h"
 #include "game/ui/DragButtonHover.h"
 #include "game/ui/RemapPage.h"
@@ -42,7 +43,7 @@ void TraceSettings(const eng::World& world, nlohmann::json& line) {
   eng::GameObject* screen = world.FindByName("Settings");
   auto* manager = screen ? screen->Get<SettingsManager>() : nullptr;
   if (!manager) return;
-  s["saved"] = SettingsManager::saved;
+  s["saved"] = Run().flags.settingsSaved;
   if (auto* pages = screen->Get<SettingsPages>()) s["page"] = pages->shownPage();
   s["saveWarning"] = Shown(manager->saveWarning);
   s["savedText"] = Shown(manager->savedText);

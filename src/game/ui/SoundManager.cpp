@@ -2,8 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
-#include "game/core/PlayerController.h"
-#include "game/world/Fairy.h"
+#include "game/core/RunState.h"
 
 namespace game {
 
@@ -18,7 +17,7 @@ void SoundManager::Start() {
 }
 
 void SoundManager::Update() {
-  if (!Fairy::protectPlayer && introSource && themeSource) {
+  if (!Run().flags.protectPlayer && introSource && themeSource) {
     if (introSource->isPlaying()) {
       themeSource->setEnabled(false);
     } else {
@@ -26,7 +25,7 @@ void SoundManager::Update() {
       themeSource->setEnabled(true);
     }
   }
-  if (PlayerController::isDead) gameObject().world().Destroy(&gameObject());
+  if (Run().isDead) gameObject().world().Destroy(&gameObject());
 }
 
 }  // namespace game

@@ -2,27 +2,29 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 #include "game/world/ItemSteps.h"
 #include "game/world/Ring.h"
 
 namespace game {
 
-EggContent ChooseEggContent(const EggFlags& f, int projectileNo, bool skating, int ringCount,
+EggContent ChooseEggContent(const EggFlags& f, Weapon weapon, bool skating, int ringCount,
                             EggRule rule) {
   using C = EggContent;
-  // Weapon 0 and 1 have their own column; any other value reads as the fireball.
-  const int w = projectileNo == 0 || projectileNo == 1 ? projectileNo : 2;
-  if (f.projectile) return w == 0 ? C::Projectile1 : w == 1 ? C::Projectile2 : C::Nothing;
-  if (f.skateboard) return w == 0 ? C::Projectile1 : !skating ? C::Skate : C::MilkBottle;
-  if (f.theFairy) return w == 0 && rule == EggRule::Landing ? C::Projectile1 : C::Fairy;
-  if (f.bottle) return w == 0 ? C::Projectile1 : C::MilkBottle;
+  using W = Weapon;
+  // No weapon and the hammer have their own column; any other value reads as the fireball.
+  const W w = weapon == W::None || weapon == W::Hammer ? weapon : W::Fireball;
+  if (f.projectile)
+    return w == W::None ? C::Projectile1 : w == W::Hammer ? C::Projectile2 : C::Nothing;
+  if (f.skateboard) return w == W::None ? C::Projectile1 : !skating ? C::Skate : C::MilkBottle;
+  if (f.theFairy) return w == W::None && rule == EggRule::Landing ? C::Projectile1 : C::Fairy;
+  if (f.bottle) return w == W::None ? C::Projectile1 : C::MilkBottle;
   if (f.theRing) {
-    if (w == 0) return C::MilkBottle;
-    if (w == 1) return C::Projectile2;
+    if (w == W::None) return C::MilkBottle;
+    if (w == W::Hammer) return C::Projectile2;
     return ringCount < 3 ? C::Ring : C::Life;
   }
-  if (f.theFlower) return w == 0 ? C::Projectile1 : C::Flower;
+  if (f.theFlower) return w == W::None ? C::Projectile1 : C::Flower;
   if (f.theKey) return C::Key;
   if (f.theEggplant) return C::Eggplant;
   return C::Nothing;
@@ -193,9 +195,8 @@ const eng::TemplateRef* Egg::TemplateFor(EggContent content) const {
 
 void Egg::Release(EggRule rule) {
   released = true;
-  using P = PlayerController;
   const EggContent content =
-      ChooseEggContent(flags(), P::projectileNo, P::skating, Ring::ringCount, rule);
+      ChooseEggContent(flags(), Run().projectileNo, Run().skating, Run().flags.ringCount, rule);
   eng::World& world = gameObject().world();
   if (const eng::TemplateRef* item = TemplateFor(content)) {
     if (!item->empty())

@@ -11,6 +11,7 @@
 #include "engine/core/Fields.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/core/RunState.h"
 
 namespace game {
 
@@ -44,9 +45,9 @@ struct EggFlags {
   bool theEggplant = false;
 };
 
-// The content table: the first flag set, read with the weapon held (0 none, 1 hammer, anything
+// The content table: the first flag set, read with the weapon held (none, the hammer, anything
 // else as the fireball), whether the player skates and the rings counted.
-EggContent ChooseEggContent(const EggFlags& flags, int projectileNo, bool skating, int ringCount,
+EggContent ChooseEggContent(const EggFlags& flags, Weapon weapon, bool skating, int ringCount,
                             EggRule rule);
 const char* EggContentName(EggContent content);
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 
 namespace game {
 
@@ -11,8 +11,8 @@ void Eggplant::Fields(eng::FieldTable<Eggplant>& t) {
 }
 
 void Eggplant::Start() {
-  lockPlayer = true;
-  PlayerController::eggplantActive = true;
+  Run().flags.lockPlayer = true;
+  Run().eggplantActive = true;
   eng::GameObject& self = gameObject();
   player = self.world().FindWithTag("Player");
   if (player) {
@@ -28,11 +28,11 @@ void Eggplant::Start() {
 void Eggplant::Update() {
   eng::GameObject& self = gameObject();
   float dt = eng::Time::deltaTime();
-  if (lockPlayer && player) {
+  if (Run().flags.lockPlayer && player) {
     self.setLocalPosition(eng::MoveTowards(self.localPosition(), kClingSpot, kFlySpeed * dt));
-  } else if (!lockPlayer) {
+  } else if (!Run().flags.lockPlayer) {
     if (self.parent()) self.SetParent(nullptr, true);
-    if (PlayerController::levelCleared) {
+    if (Run().levelCleared) {
       if (auto* sprite = self.Get<eng::SpriteRenderer>(); sprite && valueText)
         sprite->sprite = valueText;
       self.Translate({0, dt});
@@ -42,10 +42,9 @@ void Eggplant::Update() {
       flyingOff = true;
     }
   }
-  if (PlayerController::vitalityCount < kLetGoBelow || PlayerController::levelCleared ||
-      PlayerController::isDead) {
-    lockPlayer = false;
-    PlayerController::eggplantActive = false;
+  if (Run().vitalityCount < kLetGoBelow || Run().levelCleared || Run().isDead) {
+    Run().flags.lockPlayer = false;
+    Run().eggplantActive = false;
   }
 }
 

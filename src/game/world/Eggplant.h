@@ -11,9 +11,8 @@ namespace game {
 
 class Eggplant : public eng::Behaviour {
  public:
-  // Part of the run state: one copy for the whole program, kept across scene loads. Shared by
-  // every eggplant: releasing one releases all.
-  static inline bool lockPlayer = false;
+  // Whether an eggplant holds the hero is the run state's flags.lockPlayer (RunState.h), shared
+  // by every eggplant: releasing one releases all.
 
   const eng::Sprite* valueText = nullptr;  // level data: label shown at level end (5000)
 

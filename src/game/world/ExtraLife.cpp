@@ -2,10 +2,9 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Math.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 #include "game/flow/SaveData.h"
 #include "game/world/ItemSteps.h"
-#include "game/world/Ring.h"
 
 namespace game {
 
@@ -24,8 +23,8 @@ void ExtraLife::OnTriggerEnter(eng::Collider& other) {
   if (source && clip) source->PlayOneShot(clip);
   if (auto* sprite = self.Get<eng::SpriteRenderer>()) sprite->setEnabled(false);
   if (auto* box = self.Get<eng::BoxCollider>()) box->setEnabled(false);
-  PlayerController::lifeCount = eng::AddClamped(PlayerController::lifeCount, 1);
-  Ring::ringCount = 0;
+  Run().lifeCount = eng::AddClamped(Run().lifeCount, 1);
+  Run().flags.ringCount = 0;
   if (SaveManager* save = item::SaveHolder(self.world(), self)) {
     save->ringCount = 0;
     SaveData::SaveGame(*save);

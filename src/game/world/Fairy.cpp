@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 #include "game/ui/SoundManager.h"
 
 namespace game {
@@ -40,7 +40,7 @@ void Fairy::Start() {
   } else {
     eng::LogLevelDataError("fairy \"" + self.name() + "\": no object tagged \"Player\" to guard");
   }
-  protectPlayer = true;
+  Run().flags.protectPlayer = true;
   StartSequence("Duration", Duration());
   // The level music makes way for the fairy's tune.
   soundManager = eng::MakeRef(self.world().FindByName("SoundManager"));
@@ -64,7 +64,7 @@ void Fairy::Update() {
     if (!flyingOff) self.world().Destroy(&self, kFlyOffLifetime);
     flyingOff = true;
   }
-  if (PlayerController::isDead)
+  if (Run().isDead)
     if (auto* own = self.Get<eng::AudioSource>()) own->setEnabled(false);
 }
 
@@ -73,7 +73,7 @@ eng::Sequence Fairy::Duration() {
   lockPlayer = false;
   co_await eng::WaitSeconds(kLeaveTime);
   // Ends the protection even when a later fairy still guards the player.
-  protectPlayer = false;
+  Run().flags.protectPlayer = false;
   eng::GameObject& self = gameObject();
   if (auto* own = self.Get<eng::AudioSource>()) own->setEnabled(false);
   if (soundManager && self.world().FindByName("SoundManager"))

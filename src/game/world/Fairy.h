@@ -11,8 +11,7 @@ namespace game {
 
 class Fairy : public eng::Behaviour {
  public:
-  // Part of the run state: one copy for the whole program, kept across scene loads.
-  static inline bool protectPlayer = false;
+  // The protection is the run state's flags.protectPlayer (RunState.h).
 
   static constexpr float kFlySpeed = 2;
   static constexpr eng::Vec2 kClingSpot{-0.2f, 0.2f};

@@ -1,6 +1,7 @@
 #include "game/world/Flower.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "game/core/RunState.h"
 #include "game/world/ItemSteps.h"
 
 namespace game {
@@ -10,13 +11,13 @@ void Flower::Fields(eng::FieldTable<Flower>& t) {
 }
 
 void Flower::Start() {
-  doublePoints = false;
+  Run().flags.doublePoints = false;
 }
 
 void Flower::OnTriggerEnter(eng::Collider& other) {
   if (taken || !item::IsPlayer(other)) return;
   taken = true;
-  doublePoints = true;
+  Run().flags.doublePoints = true;
   item::Collect(gameObject(), clip, 1);
 }
 

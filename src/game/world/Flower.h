@@ -9,8 +9,7 @@ namespace game {
 
 class Flower : public eng::Behaviour {
  public:
-  // Part of the run state: one copy for the whole program, kept across scene loads.
-  static inline bool doublePoints = false;
+  // The doubling is the run state's flags.doublePoints (RunState.h).
 
   const eng::AudioClip* clip = nullptr;  // level data
 

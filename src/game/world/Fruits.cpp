@@ -2,8 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/platform/NumberText.h"
-#include "game/core/PlayerController.h"
-#include "game/world/Flower.h"
+#include "game/core/RunState.h"
 #include "game/world/FoodValues.h"
 
 namespace game {
@@ -84,17 +83,17 @@ void Fruits::OnTriggerEnter(eng::Collider& other) {
 
   std::string label = valueText ? valueText->name : std::string();
   int points = eng::ParseInt(label).value_or(0);
-  if (PlayerController::vitalityCount <= FoodValues::kFruitAddLimit)
-    PlayerController::vitalityCount += FoodValues::FruitUnits(label);
+  if (Run().vitalityCount <= FoodValues::kFruitAddLimit)
+    Run().vitalityCount += FoodValues::FruitUnits(label);
   const eng::Sprite* shown = valueText;
-  if (Flower::doublePoints) {
-    PlayerController::score = eng::AddClamped(PlayerController::score, 2LL * points);
+  if (Run().flags.doublePoints) {
+    Run().score = eng::AddClamped(Run().score, 2LL * points);
     shown = label == "50"    ? valueText100
             : label == "100" ? valueText200
             : label == "200" ? valueText400
                              : nullptr;
   } else {
-    PlayerController::score = eng::AddClamped(PlayerController::score, points);
+    Run().score = eng::AddClamped(Run().score, points);
   }
   if (renderer && shown) renderer->sprite = shown;
 }

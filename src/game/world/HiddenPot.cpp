@@ -1,6 +1,7 @@
 #include "game/world/HiddenPot.h"
 
 #include "engine/core/World.h"
+#include "game/core/RunState.h"
 #include "game/world/ItemSteps.h"
 #include "game/world/Pot.h"
 
@@ -20,7 +21,7 @@ void HiddenPot::Awake() {
 
 void HiddenPot::Start() {
   // This level's pot is taken already: nothing left to hide.
-  if (Pot::potCollected) gameObject().world().Destroy(&gameObject());
+  if (Run().flags.potCollected) gameObject().world().Destroy(&gameObject());
 }
 
 void HiddenPot::OnCollisionEnter(const eng::Collision& collision) {

@@ -3,7 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "game/core/Controller2D.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 
 namespace game {
 
@@ -51,7 +51,7 @@ void Jumper::Update() {
   if (!canHit || !renderer) return;
   if (renderer->sprite == squeeze) {
     if (source && clip) source->PlayOneShot(clip);
-    PlayerController::velocity.y = kLaunchSpeed;
+    Run().velocity.y = kLaunchSpeed;
     // A player who came down fast enough to land on the top before it went still counts as
     // standing; its next step would take the launch back.
     if (auto* mover = touch.gameObject()->Get<Controller2D>()) mover->collisions.below = false;

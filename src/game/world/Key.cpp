@@ -1,6 +1,7 @@
 #include "game/world/Key.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "game/core/RunState.h"
 #include "game/world/ItemSteps.h"
 
 namespace game {
@@ -10,13 +11,13 @@ void Key::Fields(eng::FieldTable<Key>& t) {
 }
 
 void Key::Start() {
-  enableBonusStage = false;
+  Run().flags.enableBonusStage = false;
 }
 
 void Key::OnTriggerEnter(eng::Collider& other) {
   if (taken || !item::IsPlayer(other)) return;
   taken = true;
-  enableBonusStage = true;
+  Run().flags.enableBonusStage = true;
   item::Collect(gameObject(), clip, 1);
 }
 

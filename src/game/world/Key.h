@@ -8,8 +8,7 @@ namespace game {
 
 class Key : public eng::Behaviour {
  public:
-  // Part of the run state: one copy for the whole program, kept across scene loads.
-  static inline bool enableBonusStage = false;
+  // The key taken is the run state's flags.enableBonusStage (RunState.h).
 
   const eng::AudioClip* clip = nullptr;  // level data
 

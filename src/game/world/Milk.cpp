@@ -2,7 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 #include "game/world/FoodValues.h"
 
 namespace game {
@@ -18,7 +18,7 @@ void Milk::OnTriggerEnter(eng::Collider& other) {
   if (auto* own = self.Get<eng::Collider>()) own->setEnabled(false);
   if (auto* sprite = self.Get<eng::SpriteRenderer>()) sprite->setEnabled(false);
   if (auto* source = self.Get<eng::AudioSource>(); source && clip) source->PlayOneShot(clip);
-  PlayerController::vitalityCount = FoodValues::kFullMeter;  // milk scores no points
+  Run().vitalityCount = FoodValues::kFullMeter;  // milk scores no points
   self.world().Destroy(&self, 0.5f);
 }
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
-#include "game/world/Key.h"
+#include "game/core/RunState.h"
 
 namespace eng {
 
@@ -79,7 +79,7 @@ void MovingPlatform::Start() {
 
 void MovingPlatform::Update() {
   if (oneWayPlatform) ForceRays();
-  if (bonusPlatform && Key::enableBonusStage) gameObject().world().Destroy(&gameObject());
+  if (bonusPlatform && Run().flags.enableBonusStage) gameObject().world().Destroy(&gameObject());
   UpdateRaycastOrigins();
   if (canMove) {
     velocity = CalculatePlatformMovement();

@@ -2,7 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Math.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 #include "game/flow/SaveData.h"
 #include "game/world/ItemSteps.h"
 
@@ -10,7 +10,7 @@ namespace game {
 
 void Pot::TakeSavedFlag() {
   const auto saved = SaveData::LoadGame();
-  potCollected = saved && saved->potCollected != 0;
+  Run().flags.potCollected = saved && saved->potCollected != 0;
 }
 
 void Pot::Fields(eng::FieldTable<Pot>& t) {
@@ -27,10 +27,10 @@ void Pot::Start() {
   const auto saved = SaveData::LoadGame();
   if (saved && saved->potCollected != 0) {
     // Taken before a restart of this level.
-    potCollected = true;
+    Run().flags.potCollected = true;
     gameObject().world().Destroy(&gameObject());
   } else {
-    potCollected = false;
+    Run().flags.potCollected = false;
   }
 }
 
@@ -44,8 +44,8 @@ void Pot::OnTriggerEnter(eng::Collider& other) {
   if (taken || !item::IsPlayer(other)) return;
   taken = true;
   eng::GameObject& self = gameObject();
-  potCollected = true;
-  PlayerController::score = eng::AddClamped(PlayerController::score, kPoints);
+  Run().flags.potCollected = true;
+  Run().score = eng::AddClamped(Run().score, kPoints);
   if (auto* source = self.Get<eng::AudioSource>(); source && clip) source->PlayOneShot(clip);
   if (collider) collider->setEnabled(false);
   if (renderer && value) renderer->sprite = value;

@@ -11,8 +11,7 @@ namespace game {
 
 class Pot : public eng::Behaviour {
  public:
-  // Part of the run state: one copy for the whole program, kept across scene loads.
-  static inline bool potCollected = false;
+  // The pot taken is the run state's flags.potCollected (RunState.h).
 
   static constexpr int kPoints = 1000;
 

@@ -3,7 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Math.h"
 #include "engine/platform/NumberText.h"
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 #include "game/world/ItemSteps.h"
 
 namespace game {
@@ -30,11 +30,11 @@ void Ring::OnTriggerEnter(eng::Collider& other) {
   if (auto* source = self.Get<eng::AudioSource>(); source && clip) source->PlayOneShot(clip);
   self.world().Destroy(&self, 0.5f);
   if (renderer && valueText) renderer->sprite = valueText;
-  ringCount += 1;
+  Run().flags.ringCount += 1;
   // Rings are never doubled by the flower.
   if (valueText) {
     if (auto points = eng::ParseInt(valueText->name))
-      PlayerController::score = eng::AddClamped(PlayerController::score, *points);
+      Run().score = eng::AddClamped(Run().score, *points);
     else
       eng::LogLevelDataError("ring \"" + self.name() + "\": its label \"" + valueText->name +
                              "\" is not a number of points");

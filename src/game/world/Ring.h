@@ -11,9 +11,8 @@ namespace game {
 
 class Ring : public eng::Behaviour {
  public:
-  // Part of the run state: one copy for the whole program, kept across scene loads. Reset by an
-  // extra life and by a new game.
-  static inline int ringCount = 0;
+  // The count is the run state's flags.ringCount (RunState.h), reset by an extra life and by a
+  // new game.
 
   const eng::Sprite* valueText = nullptr;  // level data: label; its name is the points
   const eng::AudioClip* clip = nullptr;    // level data

@@ -1,4 +1,4 @@
-#include "engine/platform/AppLifecycle.h"
+#include "engine/AppLifecycle.h"
 
 #include <SDL.h>
 

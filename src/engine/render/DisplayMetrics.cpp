@@ -1,4 +1,4 @@
-#include "engine/platform/DisplayMetrics.h"
+#include "engine/render/DisplayMetrics.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
-#include "monetization/IntAd.h"
+#include "game/flow/IntAd.h"
 
-#include "game/core/PlayerController.h"
+#include "game/core/RunState.h"
 #include "game/flow/SaveData.h"
 #include "monetization/MonetizationManager.h"
 
@@ -11,7 +11,7 @@ void IntAd::Start() {
 }
 
 void IntAd::LateUpdate() {
-  if (!canShowAd || !(PlayerController::isDead || PlayerController::levelCleared)) return;
+  if (!canShowAd || !(Run().isDead || Run().levelCleared)) return;
   std::optional<GameData> saved = SaveData::LoadGame();
   if (!saved || saved->lifeCount <= 0) return;
   canShowAd = false;
