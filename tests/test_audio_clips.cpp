@@ -94,10 +94,10 @@ TEST(AudioClips, EveryClipIsCentredUnclippedAndAtOneLoudness) {
     for (float v : x)
       peak = std::max(peak, static_cast<double>(std::abs(v)));
     EXPECT_LT(std::abs(mean), 2e-3) << path << ": mean sample " << mean << " (an offset)";
-    // Vorbis may overshoot the rendered ceiling a little; it must not reach full scale.
-    EXPECT_LT(peak, s.song ? 0.97 : synth::kPeakCeiling + 1e-4) << path << " clips";
+    // Music is checked as it decodes: the synth scales a piece back if Vorbis overshoots.
+    EXPECT_LE(peak, synth::kPeakCeiling + 1e-4) << path << " passes -1 dBFS";
     const double loudness = synth::loudnessDb(x, rate);
-    const bool atCeiling = peak > synth::kPeakCeiling * 0.99;
+    const bool atCeiling = peak > synth::kPeakCeiling * 0.9;
     EXPECT_TRUE(std::abs(loudness - synth::kLoudnessTargetDb) < 0.5 ||
                 (atCeiling && loudness < synth::kLoudnessTargetDb))
         << path << ": " << loudness << " dB, the clips play at " << synth::kLoudnessTargetDb;

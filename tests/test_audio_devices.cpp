@@ -2,12 +2,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
@@ -262,6 +267,105 @@ TEST(AudioSilent, VoicesBeyondCapacityAreDroppedAndVolumesClamped) {
   EXPECT_EQ(audio.EffectiveVolume(v), 0.0f) << "NaN volume must become silence";
 }
 
+TEST(AudioSilent, ACueStartsOnTheSampleItsVoiceEnds) {
+  eng::SilentAudioDevice audio;
+  eng::ClipId intro = audio.AddClip(0.5);
+  eng::ClipId theme = audio.AddClip(1.0);
+  eng::VoiceId first = audio.Play(intro, false, 1);
+  eng::VoiceId cue = audio.PlayAfter(first, theme, false, 0.5f);
+  ASSERT_TRUE(cue);
+  EXPECT_TRUE(audio.IsPlaying(cue)) << "a cue counts as playing while it waits";
+  EXPECT_FALSE(audio.PlayAfter(first, theme, false, 1)) << "one cue per voice";
+  audio.Update(0.4);
+  audio.Update(0.2);  // the intro ends 0.1 s into this frame; the theme has that 0.1 s
+  EXPECT_FALSE(audio.IsPlaying(first));
+  EXPECT_TRUE(audio.IsPlaying(cue));
+  EXPECT_FLOAT_EQ(audio.EffectiveVolume(cue), 0.5f);
+  audio.Update(0.85);
+  EXPECT_TRUE(audio.IsPlaying(cue));
+  audio.Update(0.06);
+  EXPECT_FALSE(audio.IsPlaying(cue)) << "the cue's time ran from the intro's end, not the frame's";
+
+  // Cancelled with its voice, and never after a loop or a voice that is gone.
+  eng::VoiceId stopped = audio.Play(intro, false, 1);
+  eng::VoiceId dropped = audio.PlayAfter(stopped, theme, true, 1);
+  audio.Stop(stopped);
+  EXPECT_FALSE(audio.IsPlaying(dropped));
+  audio.Update(2);
+  EXPECT_FALSE(audio.IsPlaying(dropped)) << "a cancelled cue must not start later";
+  EXPECT_FALSE(audio.PlayAfter(audio.Play(intro, true, 1), theme, false, 1));
+  EXPECT_FALSE(audio.PlayAfter(stopped, theme, false, 1));
+  // Stopping the cue leaves its voice alone.
+  eng::VoiceId kept = audio.Play(intro, false, 1);
+  audio.Stop(audio.PlayAfter(kept, theme, false, 1));
+  EXPECT_TRUE(audio.IsPlaying(kept));
+}
+
+// A WAV of constant samples, so a gap of silence in a mix of it shows as zeros.
+std::vector<std::uint8_t> MakeLevelWav(std::uint32_t rate, std::uint32_t frames,
+                                       std::int16_t level) {
+  auto bytes = MakeWav(rate, 1, frames);
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    bytes[bytes.size() - 2 * frames + 2 * i] = static_cast<std::uint8_t>(level & 0xFF);
+    bytes[bytes.size() - 2 * frames + 2 * i + 1] = static_cast<std::uint8_t>((level >> 8) & 0xFF);
+  }
+  return bytes;
+}
+
+// What the mixer sends to the sound card, caught by SDL's disk driver: the cued clip follows
+// its voice sample for sample, with no buffer of silence between them.
+TEST(AudioMixer, ACueFollowsItsVoiceWithoutAGapInTheMix) {
+  const std::string out = TempPath("cue-mix.raw");
+  std::filesystem::remove(out);
+  const char* previous = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = previous ? previous : "";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  std::string error;
+  auto mixer = eng::MixerAudioDevice::Open(&error);
+  if (previous) {
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  } else {
+    unsetenv("SDL_AUDIODRIVER");
+  }
+  unsetenv("SDL_DISKAUDIOFILE");
+  ASSERT_TRUE(mixer) << error;
+  constexpr std::uint32_t kIntro = 13230, kTheme = 8820;  // 0.3 s and 0.2 s
+  eng::ClipId intro = mixer->LoadClip(WriteWav("cue-a.wav", MakeLevelWav(44100, kIntro, 6000)));
+  eng::ClipId theme = mixer->LoadClip(WriteWav("cue-b.wav", MakeLevelWav(44100, kTheme, -6000)));
+  ASSERT_TRUE(intro && theme);
+  eng::VoiceId first = mixer->Play(intro, false, 1);
+  eng::VoiceId cue = mixer->PlayAfter(first, theme, false, 1);
+  ASSERT_TRUE(cue);
+  EXPECT_FALSE(mixer->PlayAfter(first, theme, false, 1)) << "one cue per voice";
+  for (int i = 0; i < 300 && mixer->IsPlaying(first); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(mixer->IsPlaying(cue)) << "the cue took over when its voice ended";
+  for (int i = 0; i < 300 && mixer->IsPlaying(cue); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(mixer->IsPlaying(cue));
+  mixer.reset();  // closes the file
+
+  std::ifstream in(out, std::ios::binary);
+  std::vector<char> raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::int16_t> left;
+  for (std::size_t i = 0; i + 1 < raw.size(); i += 2)  // 16-bit mono, as the mixer opens it
+    left.push_back(static_cast<std::int16_t>((raw[i] & 0xFF) | (raw[i + 1] << 8)));
+  // Runs of the same sign: silence, the intro (positive), the theme (negative), silence.
+  std::vector<std::pair<int, std::size_t>> runs;
+  for (std::int16_t v : left) {
+    const int sign = (v > 0) - (v < 0);
+    if (runs.empty() || runs.back().first != sign) runs.push_back({sign, 0});
+    ++runs.back().second;
+  }
+  auto first_sound = std::find_if(runs.begin(), runs.end(), [](auto& r) { return r.first != 0; });
+  ASSERT_GE(std::distance(first_sound, runs.end()), 2) << "no sound was mixed";
+  EXPECT_EQ(first_sound[0].first, 1);
+  EXPECT_EQ(first_sound[0].second, kIntro);
+  EXPECT_EQ(first_sound[1].first, -1) << "silence between the intro and its theme";
+  EXPECT_EQ(first_sound[1].second, kTheme);
+}
+
 // SDL's dummy driver opens on every machine, with or without a sound card.
 TEST(AudioMixer, OpensLoadsAndPlaysOnDummyDriver) {
   const char* previous = std::getenv("SDL_AUDIODRIVER");
@@ -301,6 +405,60 @@ TEST(AudioMixer, OpensLoadsAndPlaysOnDummyDriver) {
   std::string broken = WriteWav("mixer-broken.wav", {'R', 'I', 'F', 'F', 0, 0});
   EXPECT_FALSE(mixer->LoadClip(broken, &error));
   EXPECT_NE(error.find(broken), std::string::npos) << error;
+}
+
+// Music streams from its Ogg Vorbis bytes: an intro runs into its looping theme with no gap, and
+// the theme goes round its seam, as the disk driver hears the mix.
+TEST(AudioMixer, MusicStreamsIntoItsThemeAndLoops) {
+  const std::string out = TempPath("stream-mix.raw");
+  std::filesystem::remove(out);
+  const char* previous = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = previous ? previous : "";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  std::string error;
+  auto mixer = eng::MixerAudioDevice::Open(&error);
+  if (previous) {
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  } else {
+    unsetenv("SDL_AUDIODRIVER");
+  }
+  unsetenv("SDL_DISKAUDIOFILE");
+  ASSERT_TRUE(mixer) << error;
+  eng::ClipId intro = mixer->LoadClip(WriteWav("stream-a.ogg", MakeOgg(44100, 11025)), &error);
+  eng::ClipId theme = mixer->LoadClip(WriteWav("stream-b.ogg", MakeOgg(44100, 13230)), &error);
+  ASSERT_TRUE(intro && theme) << error;
+  EXPECT_DOUBLE_EQ(mixer->ClipDuration(theme), 0.3);
+  eng::VoiceId first = mixer->Play(intro, false, 1);
+  eng::VoiceId cue = mixer->PlayAfter(first, theme, true, 1);
+  ASSERT_TRUE(first && cue);
+  EXPECT_FALSE(mixer->PlayAfter(cue, intro, false, 1)) << "nothing follows a loop";
+  for (int i = 0; i < 300 && mixer->IsPlaying(first); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(mixer->IsPlaying(first));
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the theme, twice round
+  EXPECT_TRUE(mixer->IsPlaying(cue)) << "a looping stream never ends";
+  mixer->Stop(cue);
+  EXPECT_FALSE(mixer->IsPlaying(cue));
+  mixer.reset();
+
+  std::ifstream in(out, std::ios::binary);
+  std::vector<char> raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::int16_t> mix;
+  for (std::size_t i = 0; i + 1 < raw.size(); i += 2)
+    mix.push_back(static_cast<std::int16_t>((raw[i] & 0xFF) | (raw[i + 1] << 8)));
+  auto quiet = [](std::int16_t v) { return std::abs(v) <= 1; };
+  const auto begin = std::find_if_not(mix.begin(), mix.end(), quiet);
+  const auto end = std::find_if_not(mix.rbegin(), mix.rend(), quiet).base();
+  ASSERT_GT(end - begin, 44100 * 9 / 10) << "the intro and the theme twice round were not mixed";
+  // The chord's slope near zero moves hundreds of steps a sample: three near-zero samples in a
+  // row are a gap, at the cue or at the loop's seam.
+  std::size_t run = 0, longest = 0;
+  for (auto it = begin; it != end; ++it) {
+    run = quiet(*it) ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  EXPECT_LT(longest, 3u) << "a gap of " << longest << " samples in the music";
 }
 
 TEST(AudioFactory, FallsBackToSilentWithoutASoundDevice) {

@@ -245,4 +245,70 @@ TEST(ToolsSynth, VorbisKeepsTheExactLengthAndTheSound) {
   EXPECT_THROW(synth::decodeOggVorbis({'R', 'I', 'F', 'F'}, rate), std::runtime_error);
 }
 
+TEST(ToolsSynth, MusicDecodesUnderTheCeiling) {
+  const auto song = synth::parseSong(
+      "tempo 120\nloop on\nvoice a\nduty 0.125\nplay C3/4 G3 C4 G4\nvoice b\nwave noise\n"
+      "volume 0.3\nplay C8/4 C8 C8 C8\n",
+      "t.song");
+  const auto samples = synth::renderSong(song, 44100);
+  int rate = 0;
+  auto peakOf = [](const std::vector<float>& x) {
+    double p = 0;
+    for (float v : x)
+      p = std::max(p, static_cast<double>(std::abs(v)));
+    return p;
+  };
+  const double plainPeak =
+      peakOf(synth::decodeOggVorbis(synth::encodeOggVorbis(samples, 44100), rate));
+  // A ceiling just under what the first round decodes to: the piece must be scaled back.
+  const double ceiling = plainPeak * 0.95;
+  const auto music = synth::encodeOggVorbisUnder(samples, 44100, ceiling);
+  EXPECT_GE(music.rounds, 2);
+  const auto decoded = synth::decodeOggVorbis(music.bytes, rate);
+  EXPECT_EQ(peakOf(decoded), music.decodedPeak) << "the peak reported is the stream's own";
+  EXPECT_LE(music.decodedPeak, ceiling);
+  EXPECT_GT(music.decodedPeak, ceiling * 0.9) << "scaled by about the overshoot, not more";
+  EXPECT_EQ(decoded.size(), samples.size());
+
+  const auto open = synth::encodeOggVorbisUnder(samples, 44100, 1.0);
+  EXPECT_EQ(open.rounds, 1) << "a piece under the ceiling is encoded once, as it is";
+  EXPECT_EQ(open.bytes, synth::encodeOggVorbis(samples, 44100));
+}
+
+TEST(ToolsSynth, LowpassSoftensTheTopOfAVoice) {
+  // The power of the sample-to-sample steps weighs the top of the band: a low-passed lead keeps
+  // its notes (the same loudness after rendering) with far less fizz.
+  auto steps = [](const std::string& extra) {
+    const auto song = synth::parseSong(
+        "tempo 120\nloop on\nvoice a\nduty 0.25\n" + extra + "play A4/4 C5 E5 A5\n", "t.song");
+    const auto x = synth::renderSong(song, 44100);
+    double power = 0;
+    for (std::size_t i = 1; i < x.size(); ++i)
+      power += (x[i] - x[i - 1]) * (x[i] - x[i - 1]);
+    return power;
+  };
+  const double open = steps("");
+  EXPECT_LT(steps("lowpass 3000\n"), open * 0.25);
+  EXPECT_GT(steps("lowpass 18000\n"), open * 0.7) << "a cut-off above the band changes little";
+  EXPECT_THROW(synth::parseSong("voice a\nlowpass 5\n", "t.song"), synth::SynthError);
+}
+
+TEST(ToolsSynth, ALoopingSongsVoicesAllReachItsEnd) {
+  // A second section added to some voices and not others would leave them silent at the seam.
+  const std::string two = "tempo 120\nloop on\nvoice a\nplay C4/1 D4/1\nvoice b\nplay E4/1\n";
+  try {
+    synth::parseSong(two, "t.song");
+    ADD_FAILURE() << "a voice shorter than the loop was accepted";
+  } catch (const synth::SynthError& e) {
+    EXPECT_NE(std::string(e.what()).find("voice 'b' lasts 4 beats and the loop 8"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_NO_THROW(
+      synth::parseSong("tempo 120\nloop off\nvoice a\nplay C4/1 D4/1\nvoice b\n"
+                       "play E4/1\n",
+                       "t.song"))
+      << "a one-shot may end its voices where it likes";
+}
+
 }  // namespace

@@ -17,7 +17,7 @@ samples = array.array("h")
 samples.frombytes(open(sys.argv[1], "rb").read())
 if sys.byteorder == "big":
     samples.byteswap()
-seconds = len(samples) / 2 / 44100
+seconds = len(samples) / 44100  # the mixer's output is mono
 if seconds < 10:
     sys.exit(f"mix_headroom: only {seconds:.1f} s of sound were mixed; no sound device?")
 ceiling = 10 ** (-1 / 20) * 32768

@@ -21,6 +21,7 @@ struct Instrument {
   double slide = 0;         // semitones above the note each note starts at (drums, swoops)
   double slideTime = 0.05;  // seconds the slide takes
   double gate = 1.0;        // fraction of a written note that is held before release
+  double lowpass = 0;       // Hz of a gentle two-pole low-pass on the voice; 0 leaves it open
 };
 
 // Parses a wave name ("square", "triangle", "saw", "sine", "noise"); false if unknown.

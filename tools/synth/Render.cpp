@@ -83,6 +83,10 @@ void addTone(const Tone& tone, int rate, std::uint32_t seed, bool wrap, std::siz
   };
   // The noise holds one random value per period; its steps are smoothed like the square's.
   double noisePrevious = 0, noiseValue = 0, noiseNext = nextNoise();
+  // Two one-pole stages, 12 dB an octave: takes the fizz off a bright pulse without dulling it.
+  const double smooth =
+      in.lowpass > 0 ? 1.0 - std::exp(-2 * std::numbers::pi * in.lowpass / rate) : 1.0;
+  double lp1 = 0, lp2 = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const double t = static_cast<double>(i) / rate;
     const double level = envelope(in, tone.length, t) * in.volume;
@@ -117,6 +121,11 @@ void addTone(const Tone& tone, int rate, std::uint32_t seed, bool wrap, std::siz
           v += 0.5 * (noiseNext - noiseValue) * polyBlep(phase, dt);
         }
         break;
+    }
+    if (in.lowpass > 0) {
+      lp1 += smooth * (v - lp1);
+      lp2 += smooth * (lp1 - lp2);
+      v = lp2;
     }
     phase += dt;
     if (phase >= 1.0) {
@@ -204,8 +213,8 @@ void removeOffset(std::vector<double>& mix, int rate, bool loop) {
 
 // A one-shot starts and ends at silence even where its tones do not (an attack of a millisecond,
 // the filter's decay past the last tone).
-void fadeEdges(std::vector<double>& mix, int rate) {
-  const auto in = std::min(mix.size(), static_cast<std::size_t>(0.001 * rate));
+void fadeEdges(std::vector<double>& mix, int rate, double fadeIn) {
+  const auto in = std::min(mix.size(), static_cast<std::size_t>(fadeIn * rate));
   const auto out = std::min(mix.size(), static_cast<std::size_t>(0.005 * rate));
   for (std::size_t i = 0; i < in; ++i)
     mix[i] *= static_cast<double>(i) / static_cast<double>(in);
@@ -213,10 +222,13 @@ void fadeEdges(std::vector<double>& mix, int rate) {
     mix[mix.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(out);
 }
 
-std::vector<float> finish(const std::vector<double>& oversampled, int rate, bool loop) {
+// `fadeIn` is seconds: effects keep their snap (1 ms); a one-shot piece of music, which goes
+// through Vorbis, starts over 5 ms, as the encoder smears a steeper start into a click.
+std::vector<float> finish(const std::vector<double>& oversampled, int rate, bool loop,
+                          double fadeIn) {
   std::vector<double> mix = downsample(oversampled, loop);
   removeOffset(mix, rate, loop);
-  if (!loop) fadeEdges(mix, rate);
+  if (!loop) fadeEdges(mix, rate, fadeIn);
   std::vector<float> out(mix.begin(), mix.end());
   const double level = loudnessDb(out, rate);
   double peak = 0;
@@ -266,7 +278,7 @@ std::vector<float> renderEffect(const Effect& effect, int sampleRate) {
   std::uint32_t seed = 0x9e3779b9u;
   for (const Tone& tone : effect.tones)
     addTone(tone, sampleRate * kOversampling, seed++, false, 0, mix);
-  return finish(mix, sampleRate, false);
+  return finish(mix, sampleRate, false, 0.001);
 }
 
 std::vector<float> renderSong(const Song& song, int sampleRate) {
@@ -276,7 +288,7 @@ std::vector<float> renderSong(const Song& song, int sampleRate) {
   std::uint32_t seed = 0x2545f491u;
   for (const Tone& tone : song.tones)
     addTone(tone, sampleRate * kOversampling, seed++, song.loop, length, mix);
-  return finish(mix, sampleRate, song.loop);
+  return finish(mix, sampleRate, song.loop, 0.005);
 }
 
 std::vector<std::uint8_t> encodeWav(const std::vector<float>& samples, int sampleRate) {

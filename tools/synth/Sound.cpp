@@ -1,5 +1,6 @@
 #include "synth/Sound.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -143,6 +144,9 @@ bool instrumentSetting(const Line& line, const LineReader& r, Instrument& inst) 
     r.expectCount(2, 2, "slide SEMITONES SECONDS");
     inst.slide = r.number(0, -48, 48);
     inst.slideTime = r.number(1, 0.001, 10);
+  } else if (k == "lowpass") {
+    r.expectCount(1, 1, "lowpass HZ");
+    inst.lowpass = r.number(0, 100, 20000);
   } else if (k == "gate") {
     r.expectCount(1, 1, "gate FRACTION");
     inst.gate = r.number(0, 0.05, 1);
@@ -343,6 +347,20 @@ Song parseSong(const std::string& text, const std::string& fileName) {
     }
   }
   if (song.tones.empty()) builder.fail(0, "the song has no notes");
+  if (song.loop) {
+    // A voice that stops short of the others falls silent before the seam, every time round.
+    double longest = 0;
+    for (const auto& [name, v] : voices)
+      longest = std::max(longest, v.beat);
+    for (const auto& [name, v] : voices) {
+      if (v.beat > 0 && std::abs(v.beat - longest) > 1e-6) {
+        std::ostringstream msg;
+        msg << "voice '" << name << "' lasts " << v.beat << " beats and the loop " << longest
+            << "; a looping song's voices must all reach its end";
+        builder.fail(0, msg.str());
+      }
+    }
+  }
   return song;
 }
 

@@ -6,8 +6,10 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace synth {
 
@@ -140,6 +142,29 @@ std::vector<float> decodeOggVorbis(const std::vector<std::uint8_t>& bytes, int& 
   }
   ov_clear(&vf);
   return out;
+}
+
+EncodedMusic encodeOggVorbisUnder(std::vector<float> samples, int sampleRate, double ceiling,
+                                  float quality) {
+  constexpr int kRounds = 4;
+  EncodedMusic out;
+  for (out.rounds = 1;; ++out.rounds) {
+    out.bytes = encodeOggVorbis(samples, sampleRate, quality);
+    int rate = 0;
+    out.decodedPeak = 0;
+    for (float v : decodeOggVorbis(out.bytes, rate))
+      out.decodedPeak = std::max(out.decodedPeak, static_cast<double>(std::abs(v)));
+    if (out.decodedPeak <= ceiling) return out;
+    if (out.rounds == kRounds) break;
+    // The encoder's overshoot scales with the signal, so taking it off (and 1% more) lands
+    // under the ceiling in one more round nearly always.
+    const float gain = static_cast<float>(ceiling / out.decodedPeak * 0.99);
+    for (float& v : samples)
+      v *= gain;
+  }
+  throw std::runtime_error("decodes to a peak of " + std::to_string(out.decodedPeak) +
+                           ", over the ceiling of " + std::to_string(ceiling) + " after " +
+                           std::to_string(kRounds) + " rounds");
 }
 
 }  // namespace synth

@@ -40,6 +40,12 @@ class AudioDevice {
   // id when the clip is empty or every voice is busy. A voice started while the device is paused
   // waits silently until Resume.
   virtual VoiceId Play(ClipId clip, bool loop, float volume) = 0;
+  // Cues the clip to start on the sample after `previous` ends, as its continuation with no gap
+  // (an intro running into its theme). The cued voice counts as playing from now on; stopping
+  // `previous` before its end, or stopping the cued voice, cancels it. Returns the empty id when
+  // `previous` is not playing, is looping (it never ends), already has a cue, or the clip is
+  // empty.
+  virtual VoiceId PlayAfter(VoiceId previous, ClipId clip, bool loop, float volume) = 0;
   // Stopping a voice that has already ended, or the empty id, does nothing.
   virtual void Stop(VoiceId voice) = 0;
   // True from Play until the clip ends (never, when looping) or Stop. A paused voice still

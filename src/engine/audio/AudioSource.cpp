@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "engine/core/FieldCodecs.h"
 
@@ -66,6 +67,7 @@ void AudioSource::ApplyVolume() {
   AudioDevice* d = Audio::device();
   if (!d) return;
   d->SetVoiceVolume(voice_, EffectiveVolume());
+  d->SetVoiceVolume(cued_, EffectiveVolume());
   for (auto v : oneShots_)
     d->SetVoiceVolume(v, EffectiveVolume());
 }
@@ -75,10 +77,26 @@ void AudioSource::Play() {
   if (!d) return;
   d->Stop(voice_);
   voice_ = {};
-  if (!clip || !isActiveAndEnabled()) return;
+  const VoiceId cued = std::exchange(cued_, {});
+  if (!clip || !isActiveAndEnabled()) {
+    d->Stop(cued);
+    return;
+  }
   const float v = EffectiveVolume();
-  voice_ = d->Play(clip->id, loop, v);
+  // The cue was made for this clip and runs on from where the previous one ended.
+  voice_ = d->IsPlaying(cued) ? cued : d->Play(clip->id, loop, v);
   if (voice_) Audio::NoteStart(*this, *clip, false, v);
+}
+
+void AudioSource::PlayAfter(const AudioSource& previous) {
+  AudioDevice* d = Audio::device();
+  if (!d || !clip || d->IsPlaying(cued_)) return;
+  cued_ = d->PlayAfter(previous.voice_, clip->id, loop, EffectiveVolume());
+}
+
+bool AudioSource::cued() const {
+  AudioDevice* d = Audio::device();
+  return d && d->IsPlaying(cued_);
 }
 
 void AudioSource::Stop() {
@@ -86,6 +104,8 @@ void AudioSource::Stop() {
   if (!d) return;
   d->Stop(voice_);
   voice_ = {};
+  d->Stop(cued_);
+  cued_ = {};
   for (auto v : oneShots_)
     d->Stop(v);
   oneShots_.clear();
@@ -110,7 +130,10 @@ bool AudioSource::isPlaying() const {
 
 void AudioSource::setVolume(float v) {
   volume = v;
-  if (AudioDevice* d = Audio::device(); d && !mute) d->SetVoiceVolume(voice_, EffectiveVolume());
+  if (AudioDevice* d = Audio::device(); d && !mute) {
+    d->SetVoiceVolume(voice_, EffectiveVolume());
+    d->SetVoiceVolume(cued_, EffectiveVolume());
+  }
 }
 
 void AudioSource::setMute(bool m) {

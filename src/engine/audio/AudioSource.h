@@ -26,8 +26,15 @@ class AudioSource : public Component {
   bool music = false;  // follows the music volume; other sources follow the effects volume
   static void Fields(FieldTable<AudioSource>& t);
 
-  // Starts the clip from the beginning (stopping what the source played before).
+  // Starts the clip from the beginning (stopping what the source played before). A clip cued by
+  // PlayAfter that is waiting or already sounding is taken over instead, so it runs on unbroken.
   void Play();
+  // Cues the clip to start on the sample after `previous`'s own clip ends, before this source
+  // plays: an intro then runs into its theme with no gap, whenever the game gets round to
+  // enabling the theme. Nothing is cued while `previous` is not playing, loops, or a cue is
+  // already set; stopping `previous` early or stopping this source cancels it.
+  void PlayAfter(const AudioSource& previous);
+  bool cued() const;
   // Stops the clip and the one-shots of this source.
   void Stop();
   void PlayOneShot(const AudioClip* oneShot, float volumeScale = 1);
@@ -49,6 +56,7 @@ class AudioSource : public Component {
 
  private:
   VoiceId voice_;
+  VoiceId cued_;
   std::vector<VoiceId> oneShots_;
   bool wasLive_ = false;
 };

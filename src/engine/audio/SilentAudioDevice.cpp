@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -56,6 +57,18 @@ double SilentAudioDevice::ClipDuration(ClipId clip) const {
 }
 
 VoiceId SilentAudioDevice::Play(ClipId clip, bool loop, float volume) {
+  return Start(clip, loop, volume, {});
+}
+
+VoiceId SilentAudioDevice::PlayAfter(VoiceId previous, ClipId clip, bool loop, float volume) {
+  const Voice* before = Find(previous);
+  if (!before || before->loop) return {};
+  for (const Voice& v : voices_)
+    if (v.active && v.after == previous) return {};
+  return Start(clip, loop, volume, previous);
+}
+
+VoiceId SilentAudioDevice::Start(ClipId clip, bool loop, float volume, VoiceId after) {
   if (!clip || clip.value > durations_.size()) return {};
   for (std::uint32_t slot = 0; slot < voices_.size(); ++slot) {
     Voice& v = voices_[slot];
@@ -67,6 +80,7 @@ VoiceId SilentAudioDevice::Play(ClipId clip, bool loop, float volume) {
     v.volume = SanitizeVolume(volume);
     v.duration = durations_[clip.value - 1];
     v.elapsed = 0;
+    v.after = after;
     return VoiceId{slot, v.generation};
   }
   return {};  // every voice busy: dropped, as a mixer drops it
@@ -83,7 +97,12 @@ SilentAudioDevice::Voice* SilentAudioDevice::Find(VoiceId voice) {
 }
 
 void SilentAudioDevice::Stop(VoiceId voice) {
-  if (Voice* v = Find(voice)) v->active = false;
+  Voice* stopped = Find(voice);
+  if (!stopped) return;
+  stopped->active = false;
+  // A cue waiting for it would never start now.
+  for (Voice& v : voices_)
+    if (v.active && v.after == voice) v.active = false;
 }
 
 bool SilentAudioDevice::IsPlaying(VoiceId voice) const {
@@ -107,11 +126,21 @@ void SilentAudioDevice::StopAll() {
 void SilentAudioDevice::Update(double unscaledDt) {
   if (paused_ || !(unscaledDt > 0)) return;
   for (Voice& v : voices_) {
-    if (!v.active || v.loop) continue;
+    if (!v.active || v.loop || v.after) continue;
     v.elapsed += unscaledDt;
     // Sums of frame times drift below the exact total (30 x 1/60 < 0.5); a microsecond of slack
     // ends a clip in the frame where it really ends.
     if (v.elapsed + 1e-6 >= v.duration) v.active = false;
+  }
+  // A cue takes over on the sample after its voice ended: the part of the frame past that end
+  // is already its own.
+  for (Voice& next : voices_) {
+    if (!next.active || !next.after) continue;
+    const Voice& before = voices_[next.after.slot];
+    if (before.generation != next.after.generation || before.active) continue;
+    next.after = {};
+    next.elapsed = std::max(0.0, before.elapsed - before.duration);
+    if (!next.loop && next.elapsed + 1e-6 >= next.duration) next.active = false;
   }
 }
 

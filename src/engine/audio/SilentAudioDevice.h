@@ -17,6 +17,7 @@ class SilentAudioDevice final : public AudioDevice {
   ClipId LoadClip(const std::string& path, std::string* error = nullptr) override;
   double ClipDuration(ClipId clip) const override;
   VoiceId Play(ClipId clip, bool loop, float volume) override;
+  VoiceId PlayAfter(VoiceId previous, ClipId clip, bool loop, float volume) override;
   void Stop(VoiceId voice) override;
   bool IsPlaying(VoiceId voice) const override;
   void SetVoiceVolume(VoiceId voice, float volume) override;
@@ -42,7 +43,9 @@ class SilentAudioDevice final : public AudioDevice {
     float volume = 1;
     double duration = 0;
     double elapsed = 0;
+    VoiceId after;  // cued: waits, not counting time, until this voice ends
   };
+  VoiceId Start(ClipId clip, bool loop, float volume, VoiceId after);
   const Voice* Find(VoiceId voice) const;
   Voice* Find(VoiceId voice);
 

@@ -17,6 +17,9 @@ class SoundManager : public eng::Behaviour {
   static void Fields(eng::FieldTable<SoundManager>& t);
   void Start() override;
   void Update() override;
+
+ private:
+  void CueTheme();
 };
 
 }  // namespace game
