@@ -5,9 +5,8 @@
 # cleared without a death, the save in each level's first frame holds that level from its start
 # with the lives and score the tally before left (in a stage's first level: that stage, level 1),
 # as the stream's "# level" lines expect; after the final boss "Outro" comes and ends at "Entry"
-# with stage 0 saved and the menu offering New Game but no Continue.
-# While a level of the chain has no map yet, the chain ends where the intro falls back to the
-# menu; that passes and says how far it got. The stream holds absolute frames: when a level
+# with stage 0 saved and the menu offering New Game but no Continue. A stream that stops short of
+# the outro fails, naming the level and why. The stream holds absolute frames: when a level
 # changes, make it again with tools/levelgen/make_wholegame.py (docs/levels.md).
 # shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
@@ -26,12 +25,10 @@ import trace
 stream, trace_path, maps = sys.argv[1:4]
 remake = "make the stream again: tools/levelgen/make_wholegame.py build/debug/tidelark"
 order = [f"{s}-{n}" for s in range(1, 7) for n in range(1, 5)]
-chain = []
-for level in order:
-    if not os.path.exists(os.path.join(maps, level + ".tmj")):
-        break
-    chain.append(level)
-missing = order[len(chain)] if len(chain) < len(order) else None
+absent = [level for level in order if not os.path.exists(os.path.join(maps, level + ".tmj"))]
+if absent:
+    sys.exit(f"levels without a map in {maps}: {absent}")
+chain = list(order)
 
 expect, back, stop = {}, None, None
 for line in open(stream):
@@ -45,14 +42,11 @@ for line in open(stream):
     if m:
         stop = (m[1], m[3])
 if stop:
-    # The stream was made as far as a level its replay cannot finish from the state the whole
-    # game brings: everything before is checked, that level only entered.
-    if list(expect) != chain[:len(expect)] or list(expect)[-1] != stop[0]:
-        sys.exit(f"the stream plays {list(expect)} and stops, but the levels in the game are "
-                 f"{chain}: {remake}")
-    chain = chain[:len(expect) - 1]
-    missing = stop[0]
-elif list(expect) != chain:
+    # The stream was made as far as a level whose replay does not finish it from the state the
+    # whole game brings: the game cannot be played through.
+    sys.exit(f"the stream stops in {stop[0]}: {stop[1]}; make a replay for that state "
+             f"(tools/levelgen/make_wholegame.py --fix, docs/levels.md)")
+if list(expect) != chain:
     sys.exit(f"the stream plays {list(expect)}, but the levels in the game are {chain}: {remake}")
 
 # One pass over the trace: the scenes in order, and the frames the checks need.
@@ -112,7 +106,7 @@ for level in chain:
         x, r = best[level]
         sys.exit(f"{level} was never cleared: the hero got no further right after frame "
                  f"{r['frame']} (frame {r['frame'] - at} of the level) at {where(r)}")
-if names != chain + ([missing] if stop else []):
+if names != chain:
     sys.exit(f"the levels were entered in the order {names}, not {chain}")
 
 # Each level starts where the stream was made for, from the state the level before left.
@@ -136,49 +130,35 @@ for i, level in enumerate(chain):
         # Carried over: the intro before the level showed what the tally saved, and nothing got
         # lost since the last level: lives only come, the score only grows.
         prev = expect[chain[i - 1]][1]
-        tally = next(sc for sc in reversed(scenes) if sc[1] < first and sc[0] == "EndScene")
-        if tally[2]["save"] != got:
-            sys.exit(f"{level}: the tally saved {tally[2]['save']}, the level starts with {got}")
+        # The tally writes the lives in its last frame, whose line already names the intro: the
+        # intro's lines show what the tally saved.
+        k = next(j for j in range(len(scenes) - 1, -1, -1) if scenes[j][1] < first)
+        if scenes[k][0] != "SceneLoader" or "EndScene" not in (sc[0] for sc in scenes[k - 2:k]):
+            sys.exit(f"{level}: came after {[sc[0] for sc in scenes[max(0, k - 2):k + 1]]}, not "
+                     f"a tally and the intro")
+        if scenes[k][2]["save"] != got:
+            sys.exit(f"{level}: the tally saved {scenes[k][2]['save']}, the level starts with {got}")
         if got["lifeCount"] < prev["lifeCount"] or got["score"] < prev["score"]:
             sys.exit(f"{level}: lives {prev['lifeCount']} -> {got['lifeCount']}, score "
                      f"{prev['score']} -> {got['score']} since {chain[i - 1]}")
     if number == 1:
         print(f"stage {stage} starts at frame {at}: lives {got['lifeCount']}, score {got['score']}")
 
-# The end of the chain: the outro after the final boss, or the menu where a level is missing.
-after = [s for s, first, _ in scenes if chain and first > dict(entered)[chain[-1]]]
-if missing is None:
-    if after[:1] != ["Outro"] or "Entry" not in after:
-        sys.exit(f"after 6-4 came {after}, not \"Outro\" and then \"Entry\"")
-    if after[after.index("Outro") + 1] != "Entry":
-        sys.exit(f"the outro led to {after[after.index('Outro') + 1]}, not \"Entry\"")
-    save = last["save"] or {}
-    if save.get("stageNo") != 0:
-        sys.exit(f"after the outro the save holds {save}, not stage 0")
-    buttons = {b["path"]: b for b in last["ui"]["buttons"]}
-    if "Canvas/Buttons/NewGame" not in buttons or "Canvas/Buttons/Continue" in buttons:
-        sys.exit(f"after the outro the menu offers {sorted(buttons)}: New Game but no Continue wanted")
-    print(f"the whole game: {len(chain)} levels, the outro, and back to \"Entry\" at frame "
-          f"{next(f for s, f, _ in scenes if s == 'Entry' and f > dict(entered)['6-4'])} with stage 0 saved")
-elif stop:
-    at, save = expect[missing]
-    first = next((f for s, f in entered if s == missing), None)
-    if first is None or first + 1 != at:
-        sys.exit(f"{missing} should start at frame {at}; the levels entered: {entered}: {remake}")
-    if rows_at[at]["save"] != save:
-        sys.exit(f"{missing}: in its first frame the save holds {rows_at[at]['save']}, the stream "
-                 f"expects {save}")
-    print(f"the chain got as far as {missing}, entered at frame {at} with the save it expects; "
-          f"the stream stops there: {stop[1]}")
-    # Shown as a skipped test, not a pass: the fault is in that level or its replay for the
-    # state the whole game brings (make_wholegame.py --fix, or a replay written by hand).
-    sys.exit(77)
-else:
-    if "Entry" not in after or "Outro" in after:
-        sys.exit(f"after {chain[-1]} came {after}, not the menu ({missing} does not exist yet)")
-    entry = next(f for s, f, _ in scenes if s == "Entry" and f > dict(entered)[chain[-1]])
-    if back is not None and entry != back:
-        sys.exit(f"the menu came at frame {entry}, the stream expects {back}: {remake}")
-    print(f"the chain got as far as {chain[-1]} ({len(chain)} of {len(order)} levels): {missing} "
-          f"does not exist yet, so the intro went back to the menu at frame {entry}")
+# The end of the game: the outro after the final boss, then the main menu.
+after = [s for s, first, _ in scenes if first > dict(entered)[chain[-1]]]
+if after[:1] != ["Outro"] or "Entry" not in after:
+    sys.exit(f"after 6-4 came {after}, not \"Outro\" and then \"Entry\"")
+if after[after.index("Outro") + 1] != "Entry":
+    sys.exit(f"the outro led to {after[after.index('Outro') + 1]}, not \"Entry\"")
+entry = next(f for s, f, _ in scenes if s == "Entry" and f > dict(entered)["6-4"])
+if back is not None and entry != back:
+    sys.exit(f"the menu came at frame {entry}, the stream expects {back}: {remake}")
+save = last["save"] or {}
+if save.get("stageNo") != 0:
+    sys.exit(f"after the outro the save holds {save}, not stage 0")
+buttons = {b["path"]: b for b in last["ui"]["buttons"]}
+if "Canvas/Buttons/NewGame" not in buttons or "Canvas/Buttons/Continue" in buttons:
+    sys.exit(f"after the outro the menu offers {sorted(buttons)}: New Game but no Continue wanted")
+print(f"the whole game: {len(chain)} levels, the outro, and back to \"Entry\" at frame {entry} "
+      f"with stage 0 saved")
 PY

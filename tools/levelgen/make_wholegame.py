@@ -20,15 +20,22 @@ How it is put together:
     left (a level plays the same from --level as through the intro: the scene load is
     deterministic), and the whole stream is then played once from the menu to confirm it.
 
-The chain ends at the first level whose map does not exist yet: the intro falls back to the main
-menu there. After 6-4 it runs on through the outro back to "Entry".
+After 6-4 the stream runs on through the outro back to "Entry". (While a level's map does not
+exist, the chain ends there and the intro falls back to the main menu; the test then fails.)
 
 Where a replay does not finish its level from the state the whole game brings (a weapon carried
-over throws where the replay sprints, an extra life ...), it says which level, the frame (in the
-level and in the whole game) and where the hero died or got stuck, and stops. With --fix it then
-searches a replay for that level from that state with make_replay.py (the original replay kept up
-to shortly before the trouble, jumps and throws searched from there), writes it to
-tests/data/wholegame/LEVEL.txt and goes on."""
+over throws where the replay sprints, a fireball flies over a pig the replay's hammer hit, the
+hammer of a boss level vanishes while a fireball is held ...), it says which level, the frame (in
+the level and in the whole game) and where the hero died or got stuck, and stops. With --fix it
+then mends the level's own replay for that state into tests/data/wholegame/LEVEL.txt and goes on:
+at each place the hero dies or gets stuck it tries what a player would try again (the jump there
+earlier or later, with or without a sprint, a throw, a wait and a jump), keeping the rest of the
+replay moved in time so that it meets the level where it was made for. A boss fight the mended
+replay cannot win is searched as a fight: the walk stopped a little later, throws from the top of
+repeated jumps. An override that no longer finishes its level (the layout changed) is dropped and
+made again from the level's own replay. --verbose shows every try.
+
+A level the search cannot mend gets an override written by hand (docs/levels.md)."""
 import argparse
 import json
 import os
@@ -56,6 +63,7 @@ MENU_FRAMES = 600
 AFTER = 4000       # frames a level's own play runs past its replay: tally, intro, outro
 TAIL = 300         # frames the stream runs on in "Entry" at the end: the menu's buttons come in
 PASSING = ("EndScene", "SceneLoader", "Outro")
+VERBOSE = False    # --verbose: every try of a mend
 
 
 def order():
@@ -129,39 +137,211 @@ def trouble(rows, level, offset):
     return None
 
 
-def fix_prefix(events, before, path):
-    """The replay's lines before frame `before`, cut where no key but Right is held, ending
-    there: the start of a new search."""
-    held, cut = set(), 0
+# Mending a level's own replay for the state the whole game brings. The replay is kept; where
+# the hero dies or gets stuck, edits near that spot are tried in turn, as a player would try
+# again: the jump there moved earlier or later (with a sprint or without), a throw, a short wait.
+# The rest of the replay follows each edit moved in time, so that it meets the level at the
+# place it was made for (a sprint gains ground, a wait loses some). An edit is kept when the
+# trouble comes later in the level; when none helps, the edit before is undone and its next
+# alternative tried.
+MEND_JUMPS = [(8, False), (16, False), (4, False), (26, False), (8, True), (16, True),
+              (36, False), (26, True), (48, False), (36, True), (60, False), (48, True),
+              (2, True), (0, True), (2, False)]
+MEND_THROWS = (20, 45, 70)
+MEND_WAITS = (40, 90)
+MEND_WAIT_JUMPS = (0, 15, 30, 45)   # frames after a wait to jump
+MEND_WAIT_BACKS = (30, 80)          # frames before the trouble to wait
+MEND_PLAYS = 800      # plays of a level before the search gives up
+MEND_GAIN = 20        # frames of the level's own replay an edit must carry the hero further
+HOLD = 18             # frames Space is held: a full jump
+SPRINT = 20           # frames F is held before and after a sprint jump
+
+
+def normal(events):
+    """The events in frame order, a key pressed only while up and let go only while down (edits
+    may overlap)."""
+    out, held = [], set()
+    for f, what in sorted(events, key=lambda e: e[0]):
+        w = what.split()
+        if len(w) == 2 and w[0] in ("down", "up"):
+            if (w[0] == "down") == (w[1] in held):
+                continue
+            (held.add if w[0] == "down" else held.discard)(w[1])
+        out.append((f, what))
+    return out
+
+
+def held(events, key, frame):
+    down = False
     for f, what in events:
-        if f >= before:
+        if f > frame:
             break
         w = what.split()
-        if w[0] in ("down", "up"):
-            (held.add if w[0] == "down" else held.discard)(w[1].lower())
-        if held <= {"right"}:
-            cut = f
-    with open(path, "w") as out:
-        out.write("# The level's own replay up to shortly before the trouble.\n")
-        out.writelines(f"{f} {what}\n" for f, what in events if f <= cut)
-        out.write(f"{max(cut, before)} end\n")
+        if len(w) == 2 and w[1] == key:
+            down = w[0] == "down"
+    return down
 
 
-def fix(game, level, events, at, state, out):
-    """Searches a replay of `level` from `state`, keeping the level's own replay up to shortly
-    before frame `at`."""
+class Mender:
+    """A level's own replay, mended edit by edit for a carried state. A plan is the edited head
+    (every event up to frame `cut`) and the own replay's events after its frame `since`, moved by
+    `shift` frames."""
+
+    def __init__(self, game, level, events, end, state, work):
+        self.game, self.level, self.own, self.end = game, level, events, end
+        self.state, self.work, self.plays = state, work, 0
+        s, n = (int(v) for v in level.split("-"))
+        # Where the hero is in each frame of the own replay, played as it was made (a new game's
+        # save naming the level): the course the rest of the replay is timed for.
+        rows = self.run(os.path.join(LEVEL_REPLAYS, level + ".txt"),
+                        dict(NEW_GAME, stageNo=s, levelNo=n), count=False)
+        self.course = {r["frame"]: r["player"]["position"][0] for r in rows
+                       if r["scene"] == level and r.get("player")}
+        # A play runs a little past the frame the own replay clears the level (moved with the
+        # plan), not to the replay's end line.
+        self.cleared = next((r["frame"] for r in rows if r["scene"] == level
+                             and r["run"]["levelCleared"]), self.end)
+
+    def run(self, replay, state, count=True, shift=0):
+        self.plays += count
+        frames = self.end + 900 if not count else self.cleared + max(0, shift) + 600
+        return play_level(self.game, self.level, replay, frames, state,
+                          os.path.join(self.work, "m"))
+
+    def events(self, plan):
+        head, cut, since, shift = plan
+        return normal(head + [(f + shift, w) for f, w in self.own if f > since and f + shift > cut])
+
+    def write(self, events, path, note=""):
+        with open(path, "w") as f:
+            held = ("no weapon", "the hammer", "the fireball")[self.state["projectileNo"]]
+            f.write(f"# {self.level} in the whole game, where the hero comes in with {held}: its "
+                    f"own replay,\n# mended where that changes the run{note}.\n"
+                    f"# Made by tools/levelgen/make_wholegame.py --fix.\n")
+            f.writelines(f"{fr} {w}\n" for fr, w in events)
+            f.write(f"{max(self.end, events[-1][0] + 1) if events else self.end} end\n")
+
+    def judge(self, plan):
+        """(trouble or None, rows) of a plan."""
+        path = os.path.join(self.work, "mend.txt")
+        self.write(self.events(plan), path)
+        rows = self.run(path, self.state, shift=plan[3])
+        return trouble(rows, self.level, 0), rows
+
+    def aligned(self, plan, rows):
+        """The plan with its tail moved so that the tail's first event comes when the hero gets
+        to where it was on the own replay's course for that event."""
+        head, cut, since, shift = plan
+        first = next((f for f, w in self.own if f > since and f + shift > cut), None)
+        if first is None or first not in self.course:
+            return plan
+        x = self.course[first]
+        t = next((r["frame"] for r in rows if r["frame"] > cut and r["scene"] == self.level
+                  and r.get("player") and r["player"]["position"][0] >= x - 1e-3), None)
+        return plan if t is None else (head, cut, since, t - first)
+
+    def edits(self, plan, rows, bad):
+        """Plans that try to get past the trouble of `plan`, in the order a player would try."""
+        at = bad[0]
+        head, cut, since, shift = plan
+        full = self.events(plan)
+        ground = max((r["frame"] for r in rows if r["scene"] == self.level and r.get("player")
+                      and r["frame"] <= at and r["player"]["collisions"]["below"]), default=at)
+        weapon = any(r["run"]["projectileNo"] for r in rows if r["frame"] == at)
+        tries = []
+        # Jumps a little before the trouble, and, for a death in the air, before the take-off.
+        anchors = [at] + ([ground] if ground < at - 8 else [])
+        for anchor in anchors:
+            for back, sprint in MEND_JUMPS:
+                j = anchor - back
+                if j - (SPRINT if sprint else 0) <= cut:
+                    continue
+                keep = [(f, w) for f, w in full if not (w.split()[-1] == "Space"
+                                                        and min(j, ground) - 2 <= f <= at + HOLD)]
+                if held(keep, "Space", j):
+                    continue
+                add = [(j, "down Space"), (j + HOLD, "up Space")]
+                if sprint:
+                    add = [(j - SPRINT, "down F"), *add, (j + HOLD + SPRINT, "up F")]
+                tries.append((keep + add, max(at, j + HOLD + SPRINT)))
+        if weapon:
+            for back in MEND_THROWS:
+                t = at - back
+                if t > cut and not held(full, "F", t):
+                    tries.append((full + [(t, "down F"), (t + 2, "up F")], at))
+        # A wait: let an enemy come on or a platform come round, then walk on, or jump at once
+        # or a little later.
+        for n, w in ((n, ground - back) for back in MEND_WAIT_BACKS for n in MEND_WAITS):
+            if w > cut and held(full, "Right", w) and not held(full, "Space", w):
+                moved = [(f, e) for f, e in full if f <= w] + [(w, "up Right"),
+                         (w + n, "down Right")] + [(f + n, e) for f, e in full if f > w]
+                tries.append((moved, at + n))
+                for k in MEND_WAIT_JUMPS:
+                    j = w + n + k
+                    jumped = [(f, e) for f, e in moved if not (e.split()[-1] == "Space"
+                                                               and j - 2 <= f <= at + n + HOLD)]
+                    tries.append((jumped + [(j, "down Space"), (j + HOLD, "up Space")],
+                                  max(at + n, j + HOLD)))
+        for events, until in tries:
+            events = normal(events)
+            yield [(f, w) for f, w in events if f <= until], until, until - shift, shift
+
+    def progress(self, bad, plan):
+        return bad[0] - plan[3]   # the trouble's frame on the own replay's course
+
+    def search(self, plan=([], -1, -1, 0)):
+        """(events, whether they clear the level): the mended events, or the plan that got
+        furthest when none clears it. `plan` is where to start: the own replay as it is, or
+        a hand-made head."""
+        bad, rows = self.judge(plan)
+        best = plan, bad
+        stack = []   # (plan, its trouble, its edits not tried yet)
+        while bad is not None:
+            stack.append((plan, bad, self.edits(plan, rows, bad)))
+            found = None
+            while stack and found is None and self.plays < MEND_PLAYS:
+                parent, pbad, options = stack[-1]
+                for option in options:
+                    if self.plays >= MEND_PLAYS:
+                        break
+                    tbad, trows = self.judge(option)
+                    # Moving the tail changes how the hero gets there (a sprint sooner): a few
+                    # rounds until it stays put.
+                    fixed, rounds = option, 0
+                    while rounds < 3:
+                        moved = self.aligned(fixed, trows)
+                        if moved[3] == fixed[3]:
+                            break
+                        fixed, rounds = moved, rounds + 1
+                        tbad, trows = self.judge(fixed)
+                    if VERBOSE:
+                        print(f"  edit up to frame {option[1]}, the rest moved {fixed[3]:+d}: "
+                              + (tbad[1] if tbad else "cleared"))
+                    if tbad is None or (self.progress(tbad, fixed)
+                                        > self.progress(pbad, parent) + MEND_GAIN):
+                        found = fixed, tbad, trows
+                        break
+                else:
+                    stack.pop()
+            if found is None:
+                return self.events(best[0]), False
+            plan, bad, rows = found
+            if bad is not None and self.progress(bad, plan) > self.progress(best[1], best[0]):
+                best = plan, bad
+        return self.events(plan), True
+
+
+def mend(game, level, events, end, state, out, work):
+    """Writes to `out` the level's own replay mended for `state`. Returns whether it clears the
+    level, and the events that got furthest."""
     os.makedirs(WHOLE, exist_ok=True)
-    with tempfile.TemporaryDirectory() as work:
-        prefix = os.path.join(work, "prefix.txt")
-        fix_prefix(events, max(0, at - 90), prefix)
-        if os.path.exists(out):
-            os.remove(out)
-        save = ",".join(f"{n}={state[n]}" for n in SAVE_FIELDS)
-        print(f"{level}: searching a replay from the whole game's state ({save})")
-        r = subprocess.run([sys.executable, os.path.join(HERE, "make_replay.py"), game,
-                            os.path.join(MAPS, level + ".tmj"), out, "--prefix", prefix,
-                            "--throw", "--save", save])
-        return r.returncode == 0
+    m = Mender(game, level, events, end, state, work)
+    print(f"{level}: mending its replay for the whole game's state")
+    found, whole = m.search()
+    print(f"{level}: " + ("mended" if whole else "no mend clears it") + f" in {m.plays} plays")
+    if whole:
+        m.write(found, out)
+    return whole, found
 
 
 # A boss fight for a state the level's own replay does not win (a fireball flies flatter than
@@ -203,8 +383,8 @@ def fight_fix(game, level, events, state, out, work):
                 lines = walk + fight(stops[-1] + delta, taps, gap)
                 trial = os.path.join(work, "fight.txt")
                 with open(trial, "w") as f:
-                    f.write(f"# {level} for the whole game, from a save holding "
-                            + ", ".join(f"{n} {state[n]}" for n in SAVE_FIELDS[2:]) + ":\n"
+                    held = ("no weapon", "the hammer", "the fireball")[state["projectileNo"]]
+                    f.write(f"# {level} in the whole game, where the hero comes in with {held}:\n"
                             f"# its own replay up to frame {stops[-1]}, then the walk stops at "
                             f"frame {stops[-1] + delta} and F is tapped\n"
                             + (f"# at frames {', '.join(map(str, taps))} of a full jump every "
@@ -272,9 +452,16 @@ def assemble(game, do_fix):
                 print(f"{level}: {os.path.relpath(source, REPO)} does not finish from the state "
                       f"the whole game brings: {bad[1]}")
                 out = os.path.join(WHOLE, level + ".txt")
-                boss = level.endswith("-4")  # a boss level needs a fight, not jumps
-                found = (fight_fix(game, level, events, state, out, work) if boss
-                         else fix(game, level, events, bad[0], state, out))
+                # A boss level whose walk does not reach the fight is mended up to it; the fight
+                # itself is searched as a fight, not with jumps.
+                boss = level.endswith("-4")
+                stops = [f for f, w in events if w == "up Right"]
+                in_fight = boss and stops and bad[0] >= stops[-1] - 30
+                found = in_fight and fight_fix(game, level, events, state, out, work)
+                if not found and not in_fight:
+                    found, furthest = mend(game, level, events, end, state, out, work)
+                    if not found and boss:
+                        found = fight_fix(game, level, furthest, state, out, work)
                 if found:
                     source = out
                     events, end = read_events(source)
@@ -378,7 +565,10 @@ def main():
                          "state, into tests/data/wholegame/LEVEL.txt")
     ap.add_argument("--no-check", action="store_true",
                     help="skip the final play of the whole stream")
+    ap.add_argument("--verbose", action="store_true", help="show every try of a mend")
     args = ap.parse_args()
+    global VERBOSE
+    VERBOSE = args.verbose
     whole = assemble(os.path.abspath(args.game), args.fix)
     if args.no_check:
         return 0 if whole else 1
