@@ -5,6 +5,7 @@
 #include "game/core/RunState.h"
 #include "game/core/Tags.h"
 #include "game/enemies/BossHead.h"
+#include "game/flow/Records.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 #include "game/world/MovingPlatform.h"
@@ -216,10 +217,14 @@ void Boss::SaveProgress() {
   // The tally counts the vitality bonus up again from here.
   eng::Prefs().SetInt("vitalityCount", Run().vitalityCount);
   Run().score = eng::AddClamped(Run().score, kDefeatBonus);
-  if (!save) return;
+  if (!save) {
+    Records::Cleared(gameObject().world().sceneName(), Run().score);
+    return;
+  }
   const int perUnit = Run().flags.potCollected ? kVitalityBonusWithPot : kVitalityBonus;
   save->score = eng::AddClamped(Run().score, static_cast<long long>(Run().vitalityCount) * perUnit);
   SaveData::SaveGame(*save);
+  Records::Cleared(gameObject().world().sceneName(), save->score);
 }
 
 eng::Sequence Boss::Death() {

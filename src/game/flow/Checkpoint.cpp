@@ -6,6 +6,7 @@
 #include "engine/platform/Preferences.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/RunState.h"
+#include "game/flow/Records.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 
@@ -74,6 +75,7 @@ void Checkpoint::EndLevel() {
     world.Destroy(music);
   }
   if (save) SaveData::SaveGame(*save);
+  Records::Cleared(world.sceneName(), save ? save->score : Run().score);
   OfferRatePrompt();
   StartSequence("LoadScene", LoadScene());
 }

@@ -1,9 +1,11 @@
 #include "game/flow/ControllerManager.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "game/core/RunState.h"
 #include "game/flow/LevelProgress.h"
+#include "game/flow/Records.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 #include "game/ui/DisplaySettings.h"
@@ -36,6 +38,7 @@ void ControllerManager::Start() {
   Run().lifeCount = saved.lifeCount;
   // Every level has one of these, so this is where a level counts as reached (stage select).
   LevelProgress::Entered(gameObject().world().sceneName());
+  Records::SceneStarted(gameObject().world().sceneName(), saved.checkPoint);
   if (inBonusStage) StartSequence("EnableControls", EnableControls());
 }
 
@@ -43,8 +46,10 @@ void ControllerManager::Update() {
   if (pauseScreen) pauseScreen->SetActive(Run().flags.paused);
   scoreLabel_.Show(scoreText, Run().score, true);
   lifeLabel_.Show(lifeText, Run().lifeCount, false, true);
+  Records::Tick(eng::Time::deltaTime() > 0 && !Run().isDead && !Run().levelCleared);
 
   if (Run().isDead) {
+    Records::Died();
     // Written every frame while dead; the save layer skips writes of unchanged content.
     if (save) {
       save->projectileNo = WeaponNumber(Weapon::None);  // a restart begins without one
