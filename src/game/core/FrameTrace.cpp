@@ -176,6 +176,7 @@ void TraceAnimator(const eng::World& world, nlohmann::json& line) {
   a["blinking"] = hero && hero->isBlinking();
   a["blinkLeft"] = hero ? hero->blinkSecondsLeft() : 0.0f;
   a["drawn"] = !hero || hero->isDrawn();
+  a["protectionGlow"] = hero ? hero->protectionGlow() : 0.0f;
   nlohmann::json& params = a["parameters"];
   params = nlohmann::json::object();
   for (const eng::AnimatorParameter& p : state->Controller().Parameters())
