@@ -12,7 +12,8 @@ run() {
   run_game --headless --frames "$frames" --data-dir "$dir/data" --input "$replay" \
     --trace "$dir/trace.jsonl" --trace-fields records,ui
 }
-# check DIR PYTHON: the last trace line's "records" group as `last`, every tally text as `texts`.
+# check DIR PYTHON: the last trace line's "records" group as `last`, every tally text as `texts`,
+# every text of the first stage card (1-1's) as `card`.
 check() {
   python3 - "$1/trace.jsonl" "$2" <<'PY'
 import sys
@@ -21,6 +22,7 @@ import trace
 rows = trace.read(sys.argv[1])
 last = rows[-1]["records"]["lastClear"]
 texts = {t["text"] for r in rows if r.get("scene") == "EndScene" for t in r["ui"]["texts"]}
+card = {t["text"] for r in rows[:400] if r.get("scene") == "SceneLoader" for t in r["ui"]["texts"]}
 exec(sys.argv[2])
 PY
 }
@@ -33,6 +35,7 @@ read -r level best score <<<"$line"
   { echo "no record of 1-1 after its clear:"; cat "$first/data/records.txt"; exit 1; }
 check "$first" "
 assert last['counted'] and last['newTime'] and last['run']['frames'] == $best, last
+assert card and not any(t.startswith('BEST') for t in card), card
 assert 'TIME ' + str($best * 100 // 60 // 100) in ' '.join(texts) and any('NEW RECORD' in t for t in texts), texts
 "
 
@@ -48,6 +51,8 @@ check "$slower" "
 assert last['counted'] and not last['newTime'] and not last['newScore'], last
 assert last['run']['frames'] == $best, 'the same replay timed differently: %s' % last
 assert not any('NEW RECORD' in t for t in texts) and any('BEST' in t for t in texts), texts
+want = 'BEST %.2f   %d' % (($best - 100) / 60, $score + 1)
+assert want in card, (want, card)
 "
 
 # Killed around the write of a new best: the file is the old one or the new one.
