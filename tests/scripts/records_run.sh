@@ -31,8 +31,11 @@ first="$work/first"
 run "$first"
 line=$(sed -n 2p "$first/data/records.txt")
 read -r level best score <<<"$line"
-[ "$level" = "1-1" ] && [ "$best" -gt 0 ] && [ "$score" -gt 0 ] ||
-  { echo "no record of 1-1 after its clear:"; cat "$first/data/records.txt"; exit 1; }
+if [ "$level" != "1-1" ] || [ "$best" -le 0 ] || [ "$score" -le 0 ]; then
+  echo "no record of 1-1 after its clear:"
+  cat "$first/data/records.txt"
+  exit 1
+fi
 check "$first" "
 assert last['counted'] and last['newTime'] and last['run']['frames'] == $best, last
 assert card and not any(t.startswith('BEST') for t in card), card
