@@ -241,7 +241,7 @@ TEST_F(RecordsTest, TimesReadAsSecondsWithTwoDecimalsAndTheTallySaysWhatChanged)
   LastClear clear;
   EXPECT_EQ(game::EndScene::RecordLine(clear), "");
   clear.level = {1, 1};
-  EXPECT_EQ(game::EndScene::RecordLine(clear), "NO RECORD AFTER A RESTART");
+  EXPECT_EQ(game::EndScene::RecordLine(clear), "NO RECORD: STARTED AT A CHECKPOINT");
   clear.counted = true;
   clear.run = {2476, 10};
   clear.newTime = true;

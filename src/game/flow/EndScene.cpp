@@ -50,7 +50,7 @@ void EndScene::Awake() {
 
 std::string EndScene::RecordLine(const LastClear& clear) {
   if (clear.level.stageNo <= 0) return {};  // no level was cleared (a tally opened on its own)
-  if (!clear.counted) return "NO RECORD AFTER A RESTART";
+  if (!clear.counted) return "NO RECORD: STARTED AT A CHECKPOINT";
   std::string time = "TIME " + Records::TimeText(clear.run.frames) + "   ";
   if (clear.newTime) return time + "NEW RECORD";
   if (clear.newScore) return time + "NEW BEST SCORE";
