@@ -94,10 +94,14 @@ def body(b, pose):
     shape = b['shape']
     step = 0 if pose in ('walk_0', 'throw_0') else 1
     if shape == 'brute':
-        # a round brute with a shaggy mane down its back and a belt
+        # a round brute with a shaggy mane humped over its shoulders, a tail and a belt
         legs(g, b, pose)
-        for i in range(5):
-            ellipse(g, 31 - i, 11 + 3 * i, 3, 2.5, b['shade'])
+        for i in range(6):
+            ellipse(g, 30 + i * 0.6, 9 + 3.5 * i, 5 - i * 0.5, 3, b['shade'])
+        for x0, y0 in ((24, 9), (29, 8), (34, 12)):  # tufts standing up from the hump
+            tri(g, x0 - 2, y0 + 2, x0 + 2, y0 + 2, x0 + 1, y0 - 4, b['shade'])
+        for i in range(6):  # the tail, flicking with the stride
+            ellipse(g, 33 + i, 33 - i * (1 + step) * 0.5, 1.5, 1.5, b['shade'])
         ellipse(g, 20, 22, 12 + wd, 13, b['main'])
         ellipse(g, 18, 25, 7 + wd // 2, 8, b['belly'])
         rect(g, 8 - wd, 30, 32 + wd, 32, b['trim'])  # belt
