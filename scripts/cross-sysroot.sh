@@ -17,10 +17,28 @@ sudo_cmd=()
 [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 
-# The host's side: the cross compiler, the emulator and what the script itself uses.
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "g++-$triple" qemu-user \
-  cmake ninja-build pkg-config ca-certificates
+# The host's side: the cross compiler, the emulator and what the script itself uses, installed
+# only where missing (a CI machine starts without them; a developer's has them after one run).
+host_packages=("g++-$triple" qemu-user cmake ninja-build pkg-config ca-certificates python3)
+missing=()
+for p in "${host_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# A sysroot made by this same script is kept: its stamp holds the script's own checksum, so a
+# change to the package list or the Box2D build makes it again.
+stamp="$sysroot/.tidelark-sysroot"
+want=$(sha256sum "$0" "$repo/cmake/toolchains/linux-cross.cmake" | sha256sum | cut -d' ' -f1)
+if [[ -f $stamp && $(cat "$stamp") == "$want" ]]; then
+  echo "sysroot up to date: $sysroot"
+  exit 0
+fi
+"${sudo_cmd[@]}" rm -rf "$sysroot"
 
 # A private apt state for the target's architecture, reading the host's Debian sources.
 apt_dir=$(mktemp -d)
@@ -69,5 +87,6 @@ cmake -S "$apt_dir/box2d" -B "$apt_dir/box2d-build" -G Ninja \
   -DBOX2D_BUILD_DOCS=OFF -DCMAKE_INSTALL_PREFIX=/opt/box2d
 cmake --build "$apt_dir/box2d-build"
 DESTDIR="$sysroot" cmake --install "$apt_dir/box2d-build"
+echo "$want" >"$stamp"
 echo "sysroot ready: $sysroot"
 echo "build: TIDELARK_SYSROOT=$sysroot cmake --preset $arch && cmake --build --preset $arch"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the debug build (each test alone, then each test binary
 # whole in one process), the engine and save-file tests again under AddressSanitizer and UBSan,
-# the window smoke test under Xvfb and a short fuzz run.
+# the window smoke test under Xvfb, the arm64 build with its unit tests and every replay under
+# qemu, and a short fuzz run. The armhf check is scripts/cross-check.sh armhf, run by hand (it
+# would take CI past its time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -49,6 +51,10 @@ done
 phase "Release build"
 cmake --preset release
 cmake --build --preset release -j "$jobs" --target tidelark tidelark_bench
+
+# The phones' 64-bit processor: the same replays must give the same traces there.
+phase "arm64 build, unit tests and replays under qemu"
+bash scripts/cross-check.sh arm64 build/release/tidelark
 
 phase "Unit tests under AddressSanitizer and UBSan"
 cmake --preset asan

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -209,10 +210,13 @@ TEST_F(PlatformPreferences, ChangesReachTheDiskAtMostOnceASecond) {
 }
 
 // Kills a writer at random moments, again and again: the file on disk is always a whole one,
-// holding one of the states the writer saved, and nothing is ever taken for broken.
+// holding one of the states the writer saved, and nothing is ever taken for broken. The first
+// round waits for the first save, and the later kills come that long plus a random while after
+// the start, so that a slow machine (an emulator, a loaded CI runner) still sees saves cut short.
 TEST_F(PlatformPreferences, KilledWriterNeverLeavesABrokenFile) {
   std::mt19937 random(1234);
   int lastSeen = -1;
+  useconds_t firstSave = 0;
   for (int round = 0; round < 40; ++round) {
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -228,7 +232,17 @@ TEST_F(PlatformPreferences, KilledWriterNeverLeavesABrokenFile) {
         prefs.Save();
       }
     }
-    ::usleep(std::uniform_int_distribution<useconds_t>(200, 6000)(random));
+    if (round == 0) {
+      auto start = std::chrono::steady_clock::now();
+      while (!eng::FileExists(path_) &&
+             std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+        ::usleep(100);
+      firstSave = static_cast<useconds_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                              std::chrono::steady_clock::now() - start)
+                                              .count());
+    } else {
+      ::usleep(firstSave + std::uniform_int_distribution<useconds_t>(200, 6000)(random));
+    }
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -92,8 +92,7 @@ TEST(PlayerHurtLook, ATackleRecoilsAndBlinksForASecondWithoutChangingTheRun) {
 
 struct DeathCase {
   const char* name;
-  const char* templ;   // spawned over the player; nullptr: an enemy known by `rename`
-  const char* rename;  // nullptr keeps the template's name
+  const char* templ;  // spawned over the player
   const char* state;
   const char* flashFrame;
   const char* pose;
@@ -109,10 +108,7 @@ TEST_P(PlayerDeathLook, FlashesThenHoldsItsOwnPose) {
   level.Frames(2);
   game::Run().lifeCount = 3;
   const eng::Vec2 at = level.playerObject().position();
-  eng::GameObject* enemy = c.templ ? level.Spawn(c.templ, {at.x + 0.05f, at.y})
-                                   : level.NamedEnemy(c.rename, {at.x + 0.05f, at.y});
-  ASSERT_TRUE(enemy);
-  if (c.templ && c.rename) enemy->setName(c.rename);
+  ASSERT_TRUE(level.Spawn(c.templ, {at.x + 0.05f, at.y}));
   const std::vector<Look> looks = Record(level, 40);
   ASSERT_TRUE(game::Run().isDead);
 
@@ -131,14 +127,13 @@ TEST_P(PlayerDeathLook, FlashesThenHoldsItsOwnPose) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, PlayerDeathLook,
-                         ::testing::Values(DeathCase{"enemy", "items/Enemy", nullptr, "Death",
-                                                     "death_flash", "death"},
-                                           DeathCase{"flame", "items/RedFlame", nullptr, "RedDeath",
-                                                     "death_flash", "reddeath"},
-                                           DeathCase{"icicle", nullptr, "Icicle", "BlueDeath",
-                                                     "bluedeath_flash", "bluedeath"}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PlayerDeathLook,
+    ::testing::Values(DeathCase{"enemy", "items/Enemy", "Death", "death_flash", "death"},
+                      DeathCase{"flame", "items/RedFlame", "RedDeath", "death_flash", "reddeath"},
+                      DeathCase{"icicle", "world/Icicle", "BlueDeath", "bluedeath_flash",
+                                "bluedeath"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PlayerHurtLook, ADeathInTheMiddleOfABlinkShowsWhole) {
   Level level;

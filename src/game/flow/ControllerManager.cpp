@@ -3,6 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "game/core/RunState.h"
+#include "game/core/Tags.h"
 #include "game/flow/LevelProgress.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
@@ -40,15 +41,16 @@ void ControllerManager::Start() {
 }
 
 void ControllerManager::Update() {
-  if (pauseScreen) pauseScreen->SetActive(Run().flags.paused);
-  scoreLabel_.Show(scoreText, Run().score, true);
-  lifeLabel_.Show(lifeText, Run().lifeCount, false, true);
+  RunState& run = Run();
+  if (pauseScreen) pauseScreen->SetActive(run.flags.paused);
+  scoreLabel_.Show(scoreText, run.score, true);
+  lifeLabel_.Show(lifeText, run.lifeCount, false, true);
 
-  if (Run().isDead) {
+  if (run.isDead) {
     // Written every frame while dead; the save layer skips writes of unchanged content.
     if (save) {
       save->projectileNo = WeaponNumber(Weapon::None);  // a restart begins without one
-      save->lifeCount = Run().lifeCount;
+      save->lifeCount = run.lifeCount;
       SaveData::SaveGame(*save);
     }
     if (!restartLevel) {
@@ -79,7 +81,8 @@ eng::Sequence ControllerManager::RestartLevel() {
   co_await eng::WaitSeconds(4);
   auto saved = SaveData::LoadGame();
   bool gameOver = saved && saved->lifeCount < 0;
-  gameObject().world().LoadSceneAsync(gameOver ? "GameOver" : "SceneLoader");
+  gameObject().world().LoadSceneAsync(
+      std::string(gameOver ? scenes::kGameOver : scenes::kSceneLoader));
 }
 
 }  // namespace game

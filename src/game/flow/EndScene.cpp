@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Preferences.h"
 #include "game/core/RunState.h"
+#include "game/core/Tags.h"
 #include "game/flow/Labels.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
@@ -22,23 +23,24 @@ void EndScene::Fields(eng::FieldTable<EndScene>& t) {
 }
 
 void EndScene::Awake() {
+  RunState& run = Run();
   source = gameObject().Get<eng::AudioSource>();
   save = gameObject().Get<SaveManager>();
   if (!save)
     eng::LogLevelDataError("EndScene \"" + gameObject().name() +
                            "\": no SaveManager on the same object; the lives are not saved");
-  if (pot) pot->setEnabled(Run().flags.potCollected);
+  if (pot) pot->setEnabled(run.flags.potCollected);
 
   GameData saved = SaveData::LoadGame().value_or(GameData{});
   long long v = eng::Prefs().GetInt("vitalityCount", 0);
-  long long perUnit = Run().flags.potCollected ? 2 * kRoundBonusPerUnit : kRoundBonusPerUnit;
+  long long perUnit = run.flags.potCollected ? 2 * kRoundBonusPerUnit : kRoundBonusPerUnit;
   savedScoreZero_ = saved.score == 0;
   totalScore = eng::AddClamped(saved.score, -v * perUnit);
-  Run().vitalityCount = int(v);
-  Run().lifeCount = saved.lifeCount;
+  run.vitalityCount = int(v);
+  run.lifeCount = saved.lifeCount;
   roundScoreTotal = eng::AddClamped(0, v * kRoundBonusPerUnit);
   roundScoreCurrent = 0;
-  potScoreCurrent = Run().flags.potCollected ? roundScoreTotal : 0;
+  potScoreCurrent = run.flags.potCollected ? roundScoreTotal : 0;
   potShown_ = false;
   extraLife_ = ExtraLifeRule{};
   ShowLabels();
@@ -77,7 +79,8 @@ void EndScene::MoveIntoTotal(int& bonus) {
 // step, as the count has always run.
 eng::Sequence EndScene::Tally() {
   // A pot taken with nothing to count: nothing to show but the total.
-  if (!(Run().flags.potCollected && potScoreCurrent <= 0)) {
+  RunState& run = Run();
+  if (!(run.flags.potCollected && potScoreCurrent <= 0)) {
     co_await eng::WaitSeconds(2);
 
     countingUp_ = true;
@@ -88,7 +91,7 @@ eng::Sequence EndScene::Tally() {
       co_await eng::WaitFrame();
     }
     countingUp_ = false;  // the meter stops where it is
-    if (Run().flags.potCollected) PlayOnce(potClip);
+    if (run.flags.potCollected) PlayOnce(potClip);
     potShown_ = true;
 
     co_await eng::WaitSeconds(1);
@@ -98,7 +101,7 @@ eng::Sequence EndScene::Tally() {
       co_await eng::WaitFrame();
     }
 
-    if (Run().flags.potCollected) {
+    if (run.flags.potCollected) {
       co_await eng::WaitSeconds(1);
       while (potScoreCurrent > 0) {
         co_await eng::WaitSeconds(0.001f);
@@ -110,10 +113,10 @@ eng::Sequence EndScene::Tally() {
 
   co_await eng::WaitSeconds(2);
   if (save) {
-    save->lifeCount = Run().lifeCount;
+    save->lifeCount = run.lifeCount;
     SaveData::SaveGame(*save);
   }
-  gameObject().world().LoadSceneAsync("SceneLoader");
+  gameObject().world().LoadSceneAsync(std::string(scenes::kSceneLoader));
 }
 
 eng::Sequence EndScene::ReduceVitalityCount() {

@@ -5,6 +5,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/NumberText.h"
 #include "game/core/RunState.h"
+#include "game/core/Tags.h"
 #include "game/flow/Labels.h"
 #include "game/flow/SaveData.h"
 
@@ -61,7 +62,7 @@ eng::Sequence SceneLoader::LoadLevel() {
   if (!world.SceneExists(name)) {
     eng::LogError("Level intro: there is no level scene \"" + name +
                   "\" (from the save file); back to the main menu");
-    world.LoadSceneAsync("Entry");
+    world.LoadSceneAsync(std::string(scenes::kEntry));
     co_return;
   }
   world.LoadSceneAsync(name);

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics2D.h"
+#include "game/core/Tags.h"
 
 namespace game {
 
@@ -34,7 +35,7 @@ void WaterSplash::Update() {
 }
 
 void WaterSplash::OnTriggerEnter(eng::Collider& other) {
-  if (source && other.gameObject().tag() == "Player") source->Play();
+  if (source && other.gameObject().tag() == tags::kPlayer) source->Play();
 }
 
 }  // namespace game

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The game on a phone's processor, checked under qemu-user: makes the ARM sysroot (kept under
+# build/cross/ for the next run), cross-builds the game with its assets and the unit tests, runs
+# the unit tests under qemu, and plays every committed replay there, comparing each trace byte for
+# byte with the native game's. CI runs it for arm64 (scripts/test.sh); armhf is run by hand:
+#   scripts/cross-check.sh arm64|armhf [NATIVE_GAME]
+# NATIVE_GAME is the x86-64 game to compare with (default build/release/tidelark, built if
+# missing). Needs root or sudo on Debian 12 the first time, to install the cross compiler and qemu.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+arch=${1:-}
+case "$arch" in
+  arm64) processor=aarch64 qemu=qemu-aarch64 ;;
+  armhf) processor=armhf qemu=qemu-arm ;;
+  *) echo "usage: $0 arm64|armhf [NATIVE_GAME]" >&2; exit 2 ;;
+esac
+native=${2:-build/release/tidelark}
+jobs=$(nproc)
+sysroot=${TIDELARK_SYSROOT:-$PWD/build/cross/sysroot-$processor}
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+
+step() { printf -- '-- %s (%s)\n' "$1" "$(date -u +%T)"; }
+
+step "sysroot"
+bash scripts/cross-sysroot.sh "$arch" "$sysroot"
+
+if [[ ! -x $native ]]; then
+  step "native game"
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j "$jobs" --target tidelark
+fi
+
+step "cross build"
+cmake --preset "$arch" -DTIDELARK_SYSROOT="$sysroot" >/dev/null
+cmake --build --preset "$arch" -j "$jobs" --target tidelark tidelark_tests
+
+# One process for every test: qemu starts in about a second, which per test (as ctest runs them)
+# would cost more than the tests themselves.
+step "unit tests under $qemu"
+log=build/$arch/unit-tests.log
+if (cd "build/$arch/tests" && "$qemu" -L "$sysroot" ./tidelark_tests --gtest_brief=1) >"$log" 2>&1; then
+  grep -E '^\[  PASSED  \]' "$log"
+else
+  grep -E -B2 -A12 'Failure|FAILED|Segmentation|Aborted' "$log" | head -n 200
+  echo "unit tests failed under $qemu (whole output: $log)"
+  exit 1
+fi
+
+step "replays under $qemu"
+bash scripts/cross-replays.sh "$native" "build/$arch/tidelark" "$qemu" "$sysroot" "$jobs"
+step "done"
