@@ -1,9 +1,11 @@
 // Memory over many scene loads: one process loads scene after scene (every level, the menu, the
 // tally, the bonus stage, in turn) a thousand times, plays a few frames of each, and reads the
 // allocator's own figure of the heap in use. A leak or a cache that grows with every load shows as
-// growth per load after the first round; the figure should be flat. /0 runs headless (no art
-// loaded); /1 draws every frame with SDL's software renderer on the offscreen video driver, so the
-// textures of each scene are loaded and freed too.
+// growth per load after the first round; the figure should be flat. drawn:0 runs headless (no art,
+// no sound loaded); drawn:1 draws every frame with SDL's software renderer on the offscreen video
+// driver, so the textures of each scene are loaded and freed too; drawn:2 is the game as a player
+// runs it, window and real mixer (on SDL's offscreen video and dummy audio drivers), so each
+// scene's music and sounds are loaded as well.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -44,7 +46,9 @@ double ResidentBytes() {
 void BM_HeapOverSceneLoads(benchmark::State& state) {
   const int loads = static_cast<int>(state.range(0));
   const bool drawn = state.range(1) != 0;
+  const bool windowed = state.range(1) == 2;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
   app::RegisterAllComponents();
   std::vector<std::string> scenes = {"Entry", "EndScene", "BonusStage", "GameOver"};
   for (int stage = 1; stage <= 6; ++stage)
@@ -59,9 +63,9 @@ void BM_HeapOverSceneLoads(benchmark::State& state) {
     eng::Runtime runtime;
     runtime.builder().SetMapLoader(eng::BuildTiledLevel);
     eng::RuntimeOptions options;
-    options.headless = true;
+    options.headless = !windowed;
     // A screenshot file makes a headless run open SDL's software renderer offscreen.
-    if (drawn)
+    if (drawn && !windowed)
       options.screenshotFile =
           (std::filesystem::temp_directory_path() / "tidelark-soak.png").string();
     options.dataDir = (std::filesystem::temp_directory_path() / "tidelark-bench-soak").string();
@@ -105,6 +109,7 @@ void BM_HeapOverSceneLoads(benchmark::State& state) {
 BENCHMARK(BM_HeapOverSceneLoads)
     ->Args({1000, 0})
     ->Args({1000, 1})
+    ->Args({1000, 2})
     ->ArgNames({"loads", "drawn"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
