@@ -72,9 +72,9 @@ TEST(FrameTraceFields, AListChoosesGroupsAndABadOneChangesNothing) {
     const char* list;
     std::vector<std::string> groups;
   };
-  const std::vector<std::string> all = {"run",   "save",     "player",      "camera",  "animator",
-                                        "audio", "ui",       "projectiles", "enemies", "boss",
-                                        "world", "settings", "ads",         "bonus",   "app"};
+  const std::vector<std::string> all = {
+      "run",     "save", "player", "camera",   "animator", "audio", "ui",      "projectiles",
+      "enemies", "boss", "world",  "settings", "ads",      "bonus", "records", "app"};
   const Case cases[] = {
       {"camera", {"camera"}},
       {"ui, camera", {"camera", "ui"}},

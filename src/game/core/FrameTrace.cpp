@@ -15,6 +15,7 @@
 #include "game/enemies/EnemyTrace.h"
 #include "game/flow/BonusTrace.h"
 #include "game/flow/LifecycleHandler.h"
+#include "game/flow/Records.h"
 #include "game/ui/SettingsTrace.h"
 #include "game/world/WorldTrace.h"
 #include "monetization/MonetizationTrace.h"
@@ -39,6 +40,7 @@ constexpr TraceGroup kGroups[] = {
     {"settings", TraceSettings, false},
     {"ads", TavroMonetization::TraceMonetization, false},
     {"bonus", TraceBonus, false},
+    {"records", Records::Trace, false},
     {"app", TraceApp, false},
 };
 

@@ -5,6 +5,7 @@
 #include "game/core/RunState.h"
 #include "game/core/Tags.h"
 #include "game/enemies/BossHead.h"
+#include "game/flow/Records.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 #include "game/world/MovingPlatform.h"
@@ -213,10 +214,14 @@ void Boss::SaveProgress() {
   // The tally counts the vitality bonus up again from here.
   eng::Prefs().SetInt("vitalityCount", run.vitalityCount);
   run.score = eng::AddClamped(run.score, kDefeatBonus);
-  if (!save) return;
+  if (!save) {
+    Records::Cleared(gameObject().world().sceneName(), run.score);
+    return;
+  }
   const int perUnit = run.flags.potCollected ? kVitalityBonusWithPot : kVitalityBonus;
   save->score = eng::AddClamped(run.score, static_cast<long long>(run.vitalityCount) * perUnit);
   SaveData::SaveGame(*save);
+  Records::Cleared(gameObject().world().sceneName(), save->score);
 }
 
 eng::Sequence Boss::Death() {

@@ -7,6 +7,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/RunState.h"
 #include "game/core/Tags.h"
+#include "game/flow/Records.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 
@@ -77,6 +78,7 @@ void Checkpoint::EndLevel() {
     world.Destroy(music);
   }
   if (save) SaveData::SaveGame(*save);
+  Records::Cleared(world.sceneName(), save ? save->score : Run().score);
   OfferRatePrompt();
   StartSequence("LoadScene", LoadScene());
 }

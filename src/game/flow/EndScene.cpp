@@ -17,6 +17,7 @@ void EndScene::Fields(eng::FieldTable<EndScene>& t) {
   t.Field("lifeText", &EndScene::lifeText);
   t.Field("potBonus", &EndScene::potBonus);
   t.Field("pot", &EndScene::pot);
+  t.Field("recordText", &EndScene::recordText);
   t.Field("potClip", &EndScene::potClip);
   t.Field("scoreClip", &EndScene::scoreClip);
   t.Field("lifeUpClip", &EndScene::lifeUpClip);
@@ -43,7 +44,17 @@ void EndScene::Awake() {
   potScoreCurrent = run.flags.potCollected ? roundScoreTotal : 0;
   potShown_ = false;
   extraLife_ = ExtraLifeRule{};
+  SetLabel(recordText, RecordLine(Session().lastClear));
   ShowLabels();
+}
+
+std::string EndScene::RecordLine(const LastClear& clear) {
+  if (clear.level.stageNo <= 0) return {};  // no level was cleared (a tally opened on its own)
+  if (!clear.counted) return "NO RECORD: STARTED AT A CHECKPOINT";
+  std::string time = "TIME " + Records::TimeText(clear.run.frames) + "   ";
+  if (clear.newTime) return time + "NEW RECORD";
+  if (clear.newScore) return time + "NEW BEST SCORE";
+  return time + "BEST " + Records::TimeText(clear.before ? clear.before->frames : clear.run.frames);
 }
 
 void EndScene::Start() {
