@@ -1,26 +1,51 @@
-// Headless speed: plays the committed replay of a whole stage level (tests/data/levels/<level>.txt,
-// the playthrough the tests run) from the level's start to the replay's end, as
-// `tidelark --headless --level ... --input ...` does. Reports microseconds per game frame and how
-// many times faster than real time (60 frames a second) that is. Start-up and the level load are
-// not timed.
+// Headless speed of every level: plays each committed replay (tests/data/levels/<level>.txt, the
+// playthroughs the tests run) on its map from the level's start to the replay's end, as
+// `tidelark --headless --level ... --input ...` does, from the save a player arriving there holds.
+// Reports microseconds per game frame and how many times faster than real time (60 frames a
+// second) that is. Start-up and the level load are not timed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "app/Registry.h"
 #include "engine/Runtime.h"
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/input/InputReplay.h"
 #include "game/core/RunState.h"
+#include "game/flow/GameData.h"
 #include "game/flow/SaveData.h"
 
 namespace {
 
-void PlayReplay(benchmark::State& state, const std::string& level, const std::string& next) {
-  const std::string source = TIDELARK_SOURCE_ASSETS;
-  const std::string replayPath = source + "/../tests/data/levels/" + level + ".txt";
+namespace fs = std::filesystem;
+
+const std::string kSource = TIDELARK_SOURCE_ASSETS;
+
+// A new game's save naming the level, as the level before it leaves it: two spare lives.
+bool WriteArrivalSave(const std::string& dataDir, const std::string& level) {
+  std::smatch m;
+  static const std::regex name(R"((\d+)-(\d+))");
+  if (!std::regex_match(level, m, name)) return false;
+  game::GameData data;
+  data.stageNo = std::stoi(m[1]);
+  data.levelNo = std::stoi(m[2]);
+  data.lifeCount = 2;
+  fs::create_directories(dataDir);
+  std::ofstream out(dataDir + "/save.ovk", std::ios::binary);
+  auto bytes = data.Encode();
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+void PlayReplay(benchmark::State& state, const std::string& level) {
+  const std::string replayPath = kSource + "/../tests/data/levels/" + level + ".txt";
   eng::InputReplay replay;
   std::string error;
   if (!replay.LoadFile(replayPath, &error)) {
@@ -36,28 +61,32 @@ void PlayReplay(benchmark::State& state, const std::string& level, const std::st
       runtime->builder().SetMapLoader(eng::BuildTiledLevel);
       eng::RuntimeOptions options;
       options.headless = true;
-      options.levelFile = source + "/levels/" + level + ".tmj";
+      options.levelFile = kSource + "/levels/" + level + ".tmj";
       options.inputFile = replayPath;
-      options.dataDir = (std::filesystem::temp_directory_path() / "tidelark-bench-replay").string();
-      // A fresh launch: no save, no run state left from the last iteration.
-      std::filesystem::remove_all(options.dataDir);
+      options.dataDir = (fs::temp_directory_path() / "tidelark-bench-replay").string();
+      // A fresh launch: only the arrival save, no run state left from the last iteration.
+      fs::remove_all(options.dataDir);
       game::SaveData::ResetForTests();
       game::ResetRunState();
-      if (!runtime->Init(options, &error) || !runtime->world().LoadSceneNow(level, &error)) {
+      if (!WriteArrivalSave(options.dataDir, level) || !runtime->Init(options, &error) ||
+          !runtime->world().LoadSceneNow(level, &error)) {
         state.SkipWithError(error.c_str());
         return;
       }
+      bool cleared = false;
       state.ResumeTiming();
-      while (runtime->frame() <= replay.EndFrame())
+      while (runtime->frame() <= replay.EndFrame()) {
         runtime->Step();
+        cleared = cleared || game::Run().levelCleared;
+      }
       frames += runtime->frame();
-      // The replay clears the level and reaches the next one; anything else is not the run the
-      // figure is about.
-      if (runtime->world().sceneName() != next) {
-        state.SkipWithError(("the replay ended in " + runtime->world().sceneName()).c_str());
+      state.PauseTiming();
+      // The replay clears the level (a boss level: beats the boss); anything else is not the run
+      // the figure is about.
+      if (!cleared && runtime->world().sceneName() == level) {
+        state.SkipWithError(("the replay did not clear " + level).c_str());
         return;
       }
-      state.PauseTiming();
     }
     state.ResumeTiming();
   }
@@ -69,9 +98,22 @@ void PlayReplay(benchmark::State& state, const std::string& level, const std::st
       benchmark::Counter(static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate);
 }
 
-void BM_ReplayLevel1_3(benchmark::State& state) {
-  PlayReplay(state, "1-3", "1-2");
-}
-BENCHMARK(BM_ReplayLevel1_3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// One benchmark per committed replay that has its map: BM_ReplayLevel/1-1 and so on.
+const bool registered = [] {
+  std::vector<std::string> levels;
+  std::error_code ec;
+  for (auto& entry : fs::directory_iterator(kSource + "/../tests/data/levels", ec)) {
+    if (entry.path().extension() != ".txt") continue;
+    std::string level = entry.path().stem().string();
+    if (fs::exists(kSource + "/levels/" + level + ".tmj")) levels.push_back(level);
+  }
+  std::sort(levels.begin(), levels.end());
+  for (const auto& level : levels)
+    benchmark::RegisterBenchmark(("BM_ReplayLevel/" + level).c_str(),
+                                 [level](benchmark::State& s) { PlayReplay(s, level); })
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
+  return true;
+}();
 
 }  // namespace

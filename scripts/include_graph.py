@@ -160,6 +160,8 @@ def main():
         print(f"{len(faults)} include(s) break the layering (docs/architecture.md)")
         return 1
     print(f"{sum(len(w) for w in edges.values())} includes between {len(nodes)} folders keep the layering")
+    for group in cycles(edges, {n for n in nodes if layer_of(n) == "game"}):
+        print("note: the game's feature folders include each other: " + ", ".join(group))
     return 0
 
 

@@ -76,6 +76,76 @@ TEST_F(CoreWorld, CallbacksRunInTheConventionalOrder) {
   EXPECT_EQ(named, expected);
 }
 
+// Updates only when awake; on its first Update, it may wake another.
+class Sleeper : public Behaviour {
+ public:
+  std::string id;
+  Sleeper* wakes = nullptr;
+  void Update() override {
+    g_log.push_back(id + ".Update");
+    if (wakes) wakes->WakeUpdates();
+    wakes = nullptr;
+  }
+};
+
+// Has a LateUpdate and no Update.
+class LateOnly : public Behaviour {
+ public:
+  void LateUpdate() override { g_log.push_back("late.LateUpdate"); }
+};
+
+// Its calls are private: the world must still find them.
+class Hidden : public Behaviour {
+  void Update() override { g_log.push_back("hidden.Update"); }
+  void LateUpdate() override { g_log.push_back("hidden.LateUpdate"); }
+};
+
+TEST_F(CoreWorld, OnlyTheCallsABehaviourHasAreMadeAndPrivateOnesToo) {
+  world.CreateObject("late")->Add<LateOnly>();
+  world.CreateObject("hidden")->Add<Hidden>();
+  world.Frame();
+  EXPECT_EQ(g_log,
+            (std::vector<std::string>{"hidden.Update", "late.LateUpdate", "hidden.LateUpdate"}));
+}
+
+TEST_F(CoreWorld, SleepingBehavioursWakeInTheirPlace) {
+  auto make = [&](const std::string& id) {
+    auto* s = world.CreateObject(id)->Add<Sleeper>();
+    s->id = id;
+    return s;
+  };
+  Sleeper* a = make("a");
+  Sleeper* b = make("b");
+  world.CreateObject("late")->Add<LateOnly>();
+  Sleeper* c = make("c");
+  Sleeper* d = make("d");
+  world.Frame();
+  a->SleepUpdates();
+  c->SleepUpdates();
+  world.Frame();  // the sleepers leave the pass
+  g_log.clear();
+  world.Frame();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"b.Update", "d.Update", "late.LateUpdate"}));
+
+  // b wakes c, whose place is still to come this frame; d wakes a, whose place has passed.
+  b->wakes = c;
+  d->wakes = a;
+  g_log.clear();
+  world.Frame();
+  EXPECT_EQ(g_log,
+            (std::vector<std::string>{"b.Update", "c.Update", "d.Update", "late.LateUpdate"}));
+  g_log.clear();
+  world.Frame();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a.Update", "b.Update", "c.Update", "d.Update",
+                                             "late.LateUpdate"}));
+  // Asleep and woken within one frame, before its place: it keeps its place and its Update.
+  c->SleepUpdates();
+  c->WakeUpdates();
+  g_log.clear();
+  world.Frame();
+  EXPECT_EQ(g_log.size(), 5u);
+}
+
 TEST_F(CoreWorld, InactiveObjectNeverStartsUntilActivated) {
   Recorder* r = Make("hidden");
   r->gameObject().SetActive(false);
@@ -180,6 +250,22 @@ TEST_F(CoreWorld, DeactivatingTheObjectEndsSequencesButDisablingTheBehaviourDoes
   EXPECT_EQ(t->marks.size(), 1u);
   t->gameObject().SetActive(false);
   EXPECT_EQ(t->runningSequenceCount(), 0);
+}
+
+TEST_F(CoreWorld, ABehaviourWhoseSequencesEndedCanStartMore) {
+  Timer* t = world.CreateObject("t")->Add<Timer>();
+  Timer* later = world.CreateObject("later")->Add<Timer>();
+  t->StartSequence("blink", t->Blink(0.01f, 1));
+  for (int i = 0; i < 5; ++i)
+    world.Frame();
+  ASSERT_EQ(t->marks.size(), 1u);
+  EXPECT_EQ(t->runningSequenceCount(), 0);
+  t->StartSequence("blink", t->Blink(0.01f, 2));
+  later->StartSequence("frames", later->EveryFrame());
+  for (int i = 0; i < 5; ++i)
+    world.Frame();
+  EXPECT_EQ(t->marks.size(), 3u);
+  EXPECT_EQ(later->marks.size(), 6u) << "at once, then once a frame";
 }
 
 TEST_F(CoreWorld, FindsSeeOnlyLiveObjectsAndTagsAreIndexed) {

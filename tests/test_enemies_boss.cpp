@@ -500,7 +500,15 @@ TEST(EnemiesBoss, SixBossesEachHarderThanTheOneBefore) {
     ASSERT_TRUE(boss && o->childCount() == 2) << name << ": a head and a throw point";
     const auto* head = o->GetChild(0)->Get<game::BossHead>();
     ASSERT_TRUE(head) << name;
-    EXPECT_EQ(o->name(), "BossBody") << name << ": the body's contact rules go by this name";
+    // The body and the head carry their own contact rules: neither breaks on touch, a weapon
+    // bounces off the body and scores on the head.
+    const game::ContactRules body = game::ContactRulesOf(*o);
+    EXPECT_FALSE(body.breaksOnTouch) << name;
+    EXPECT_EQ(body.projectileHit, game::ProjectileHit::Bounces) << name;
+    EXPECT_EQ(body.deathTrigger, "death") << name;
+    const game::ContactRules headRules = game::ContactRulesOf(*o->GetChild(0));
+    EXPECT_FALSE(headRules.breaksOnTouch) << name;
+    EXPECT_EQ(headRules.projectileHit, game::ProjectileHit::Kills) << name;
     EXPECT_LT(boss->moveDelay, moveDelay) << name << " walks faster";
     EXPECT_LT(boss->throwDelay, throwDelay) << name << " throws sooner";
     EXPECT_GT(head->life, life) << name << " takes more hits";
@@ -515,7 +523,10 @@ TEST(EnemiesBoss, SixBossesEachHarderThanTheOneBefore) {
     auto* flame = level.world().Instantiate(boss->projectile, {0, 2});
     ASSERT_TRUE(flame) << name;
     EXPECT_TRUE(flame->Get<game::BossProjectile>()) << name;
-    EXPECT_EQ(game::ContactRulesOf(*flame).deathTrigger, "redDeath") << name;
+    const game::ContactRules burns = game::ContactRulesOf(*flame);
+    EXPECT_EQ(burns.deathTrigger, "redDeath") << name;
+    EXPECT_EQ(burns.touchPoints, 200) << name;
+    EXPECT_EQ(burns.projectileHit, game::ProjectileHit::PassesThrough) << name;
   }
 }
 

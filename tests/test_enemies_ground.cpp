@@ -2,6 +2,7 @@
 // shell and the points per hit, the death throw, the snail's steps, the snake's one spit and the
 // spit's flight.
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "game/core/RunState.h"
@@ -10,6 +11,7 @@
 #include "game/enemies/Snail.h"
 #include "game/enemies/Snake.h"
 #include "game/enemies/SnakeProjectile.h"
+#include "support/expected_log.h"
 #include "test_enemies_level.h"
 
 #include <nlohmann/json.hpp>
@@ -247,6 +249,38 @@ TEST(EnemiesTrace, TheTraceShowsKindPositionAliveAndActivated) {
     EXPECT_EQ(e["alive"], !near);
     EXPECT_EQ(e["activated"], near);
   }
+}
+
+TEST(EnemiesTrace, EachKindWritesItsOwnStateAndPlainRulesStayOut) {
+  test_support::ExpectedLog bossAlone({"no SaveManager on \"Canvas\"", "platform is not set"});
+  EnemyLevel level;
+  level.Ground(-5, 20);
+  level.StandIn({-1, 0.2f});
+  for (const char* templ : {"enemies/Frog", "enemies/Coyote", "items/RedFlame", "items/Enemy",
+                            "world/Icicle", "enemies/Boss1"})
+    ASSERT_TRUE(level.Spawn(templ, {2, 0.3f})) << templ;
+  level.Frame();
+  nlohmann::json line;
+  game::TraceEnemies(level.world(), line);
+  std::map<std::string, nlohmann::json> byKind;
+  for (const auto& e : line["enemies"])
+    byKind[e["kind"].get<std::string>()] = e;
+  // The boss's body and the icicle carry plain rules: the boss and the world traces show them.
+  EXPECT_EQ(byKind.size(), 5u) << line.dump();
+  for (const char* kind : {"Frog", "Coyote", "FireNameCheck", "EnemyController", "BossHead"})
+    EXPECT_EQ(byKind.count(kind), 1u) << kind << " in " << line.dump();
+  const nlohmann::json& frog = byKind["Frog"];
+  EXPECT_EQ(frog["jumped"], false);
+  EXPECT_EQ(frog["landings"].get<int>(), 0) << "it stands on the ground from its first step";
+  EXPECT_EQ(frog["hasShell"], true);
+  const nlohmann::json& coyote = byKind["Coyote"];
+  EXPECT_EQ(coyote["activated"], false) << "hidden until the player passes its marker";
+  EXPECT_EQ(coyote["damaged"], false);
+  EXPECT_FALSE(coyote.contains("hasShell"));
+  EXPECT_EQ(byKind["FireNameCheck"]["alive"], true);
+  EXPECT_EQ(byKind["FireNameCheck"]["activated"], true);
+  EXPECT_FALSE(byKind["FireNameCheck"].contains("hasShell"));
+  EXPECT_EQ(byKind["EnemyController"]["activated"], false) << "a plain enemy never wakes";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/ui/Ui.h"
 #include "game/core/PlayerController.h"
 #include "game/core/RunState.h"
+#include "game/flow/Records.h"
 #include "game/flow/SaveData.h"
 #include "game/ui/PlayPause.h"
 
@@ -35,6 +36,7 @@ class Game : public ::testing::Test {
     app::RegisterAllComponents();
     game::ResetRunState();
     SaveData::ResetForTests();
+    game::Records::ResetForTests();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     folder = fs::temp_directory_path() / "tidelark-flow-tests" /
              (std::string(info->test_suite_name()) + "-" + info->name() + "-" +
@@ -57,6 +59,7 @@ class Game : public ::testing::Test {
   void TearDown() override {
     runtime.world().Clear();
     SaveData::ResetForTests();
+    game::Records::ResetForTests();
     game::ResetRunState();
     eng::Time::setTimeScale(1);
     fs::remove_all(folder);
@@ -119,6 +122,7 @@ class Game : public ::testing::Test {
   GameData Saved() { return SaveData::LoadGame().value_or(GameData{-99, -99, -99, -99}); }
   GameData SavedOnDisk() {
     SaveData::ResetForTests();
+    game::Records::ResetForTests();
     return Saved();
   }
 

@@ -1,6 +1,7 @@
 // The main menu, the level intro, the game-over screen and the scene flow between them, played
 // headless through the real scenes.
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,47 @@ TEST_F(FlowMenu, NewGameOverASavedGameAsksFirst) {
   Tap("Canvas/NewGameWarning/Yes");
   EXPECT_EQ(SavedOnDisk(), (GameData{1, 1, 2, 0, 0, 0, 0, 0}));
   EXPECT_EQ(Scene(), "SceneLoader");
+}
+
+// The menu's scenery shares the hero's pixel size (one art pixel, two canvas pixels), never a
+// fraction of it that makes pixels of uneven widths; the hills' two copies meet without a gap.
+TEST_F(FlowMenu, TheMenuSceneryIsDrawnAtTheHerosPixelSize) {
+  Start("Entry");
+  Seconds(kMenuReady);
+  for (const char* name : {"Hero", "HillsFar", "HillsFar2", "HillsNear", "HillsNear2", "Cloud"}) {
+    eng::GameObject* o = Find(name);
+    ASSERT_TRUE(o) << name;
+    EXPECT_EQ(std::fabs(o->lossyScale().x), 1.0f) << name;
+    EXPECT_EQ(std::fabs(o->lossyScale().y), 1.0f) << name;
+  }
+  for (const char* layer : {"HillsFar", "HillsNear"}) {
+    const eng::GameObject* a = Find(layer);
+    const eng::GameObject* b = Find(std::string(layer) + "2");
+    const float width = a->Get<eng::SpriteRenderer>()->sprite->WorldSize().x;
+    EXPECT_NEAR(b->position().x - a->position().x, width, 1e-4f) << layer;
+    EXPECT_EQ(a->position().y, b->position().y) << layer;
+  }
+}
+
+// An open dialog takes every touch: the menu behind it, dimmed, cannot be pressed, its own
+// buttons can.
+TEST_F(FlowMenu, TheNewGameDialogBlocksTheMenuBehindIt) {
+  Save({3, 2, 1, 48250, 2, 1, 2, 17});
+  Start("Entry");
+  Seconds(kMenuReady);
+  auto* ui = eng::UiSystem::Current();
+  ASSERT_TRUE(ui);
+  auto centre = [&](const char* path) {
+    return Find(path)->Get<eng::RectTransform>()->rect().Center();
+  };
+  const eng::Vec2 exit = centre("Canvas/Buttons/Exit");
+  EXPECT_EQ(ui->HitTest(exit), Find("Canvas/Buttons/Exit")) << "no dialog: the menu takes touches";
+  Tap("Canvas/Buttons/NewGame");
+  ASSERT_TRUE(Shown("Canvas/NewGameWarning"));
+  EXPECT_EQ(ui->HitTest(exit), nullptr) << "beside the dialog nothing is pressed";
+  EXPECT_EQ(ui->HitTest(centre("Canvas/NewGameWarning/No")), Find("Canvas/NewGameWarning/No"));
+  Tap("Canvas/NewGameWarning/No");
+  EXPECT_EQ(ui->HitTest(exit), Find("Canvas/Buttons/Exit")) << "closed, the menu answers again";
 }
 
 TEST_F(FlowMenu, ContinueKeepsTheSaveAndGoesToTheIntro) {

@@ -10,6 +10,7 @@
 #include "engine/platform/Preferences.h"
 #include "game/core/RunState.h"
 #include "game/flow/LevelProgress.h"
+#include "game/flow/Records.h"
 #include "support/expected_log.h"
 #include "test_flow_fixture.h"
 
@@ -146,6 +147,24 @@ TEST_F(FlowStageSelect, EachLevelOpensOnceReached) {
       EXPECT_EQ(Open(i), c.open[i]) << kLevels[i] << " with " << what << " reached";
       EXPECT_EQ(Brightness(i) > 1.5f, c.open[i]) << kLevels[i] << ": locked shows dimmed";
     }
+  }
+}
+
+TEST_F(FlowStageSelect, EachOpenLevelShowsItsBestTime) {
+  ServeLevels({"1-4", "3-1", "5-2", "6-3"});
+  game::Records::Submit({1, 4}, {20410, 31250});
+  game::Records::Submit({5, 2}, {60, 10});
+  game::Records::Submit({6, 3}, {30021, 15400});  // cleared once, but not open: hidden
+  Reached("5-2");
+  MenuReady();
+  Tap("Canvas/Buttons/Stages");
+  ASSERT_TRUE(Shown(kPanel));
+  const char* names[] = {"Best14", "Best31", "Best52", "Best63"};
+  const char* shown[] = {"340.17", "", "1.00", ""};
+  for (int i = 0; i < 4; ++i) {
+    auto* o = Find(kPanel + "/Panel/" + names[i]);
+    ASSERT_TRUE(o) << names[i];
+    EXPECT_EQ(o->Get<eng::Text>()->text, shown[i]) << kLevels[i];
   }
 }
 

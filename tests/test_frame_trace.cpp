@@ -1,6 +1,7 @@
 // The frame trace's groups: which ones a field list chooses, that each writes only its own key,
-// and what the camera, animator, audio, UI and projectile groups report while level 1-1 plays
-// from a scripted input file, read back from the lines the runtime wrote.
+// that the run group is the run state whole, and what the camera, animator, audio, UI and
+// projectile groups report while level 1-1 plays from a scripted input file, read back from the
+// lines the runtime wrote.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "engine/Runtime.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/data/TiledLevelLoader.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Preferences.h"
 #include "game/core/FrameTrace.h"
 #include "game/core/RunState.h"
@@ -34,14 +36,45 @@ std::vector<std::string> Chosen(const game::FrameTrace& trace) {
   return names;
 }
 
+// The run group is the run state written whole: each of its fields has its row in docs/trace.md
+// and each row a field, so a field added to the struct and left undocumented fails here. The
+// weapon goes out as the integer the save file and peers read.
+TEST(FrameTraceRun, EveryFieldOfTheRunStateIsWrittenAndDocumented) {
+  json run;
+  game::RunState state;
+  state.projectileNo = game::Weapon::Fireball;
+  game::WriteRunState(state, run);
+  EXPECT_EQ(run["projectileNo"], 2);
+  EXPECT_EQ(run["velocity"], json::array({0.0, 0.0})) << "the flat game leaves z out";
+
+  const std::string doc =
+      eng::ReadFileText(std::string(TIDELARK_TEST_DIR) + "/../docs/trace.md").value_or("");
+  ASSERT_FALSE(doc.empty());
+  std::set<std::string> written, documented;
+  for (const auto& [key, value] : run.items())
+    written.insert(key);
+  const std::string rowStart = "| `run.";
+  for (size_t at = doc.find(rowStart); at != std::string::npos; at = doc.find(rowStart, at + 1))
+    documented.insert(
+        doc.substr(at + rowStart.size(), doc.find('`', at + 3) - at - rowStart.size()));
+  EXPECT_EQ(written, documented);
+  for (const char* group : {"controls", "flags"}) {
+    const size_t row = doc.find(rowStart + group + "`");
+    const std::string line = doc.substr(row, doc.find('\n', row) - row);
+    for (const auto& [key, value] : run[group].items())
+      EXPECT_NE(line.find("`" + key + "`"), std::string::npos)
+          << "run." << group << "." << key << " is not described in docs/trace.md";
+  }
+}
+
 TEST(FrameTraceFields, AListChoosesGroupsAndABadOneChangesNothing) {
   struct Case {
     const char* list;
     std::vector<std::string> groups;
   };
-  const std::vector<std::string> all = {"run",   "save",     "player",      "camera",  "animator",
-                                        "audio", "ui",       "projectiles", "enemies", "boss",
-                                        "world", "settings", "ads",         "bonus",   "app"};
+  const std::vector<std::string> all = {
+      "run",     "save", "player", "camera",   "animator", "audio", "ui",      "projectiles",
+      "enemies", "boss", "world",  "settings", "ads",      "bonus", "records", "app"};
   const Case cases[] = {
       {"camera", {"camera"}},
       {"ui, camera", {"camera", "ui"}},

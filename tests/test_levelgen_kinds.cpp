@@ -20,6 +20,7 @@
 #include "game/core/PlayerPlace.h"
 #include "game/core/RunState.h"
 #include "game/core/Tags.h"
+#include "game/core/Touchable.h"
 #include "game/flow/SaveData.h"
 #include "game/world/Egg.h"
 #include "game/world/EggSpawn.h"
@@ -195,16 +196,17 @@ TEST_F(KindsLevel, EachKindLoadsAndActs) {
   EXPECT_EQ(Get("Loop")->tag(), "Platform");
   EXPECT_TRUE(loop->oneWayPlatform);
   ASSERT_EQ(loop->localWaypoints.size(), 4u);
-  for (const char* flag : {"projectile", "skateboard", "theFairy", "bottle", "theRing", "theFlower",
-                           "theKey", "theEggplant"}) {
+  game::EggFlags::Each([&](const char* flag, bool game::EggFlags::*member) {
     eng::GameObject* o = Get((std::string("Egg.") + flag).c_str());
     ASSERT_NE(o, nullptr) << flag;
     auto* egg = o->Get<game::Egg>();
     ASSERT_NE(egg, nullptr) << flag;
-    const bool flags[] = {egg->projectile, egg->skateboard, egg->theFairy, egg->bottle,
-                          egg->theRing,    egg->theFlower,  egg->theKey,   egg->theEggplant};
-    EXPECT_EQ(std::count(std::begin(flags), std::end(flags), true), 1) << flag;
-  }
+    int set = 0;
+    game::EggFlags::Each(
+        [&](const char*, bool game::EggFlags::*other) { set += egg->contents.*other ? 1 : 0; });
+    EXPECT_EQ(set, 1) << flag;
+    EXPECT_TRUE(egg->contents.*member) << flag << ": the flag of the level's name";
+  });
   auto* spawn = Get("EggSpawn") ? Get("EggSpawn")->Get<game::EggSpawn>() : nullptr;
   ASSERT_NE(spawn, nullptr);
   ASSERT_NE(spawn->egg.get(), nullptr);
@@ -215,7 +217,8 @@ TEST_F(KindsLevel, EachKindLoadsAndActs) {
   EXPECT_NEAR(iceBox->size.x, 1.2f, 1e-4f);
   EXPECT_NEAR(iceBox->size.y, 0.2f, 1e-4f);
   EXPECT_EQ(Get("IceZone")->tag(), "IceZone");
-  EXPECT_NE(Get("RedFlame"), nullptr) << "the flame (it names itself so)";
+  ASSERT_NE(Get("Flame"), nullptr) << "the flame, by the name the level gives it";
+  EXPECT_EQ(game::ContactRulesOf(*Get("Flame")).deathTrigger, "redDeath") << "a flame's rules";
 
   // Six seconds of the level standing at the start.
   const eng::Vec2 shuttle0 = Get("Shuttle")->position();

@@ -247,6 +247,103 @@ TEST_F(PhysicsQueries, CircleOverlapFindsCollidersOnTheMask) {
   EXPECT_EQ(sum, 6u);
 }
 
+TEST_F(PhysicsQueries, QueriesOnAThinlyPeopledLayerAgreeWithTheTreeWalk) {
+  // A layer with a few colliders is answered by testing them one by one; the same scene with
+  // that layer crowded (by colliders that are switched off, far away) takes the tree's walk.
+  // Both must give the same answers, exactly, after the layer's members came and went.
+  constexpr int kFew = 5;
+  PhysicsWorld crowded;
+  std::mt19937 random(11);
+  auto uniform = [&](float lo, float hi) {
+    return std::uniform_real_distribution<float>(lo, hi)(random);
+  };
+  struct Made {
+    ColliderId here, there;
+  };
+  auto both = [&](bool circle, Vec2 p, float size, int layer, std::uint64_t data, bool trigger,
+                  float angle) {
+    Made m;
+    for (PhysicsWorld* w : {&world, &crowded}) {
+      BodyDef body;
+      body.position = p;
+      body.angle = angle;
+      body.hasRigidbody = !trigger;
+      ColliderDef def;
+      def.shape = circle ? ShapeType::Circle : ShapeType::Box;
+      def.radius = size * 0.5f;
+      def.size = {size, size * 0.7f};
+      def.layer = layer;
+      def.isTrigger = trigger;
+      def.userData = data;
+      (w == &world ? m.here : m.there) = w->CreateCollider(w->CreateBody(body), def);
+    }
+    return m;
+  };
+  std::vector<Made> few;
+  for (int i = 0; i < 60; ++i)
+    both(i % 4 == 0, {uniform(0, 10), uniform(0, 5)}, uniform(0.2f, 1.5f), 1, 100 + i, i % 3 == 0,
+         uniform(0, 3));
+  for (int i = 0; i < 12; ++i)
+    few.push_back(both(i % 2 == 0, {uniform(0, 10), uniform(0, 5)}, uniform(0.2f, 1), kFew, 200 + i,
+                       i % 3 == 0, uniform(0, 3)));
+  // Members leave (destroyed, moved to another layer), come (moved in), or stop counting
+  // (collider or body switched off).
+  for (PhysicsWorld* w : {&world, &crowded}) {
+    auto id = [&](int i) { return w == &world ? few[i].here : few[i].there; };
+    w->DestroyCollider(id(0));
+    w->SetLayer(id(1), 1);
+    w->SetEnabled(id(2), false);
+    w->SetBodyEnabled(w->BodyOf(id(4)), false);  // a solid one: it has a body of its own
+  }
+  Made joined = both(false, {5, 2.5f}, 1, 1, 300, false, 0);
+  world.SetLayer(joined.here, kFew);
+  crowded.SetLayer(joined.there, kFew);
+  for (int i = 0; i < 20; ++i) {
+    BodyDef body;
+    body.position = {1000 + i * 3.0f, 1000};
+    ColliderDef def;
+    def.layer = kFew;
+    def.enabled = false;
+    crowded.CreateCollider(crowded.CreateBody(body), def);
+  }
+  world.Step();
+  crowded.Step();
+
+  const std::uint32_t masks[] = {Bit(kFew), Bit(kFew) | Bit(7)};
+  int found = 0;
+  for (int q = 0; q < 2000; ++q) {
+    const std::uint32_t mask = masks[q % 2];
+    Vec2 p{uniform(-0.5f, 10.5f), uniform(-0.5f, 5.5f)};
+    float radius = uniform(0.05f, 2);
+    ASSERT_EQ(world.OverlapCircleCount(p, radius, mask),
+              crowded.OverlapCircleCount(p, radius, mask))
+        << "query " << q;
+    auto one = world.OverlapCircle(p, radius, mask);
+    auto other = crowded.OverlapCircle(p, radius, mask);
+    ASSERT_EQ(one.has_value(), other.has_value()) << "query " << q;
+    // Which one of several comes first follows each world's own tree; a single one is the same.
+    if (one && world.OverlapCircleCount(p, radius, mask) == 1) {
+      EXPECT_EQ(one->userData, other->userData) << "query " << q;
+    }
+    float angle = uniform(0, 6.2831853f);
+    Vec2 dir{std::cos(angle), std::sin(angle)};
+    float reach = uniform(0.01f, 12);
+    auto hit = world.Raycast(p, dir, reach, mask);
+    auto hit2 = crowded.Raycast(p, dir, reach, mask);
+    ASSERT_EQ(hit.has_value(), hit2.has_value()) << "ray " << q;
+    if (!hit) continue;
+    ++found;
+    EXPECT_EQ(hit->collider.userData, hit2->collider.userData) << "ray " << q;
+    EXPECT_EQ(hit->distance, hit2->distance) << "ray " << q;
+    EXPECT_EQ(hit->normal, hit2->normal) << "ray " << q;
+    EXPECT_NE(hit->collider.userData, 200u) << "destroyed";
+    EXPECT_NE(hit->collider.userData, 201u) << "moved away";
+    EXPECT_NE(hit->collider.userData, 202u) << "switched off";
+    EXPECT_NE(hit->collider.userData, 204u) << "its body switched off";
+  }
+  EXPECT_GT(found, 100);
+}
+
 TEST_F(PhysicsQueries, BoundsFollowTheTransformAndSurviveDisable) {
   ColliderId box = Box({1, 2}, {2, 1}, 0, 1);
   Rect b = world.Bounds(box);

@@ -148,6 +148,27 @@ TEST_F(PhysicsTriggers, TransformMovesBetweenStepsAreSeenAtTheNewPlace) {
   EXPECT_EQ(seen[0].phase, TriggerPhase::Exit);
 }
 
+TEST_F(PhysicsTriggers, AnItemPlacedAsItIsMadeIsFoundOnlyAtItsPlace) {
+  // A copy is made at the origin and put in its place before the world steps with it; later
+  // moves go through its own body. Either way, it is met where it is and nowhere else.
+  BodyId item = Body(BodyType::Static, {0, 0}, false);
+  Box(item, {0.5f, 0.5f}, true, 1);
+  world.SetTransform(item, {5, 0}, 0);
+  BodyId player = Body(BodyType::Kinematic, {5.1f, 0});
+  Box(player, {0.4f, 0.4f}, false, 2);
+  std::vector<Seen> seen = StepEvents();
+  ASSERT_EQ(seen.size(), 1u) << Describe(seen);
+  EXPECT_EQ(seen[0].phase, TriggerPhase::Enter);
+  EXPECT_FALSE(world.OverlapCircle({0, 0}, 0.3f)) << "nothing is left at the origin";
+  EXPECT_EQ(world.Position(item), (Vec2{5, 0}));
+
+  world.SetTransform(item, {9, 0}, 0);
+  seen = StepEvents();
+  ASSERT_EQ(seen.size(), 1u) << Describe(seen);
+  EXPECT_EQ(seen[0].phase, TriggerPhase::Exit);
+  EXPECT_EQ(world.OverlapCircle({9, 0}, 0.1f)->userData, 1u);
+}
+
 TEST_F(PhysicsTriggers, DisableSendsExitAndEnableSendsEnterAgain) {
   BodyId egg = Body(BodyType::Kinematic, {0, 0});
   ColliderId col = Box(egg, {1, 1}, true, 1);

@@ -92,16 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PlayerControls, StartResetsTheFlags) {
   Level level;
-  game::Run().controls.dirLeft = game::Run().controls.dirRight = game::Run().controls.jump =
-      game::Run().controls.shoot = true;
-  game::Run().controls.sprinting = true;
-  game::Run().controls.canJump = game::Run().controls.canShoot = false;
+  // What a level left: buttons held, presses not taken, neither button re-armed.
+  game::Run().controls = {
+      .dirLeft = true, .dirRight = true, .jump = true, .shoot = true, .sprinting = true};
   MakeControls(level);
   level.Frame();
-  EXPECT_FALSE(game::Run().controls.dirLeft || game::Run().controls.dirRight ||
-               game::Run().controls.jump || game::Run().controls.shoot ||
-               game::Run().controls.sprinting);
-  EXPECT_TRUE(game::Run().controls.canJump && game::Run().controls.canShoot);
+  const game::ControlFlags& c = game::Run().controls;
+  EXPECT_FALSE(c.dirLeft || c.dirRight || c.jump || c.shoot || c.sprinting);
+  EXPECT_TRUE(c.canJump && c.canShoot);
 }
 
 TEST(PlayerControls, HoldingJumpGivesOneJump) {

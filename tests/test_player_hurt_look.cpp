@@ -1,6 +1,7 @@
 // How a tackle and a death look, from the outside: a player in a small level, read back through
 // the frame trace's animator group and the hero's sprite. A tackle shows the recoil pose and about
 // a second of blinking; a death opens on lit flash frames, then holds its own pose.
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -91,8 +92,7 @@ TEST(PlayerHurtLook, ATackleRecoilsAndBlinksForASecondWithoutChangingTheRun) {
 
 struct DeathCase {
   const char* name;
-  const char* templ;   // spawned over the player; nullptr: an enemy known by `rename`
-  const char* rename;  // nullptr keeps the template's name
+  const char* templ;  // spawned over the player
   const char* state;
   const char* flashFrame;
   const char* pose;
@@ -108,10 +108,7 @@ TEST_P(PlayerDeathLook, FlashesThenHoldsItsOwnPose) {
   level.Frames(2);
   game::Run().lifeCount = 3;
   const eng::Vec2 at = level.playerObject().position();
-  eng::GameObject* enemy = c.templ ? level.Spawn(c.templ, {at.x + 0.05f, at.y})
-                                   : level.NamedEnemy(c.rename, {at.x + 0.05f, at.y});
-  ASSERT_TRUE(enemy);
-  if (c.templ && c.rename) enemy->setName(c.rename);
+  ASSERT_TRUE(level.Spawn(c.templ, {at.x + 0.05f, at.y}));
   const std::vector<Look> looks = Record(level, 40);
   ASSERT_TRUE(game::Run().isDead);
 
@@ -130,14 +127,13 @@ TEST_P(PlayerDeathLook, FlashesThenHoldsItsOwnPose) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, PlayerDeathLook,
-                         ::testing::Values(DeathCase{"enemy", "items/Enemy", nullptr, "Death",
-                                                     "death_flash", "death"},
-                                           DeathCase{"flame", "items/RedFlame", nullptr, "RedDeath",
-                                                     "death_flash", "reddeath"},
-                                           DeathCase{"icicle", nullptr, "Icicle", "BlueDeath",
-                                                     "bluedeath_flash", "bluedeath"}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PlayerDeathLook,
+    ::testing::Values(DeathCase{"enemy", "items/Enemy", "Death", "death_flash", "death"},
+                      DeathCase{"flame", "items/RedFlame", "RedDeath", "death_flash", "reddeath"},
+                      DeathCase{"icicle", "world/Icicle", "BlueDeath", "bluedeath_flash",
+                                "bluedeath"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PlayerHurtLook, ADeathInTheMiddleOfABlinkShowsWhole) {
   Level level;
@@ -175,6 +171,37 @@ TEST(PlayerHurtLook, ASkateHopOverAnEnemyDoesNotBlink) {
     EXPECT_TRUE(l.drawn);
   }
   EXPECT_FALSE(game::Run().isDead);
+}
+
+// While the fairy guards the hero its own outline glows gold and breathes; the trace shows the
+// ring's opacity, the renderer draws the frame's halo with it, and it goes out with the guard.
+TEST(PlayerHurtLook, TheFairysGuardLightsTheHerosOutline) {
+  Level level;
+  level.Ground(-5, 20);
+  level.Player({0, 0});
+  level.Frames(2);
+  auto* renderer = level.playerObject().Get<eng::SpriteRenderer>();
+  ASSERT_TRUE(renderer);
+  EXPECT_EQ(Animator(level)["protectionGlow"], 0.0f);
+  EXPECT_EQ(renderer->halo.a, 0.0f) << "unguarded, no ring";
+
+  game::Run().flags.protectPlayer = true;
+  float low = 1, high = 0;
+  for (int i = 0; i < 60; ++i) {
+    level.Frame();
+    const float glow = Animator(level)["protectionGlow"];
+    EXPECT_EQ(renderer->halo.a, glow) << "the picture follows the trace, frame " << i;
+    ASSERT_TRUE(renderer->sprite && renderer->sprite->halo) << "every hero frame has its ring";
+    EXPECT_EQ(renderer->sprite->halo->name, renderer->sprite->name + "_halo");
+    low = std::min(low, glow), high = std::max(high, glow);
+  }
+  EXPECT_GE(low, 0.69f) << "always plainly lit";
+  EXPECT_GT(high - low, 0.25f) << "it pulses";
+
+  game::Run().flags.protectPlayer = false;
+  level.Frame();
+  EXPECT_EQ(Animator(level)["protectionGlow"], 0.0f);
+  EXPECT_EQ(renderer->halo.a, 0.0f);
 }
 
 }  // namespace

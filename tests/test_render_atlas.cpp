@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/Runtime.h"
 #include "engine/render/Atlas.h"
 #include "engine/render/HeadlessRenderDevice.h"
 #include "engine/render/PixelImage.h"
@@ -73,6 +74,50 @@ TEST_F(RenderAtlas, ReadsTheArrayFormAndFindsTheImageByName) {
       device_, R"([{"filename": "a", "frame": {"x": 0, "y": 0, "w": 8, "h": 8}}])", path, &error);
   ASSERT_TRUE(bare) << error;
   EXPECT_EQ(bare->Sprites().size(), 1u);
+}
+
+// A frame NAME_halo is linked to NAME on load; a renderer asked for a halo draws that ring just
+// under its sprite, in the halo's colour faded with the sprite's, and nothing for a frame without
+// one.
+TEST_F(RenderAtlas, AFramesHaloIsLinkedAndDrawnUnderItWhenAsked) {
+  Write("fig.json", R"({"frames": {
+    "a": {"frame": {"x": 0, "y": 0, "w": 8, "h": 8}},
+    "a_halo": {"frame": {"x": 8, "y": 0, "w": 10, "h": 10}},
+    "b": {"frame": {"x": 20, "y": 0, "w": 8, "h": 8}}}, "meta": {"image": "sheet.png"}})");
+  eng::SpriteCatalogue sprites;
+  std::string error;
+  ASSERT_TRUE(sprites.LoadFolder(device_, folder_.string(), &error)) << error;
+  const eng::Sprite* a = sprites.Find("fig/a");
+  ASSERT_TRUE(a && a->halo) << "the atlas moved into the catalogue and kept the link";
+  EXPECT_EQ(a->halo, sprites.Find("fig/a_halo"));
+  EXPECT_EQ(sprites.Find("fig/b")->halo, nullptr);
+
+  eng::RegisterEngineComponents();
+  eng::World world;
+  eng::RenderSystem render{device_, sprites, nullptr};
+  world.AddSystem(&render);
+  auto* cam = world.CreateObject("Main Camera");
+  cam->setTag("MainCamera");
+  cam->Add<eng::Camera>();
+  auto* figure = world.CreateObject("Figure")->Add<eng::SpriteRenderer>();
+  figure->sprite = a;
+  figure->color.a = 0.5f;
+  device_.SetRecording(true);
+  auto draws = [&] {
+    render.Draw(world);
+    return device_.RecordedSprites();
+  };
+  ASSERT_EQ(draws().size(), 1u) << "no halo asked for";
+  figure->halo = {1, 0.8f, 0.2f, 0.8f};
+  auto lit = draws();
+  ASSERT_EQ(lit.size(), 2u);
+  EXPECT_EQ(lit[0].source, a->halo->rect) << "the ring first, under the figure";
+  EXPECT_FLOAT_EQ(lit[0].color.g, 0.8f);
+  EXPECT_FLOAT_EQ(lit[0].color.a, 0.4f) << "faded with the sprite";
+  EXPECT_EQ(lit[1].source, a->rect);
+  figure->sprite = sprites.Find("fig/b");
+  EXPECT_EQ(draws().size(), 1u) << "a frame without a halo draws alone";
+  world.Clear();
 }
 
 TEST_F(RenderAtlas, SpritesCompareEqualOnlyAsTheSameFrame) {

@@ -384,6 +384,30 @@ TEST_F(SettingsControls, TouchButtonsShowAutomaticallyAlwaysOrNever) {
   }
 }
 
+// Down from each page's tab walks that page from the top, its sliders included: a wide slider
+// under a tab at its end is straight below it, though their middles are far apart.
+TEST_F(SettingsControls, DownFromATabWalksItsPageFromTheTop) {
+  struct Case {
+    int page;
+    const char* tab;
+    std::vector<std::string> walk;  // the focus after each Down
+  };
+  const Case cases[] = {
+      {0, "LayoutTab", {"Slider", "Reset", "Privacy"}},
+      {2, "SoundTab", {"Music", "Effects", "Value"}},  // then the sound switch
+  };
+  for (const Case& c : cases) {
+    EnterPage(c.page);
+    Press(Key::Down);  // shows the focus
+    auto* ui = eng::UiSystem::Current();
+    ui->SetFocus(Find(std::string("Canvas/Tabs/") + c.tab));
+    for (const std::string& next : c.walk) {
+      Press(Key::Down);
+      EXPECT_EQ(Focus(), next) << "page " << c.page;
+    }
+  }
+}
+
 TEST_F(SettingsControls, TheMenuIsWalkedByKeysAlone) {
   Start("Entry");
   Seconds(3);  // the title slides in and the buttons come

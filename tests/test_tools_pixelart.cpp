@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -80,6 +81,36 @@ TEST(ToolsPixelart, SpriteFramesKeepPixelsAndPivots) {
   EXPECT_EQ(frames[1].line, 6);
 }
 
+// A rim grows the frame a pixel each way and rings the figure side on (never corner to corner);
+// a halo is the ring alone, as a second frame. The figure and its pivot keep their place.
+TEST(ToolsPixelart, RimAndHaloRingTheFigureAndKeepItsPlace) {
+  const auto frames = pixelart::parseSprites("frame a\npivot 1 2\nrim r\nhalo k\n.k\nkk\n",
+                                             "t.sprite", smallPalette());
+  ASSERT_EQ(frames.size(), 2u);
+  const std::string rimmed =
+      "..r."
+      ".rkr"
+      "rkkr"
+      ".rr.";
+  const std::string halo =
+      "..k."
+      ".k.k"
+      "k..k"
+      ".kk.";
+  for (const auto& [frame, want, name] :
+       {std::tuple{&frames[1], rimmed, "a"}, std::tuple{&frames[0], halo, "a_halo"}}) {
+    EXPECT_EQ(frame->name, name);
+    ASSERT_EQ(frame->width, 4);
+    ASSERT_EQ(frame->height, 4);
+    EXPECT_EQ(frame->pivotX, 2);
+    EXPECT_EQ(frame->pivotY, 3);
+    std::string got;
+    for (const auto& p : frame->pixels)
+      got += p.a == 0 ? '.' : p.r == 0x1b ? 'k' : 'r';
+    EXPECT_EQ(got, want) << name;
+  }
+}
+
 TEST(ToolsPixelart, SpriteErrorsNameTheLine) {
   struct Case {
     const char* text;
@@ -96,6 +127,9 @@ TEST(ToolsPixelart, SpriteErrorsNameTheLine) {
       {"frame a\npivot 1\nk\n", 2, "pivot X Y"},
       {"frame a\npivot 5 0\nk\n", 1, "outside"},
       {"frame a\nk k\n", 2, "blank inside a grid row"},
+      {"frame a\nrim z\nk\n", 2, "one colour of the palette"},
+      {"frame a\nhalo .\nk\n", 2, "one colour of the palette"},
+      {"frame a\nrim k k\nk\n", 2, "one colour of the palette"},
   };
   for (const Case& c : cases) {
     expectError([&] { pixelart::parseSprites(c.text, "bad.sprite", smallPalette()); }, c.line,

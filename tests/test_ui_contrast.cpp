@@ -121,14 +121,19 @@ struct Finding {
   std::string where;
   std::string text;
   double contrast;
+  double againstBehind;  // the letters' fill against what is behind, their rim left out
 };
 
 class Walker {
  public:
-  explicit Walker(Sprites& sprites) : sprites_(sprites) {}
+  // `world`: the colour of the play field behind the canvas, for a HUD drawn over it; without
+  // it a text over nothing of the UI is not judged.
+  explicit Walker(Sprites& sprites, std::optional<Rgba> world = std::nullopt)
+      : sprites_(sprites), world_(world) {}
 
   void Walk(const Json& o, const std::string& path, std::optional<Rgba> behind, int depth = 0) {
     if (!o.is_object() || depth > 32) return;
+    if (depth == 0 && !behind) behind = world_;
     std::string here = path + "/" + o.value("name", std::string("?"));
     std::optional<Rgba> under = behind;
     const Json* text = nullptr;
@@ -161,7 +166,8 @@ class Walker {
                  1};
         double contrast = std::max(Contrast(fill, *under), Contrast(fill, rim));
         bool blank = words.find_first_not_of(' ') == std::string::npos;
-        checked.push_back({here, blank ? "(set while playing)" : words, contrast});
+        checked.push_back(
+            {here, blank ? "(set while playing)" : words, contrast, Contrast(fill, *under)});
       }
     }
     if (auto t = o.find("template"); t != o.end() && t->is_string()) {
@@ -179,6 +185,7 @@ class Walker {
 
  private:
   Sprites& sprites_;
+  std::optional<Rgba> world_;
 };
 
 std::vector<fs::path> UiFiles() {
@@ -212,6 +219,46 @@ TEST(UiContrast, EveryTextIsReadableOnWhatItIsDrawnOn) {
   }
   // The dialogs of the menu, the settings, the pause screen and the ads all have panels.
   EXPECT_GT(judged, 40);
+}
+
+// The average colour of the top quarter of a backdrop image, where the HUD sits.
+std::optional<Rgba> SkyTop(const std::string& layer) {
+  auto image = eng::LoadImage(std::string(TIDELARK_BUILT_ASSETS) + "/backdrops/background_" +
+                              layer + ".png");
+  if (!image) return std::nullopt;
+  double r = 0, g = 0, b = 0, n = 0;
+  for (int y = 0; y < image->height / 4; ++y)
+    for (int x = 0; x < image->width; ++x) {
+      const auto& p = image->At(x, y);
+      r += p.r, g += p.g, b += p.b, ++n;
+    }
+  return Rgba{r / n / 255, g / n / 255, b / n / 255, 1};
+}
+
+// The level's HUD (score, lives) is drawn over the play field: every text of it must read over
+// each stage's sky, through whatever plate it stands on.
+TEST(UiContrast, TheHudReadsOverEveryStagesSky) {
+  Sprites sprites;
+  std::ifstream in(fs::path(TIDELARK_SOURCE_ASSETS) / "templates/flow/LevelCanvas.json");
+  const Json hud = Json::parse(in, nullptr, false);
+  ASSERT_FALSE(hud.is_discarded());
+  for (const char* sky :
+       {"sky", "stage2_sky", "stage3_sky", "stage4_sky", "stage5_sky", "stage6_sky"}) {
+    const auto behind = SkyTop(sky);
+    ASSERT_TRUE(behind) << "no backdrop " << sky;
+    Walker walker(sprites, behind);
+    walker.Walk(hud, "", std::nullopt);
+    bool score = false;
+    for (const Finding& f : walker.checked) {
+      score = score || f.where.ends_with("Score/Label");
+      // The pause screen's own dim and panels are judged by the test above.
+      if (f.where.find("PauseScreen") != std::string::npos) continue;
+      // Over a moving, busy field the thin rim does not carry the letters: their fill must.
+      EXPECT_GE(f.againstBehind, 4.5) << "over " << sky << ": " << f.where << " \"" << f.text
+                                      << "\": contrast " << f.againstBehind << ":1";
+    }
+    EXPECT_TRUE(score) << "the score label was judged";
+  }
 }
 
 // The measure itself, on colours whose figures are known.

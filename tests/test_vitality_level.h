@@ -106,12 +106,6 @@ class Level {
   eng::GameObject& playerObject() const { return player->gameObject(); }
   eng::Animator& playerAnimator() const { return *playerObject().Get<eng::Animator>(); }
 
-  // An "Enemy"-tagged box with no contact rules of its own, known only by its name (as the objects
-  // that other behaviours name are: a falling icicle, the boss's body).
-  eng::GameObject* NamedEnemy(const char* name, Vec2 at) {
-    return Box(name, at, {0.24f, 0.24f}, "Enemy", "Enemy", true);
-  }
-
   eng::GameObject* Spawn(const char* templ, Vec2 at) {
     auto* o = world().Instantiate(eng::TemplateRef{templ}, at);
     EXPECT_TRUE(o) << "template " << templ;

@@ -1,7 +1,10 @@
 // The vitality meter, extra lives and every contact rule of the player, from the outside: a
 // player in a small level, the run state read back.
 #include <climits>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/ui/Ui.h"
 #include "game/core/RunState.h"
@@ -111,7 +114,7 @@ TEST(VitalityLivesAtTheLimit, TheLargestCountsNeverWrapRound) {
 struct ContactCase {
   const char* name;
   const char* templ;   // spawned over the player
-  const char* rename;  // nullptr keeps the template's name
+  const char* rename;  // a level's own name for it; nullptr keeps the template's
   bool skating;
   bool fairy;
   int startWeapon;
@@ -143,11 +146,13 @@ TEST_P(VitalityContacts, TouchingATaggedObject) {
   game::Run().projectileNo = game::Weapon{c.startWeapon};
   game::Run().flags.protectPlayer = c.fairy;
   eng::Vec2 at = level.playerObject().position();
-  // Without a template: an object known only by its name.
-  auto* object = c.templ ? level.Spawn(c.templ, {at.x + 0.05f, at.y})
-                         : level.NamedEnemy(c.rename, {at.x + 0.05f, at.y});
+  // A boss's body alone, without its arena.
+  std::optional<test_support::ExpectedLog> arenaless;
+  if (std::string_view(c.templ).starts_with("enemies/Boss"))
+    arenaless.emplace(std::vector<std::string>{"no SaveManager", "platform is not set"});
+  auto* object = level.Spawn(c.templ, {at.x + 0.05f, at.y});
   ASSERT_TRUE(object);
-  if (c.templ && c.rename) object->setName(c.rename);
+  if (c.rename) object->setName(c.rename);
   auto ref = eng::MakeRef(object);
   int vitality = game::Run().vitalityCount;
   level.Frame();
@@ -195,6 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
                     true, false, nullptr, 0, 2, 100, true, "Value100", true, 0, false},
         ContactCase{"rock_protected", "items/Rock", nullptr, false, true, 0,  //
                     false, false, nullptr, 0, 0, 100, true, "Value100", true, 0, false},
+        // A level's name for an obstacle does not make it a boulder.
+        ContactCase{"rock_named_boulder_walking", "items/Rock", "Boulder", false, false, 0,  //
+                    true, false, nullptr, 0, 2, 0, false, nullptr, false, 0, false},
         ContactCase{"boulder_walking", "items/Boulder", nullptr, false, false, 0,  //
                     false, true, "Death", 1, 0, 0, false, nullptr, false, 0, false},
         ContactCase{"boulder_skating", "items/Boulder", nullptr, true, false, 0,  //
@@ -221,22 +229,21 @@ INSTANTIATE_TEST_SUITE_P(
                     false, true, "RedDeath", 1, 0, 0, false, nullptr, false, 0, false},
         ContactCase{"skull_walking", "enemies/Skull", nullptr, false, false, 0,  //
                     false, true, "RedDeath", 1, 0, 0, false, nullptr, false, 0, false},
-        ContactCase{"icicle_walking", nullptr, "Icicle", false, false, 0,  //
+        ContactCase{"icicle_walking", "world/Icicle", nullptr, false, false, 0,  //
                     false, true, "BlueDeath", 1, 0, 0, false, nullptr, false, 0, false},
-        // The name decides the death, also for an ordinary enemy so named in a level.
+        // What the object carries decides, never its name: an ordinary enemy that a level names
+        // like a hazard is still an ordinary enemy.
         ContactCase{"snail_named_skull_walking", "enemies/Snail", "Skull", false, false, 0,  //
-                    false, true, "RedDeath", 1, 0, 0, false, nullptr, false, 0, false},
-        ContactCase{"snail_named_icicle_walking", "enemies/Snail", "Icicle", false, false, 0,  //
-                    false, true, "BlueDeath", 1, 0, 0, false, nullptr, false, 0, false},
+                    false, true, "Death", 1, 0, 0, false, nullptr, false, 0, false},
         ContactCase{"snail_named_red_flame_protected", "enemies/Snail", "RedFlame", false, true,
                     0,  //
-                    false, false, nullptr, 0, 0, 200, true, "Value200", true, 0, false},
+                    false, false, nullptr, 0, 0, 50, true, "Value50", true, 0, false},
         // The boss's body kills like an enemy but never breaks, so the fight cannot be lost.
-        ContactCase{"boss_body_walking", nullptr, "BossBody", false, false, 0,  //
+        ContactCase{"boss_body_walking", "enemies/Boss1", nullptr, false, false, 0,  //
                     false, true, "Death", 1, 0, 0, false, nullptr, false, 0, false},
-        ContactCase{"boss_body_skating", nullptr, "BossBody", true, false, 0,  //
+        ContactCase{"boss_body_skating", "enemies/Boss1", nullptr, true, false, 0,  //
                     true, false, nullptr, 0, 0, 0, false, nullptr, false, 0, false},
-        ContactCase{"boss_body_protected", nullptr, "BossBody", false, true, 0,  //
+        ContactCase{"boss_body_protected", "enemies/Boss1", nullptr, false, true, 0,  //
                     false, false, nullptr, 0, 0, 0, false, nullptr, false, 0, false}),
     [](const auto& p) { return std::string(p.param.name); });
 

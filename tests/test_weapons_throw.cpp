@@ -2,12 +2,17 @@
 // mirrored throws, what a hammer and a fireball do to what they meet, and the view edge.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "game/core/Controls.h"
 #include "game/core/Projectile.h"
 #include "game/core/RunState.h"
+#include "game/core/Touchable.h"
 #include "game/flow/SaveData.h"
+#include "support/expected_log.h"
 #include "test_vitality_level.h"
 
 namespace {
@@ -255,11 +260,13 @@ TEST_P(WeaponsHits, WhatAThrowDoesToWhatItMeets) {
   level.Ground(-5, 20);
   level.Player({0, 0});
   level.Frame();
-  // Without a template: an object known only by its name.
-  auto* target =
-      c.templ ? level.Spawn(c.templ, {0.6f, 0.25f}) : level.NamedEnemy(c.rename, {0.6f, 0.25f});
+  // A boss's body alone, without its arena.
+  std::optional<test_support::ExpectedLog> arenaless;
+  if (std::string_view(c.templ).starts_with("enemies/Boss"))
+    arenaless.emplace(std::vector<std::string>{"no SaveManager", "platform is not set"});
+  auto* target = level.Spawn(c.templ, {0.6f, 0.25f});
   ASSERT_TRUE(target);
-  if (c.templ && c.rename) target->setName(c.rename);
+  if (c.rename) target->setName(c.rename);
   auto targetRef = eng::MakeRef(target);
   game::Run().projectileNo = game::Weapon{c.weapon};
   game::Run().score = 0;
@@ -296,14 +303,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HitCase{"hammer_rock", 1, "items/Rock", nullptr, 0, false, false, true, false},
         HitCase{"fireball_rock", 2, "items/Rock", nullptr, 100, true, true, false, true},
-        HitCase{"hammer_flame_obstacle", 1, "items/Rock", "RedFlame", 0, false, false, true, false},
-        HitCase{"fireball_flame_obstacle", 2, "items/Rock", "RedFlame", 0, false, false, false,
-                false},
+        // A name says nothing: a rock a level calls "RedFlame" burns like any rock.
+        HitCase{"fireball_rock_named_flame", 2, "items/Rock", "RedFlame", 100, true, true, false,
+                true},
         HitCase{"hammer_enemy", 1, "items/Enemy", nullptr, 50, true, true, false, false},
         HitCase{"fireball_enemy", 2, "items/Enemy", nullptr, 50, true, true, false, false},
         HitCase{"hammer_snail", 1, "enemies/Snail", nullptr, 50, true, true, false, false},
-        HitCase{"hammer_boss_body", 1, nullptr, "BossBody", 0, false, false, true, false},
-        HitCase{"fireball_boss_body", 2, nullptr, "BossBody", 0, false, true, false, false},
+        HitCase{"hammer_boss_body", 1, "enemies/Boss1", nullptr, 0, false, false, true, false},
+        HitCase{"fireball_boss_body", 2, "enemies/Boss1", nullptr, 0, false, true, false, false},
         HitCase{"hammer_red_flame", 1, "items/RedFlame", nullptr, 0, false, false, false, false},
         HitCase{"fireball_snake_spit", 2, "enemies/SnakeProjectile", nullptr, 0, false, false,
                 false, false}),
@@ -350,13 +357,17 @@ TEST(WeaponsPickups, AHammerPickupVanishesOnceAWeaponIsHeld) {
   EXPECT_FALSE(hammer) << "gone in the frame the weapon was taken";
 }
 
-TEST(WeaponsPickups, FlameObjectsAreNamedRedFlame) {
+TEST(WeaponsPickups, AFlameKeepsItsRulesUnderALevelsOwnName) {
   Level level;
   auto* flame = level.Spawn("items/RedFlame", {0, 0});
   ASSERT_TRUE(flame);
   flame->setName("Flame (3)");
   level.Frame();
-  EXPECT_EQ(flame->name(), "RedFlame");
+  EXPECT_EQ(flame->name(), "Flame (3)") << "an object keeps the name its level gives it";
+  const game::ContactRules rules = game::ContactRulesOf(*flame);
+  EXPECT_EQ(rules.projectileHit, game::ProjectileHit::PassesThrough);
+  EXPECT_EQ(rules.deathTrigger, "redDeath");
+  EXPECT_EQ(rules.touchPoints, 200);
 }
 
 TEST(WeaponsThrow, ADeadPlayerThrowsNothingAndKeepsATouchRequest) {

@@ -48,14 +48,8 @@ game::Egg* SpawnEgg(Level& level, Vec2 at, const char* flag) {
   auto* o = level.Spawn("world/Egg", at);
   auto* egg = o->Get<game::Egg>();
   const std::string f = flag;
-  egg->projectile = f == "projectile";
-  egg->skateboard = f == "skateboard";
-  egg->theFairy = f == "theFairy";
-  egg->bottle = f == "bottle";
-  egg->theRing = f == "theRing";
-  egg->theFlower = f == "theFlower";
-  egg->theKey = f == "theKey";
-  egg->theEggplant = f == "theEggplant";
+  game::EggFlags::Each(
+      [&](const char* name, bool game::EggFlags::*member) { egg->contents.*member = f == name; });
   return egg;
 }
 

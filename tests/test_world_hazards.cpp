@@ -1,11 +1,13 @@
 // Hazards and props from the outside: the icicle's drop ray and its shattering, the boulder that
 // rolls in when the view reaches it, the spring's launch once per touch, and the splash.
 #include <string>
+#include <vector>
 
 #include "game/core/RunState.h"
 #include "game/world/Boulder.h"
 #include "game/world/Icicle.h"
 #include "game/world/Jumper.h"
+#include "game/world/WaterSplash.h"
 #include "test_vitality_level.h"
 
 namespace {
@@ -160,6 +162,50 @@ TEST(WorldWaterSplash, SplashesWhenThePlayerFallsIn) {
     splashed = source->isPlaying();
   }
   EXPECT_TRUE(splashed);
+}
+
+// The surface rolls: each pool width shows its two wave frames in turn, 0.4 s each, the picture
+// and the trace agreeing; pools of one level roll together.
+TEST(WorldWaterSplash, TheSurfaceRollsInStepWithTheClock) {
+  Level level;
+  level.Ground(-5, 20, -1);
+  struct Pool {
+    const char* templ;
+    const char* wave0;
+    const char* wave1;
+    game::WaterSplash* pool = nullptr;
+  };
+  Pool pools[] = {{"world/WaterSplash", "water_0", "water_1"},
+                  {"world/WaterSplash16", "water16_0", "water16_1"},
+                  {"world/WaterSplash18", "water18_0", "water18_1"}};
+  float x = 0;
+  for (Pool& p : pools) {
+    eng::GameObject* o = level.Spawn(p.templ, {x += 2, -0.2f});
+    ASSERT_TRUE(o) << p.templ;
+    p.pool = o->Get<game::WaterSplash>();
+  }
+  level.Frame();
+  std::vector<int> shown;
+  for (int i = 0; i < 60; ++i) {
+    level.Frame();
+    for (const Pool& p : pools) {
+      const int f = p.pool->surfaceFrame();
+      EXPECT_EQ(f, pools[0].pool->surfaceFrame()) << "together, frame " << i;
+      const auto* art = p.pool->gameObject().Get<eng::SpriteRenderer>()->sprite;
+      ASSERT_TRUE(art);
+      EXPECT_EQ(art->name, f ? p.wave1 : p.wave0) << p.templ << ", frame " << i;
+    }
+    shown.push_back(pools[0].pool->surfaceFrame());
+  }
+  // One second: frames change every 24 steps, so 2 or 3 changes, never two in a row.
+  int changes = 0;
+  for (std::size_t i = 1; i < shown.size(); ++i)
+    if (shown[i] != shown[i - 1]) {
+      ++changes;
+      EXPECT_TRUE(i < 2 || shown[i - 1] == shown[i - 2]) << "a wave frame shows more than one step";
+    }
+  EXPECT_GE(changes, 2);
+  EXPECT_LE(changes, 3);
 }
 
 }  // namespace

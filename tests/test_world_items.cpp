@@ -147,7 +147,7 @@ TEST(WorldRing, CountsScoresItsLabelAndAFourthBecomesALife) {
   // The fourth ring egg gives a life instead, which starts the count again and is saved.
   game::Run().projectileNo = game::Weapon::Fireball;
   auto* egg = level.Spawn("world/Egg", {2, 0});
-  egg->Get<game::Egg>()->theRing = true;
+  egg->Get<game::Egg>()->contents.theRing = true;
   level.Seconds(0.3f);
   for (int shot = 0; shot < 2; ++shot) {
     auto* o = level.world().CreateObject("Shot");

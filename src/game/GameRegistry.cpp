@@ -9,6 +9,7 @@
 #include "game/core/Hammer.h"
 #include "game/core/PlayerController.h"
 #include "game/core/Projectile.h"
+#include "game/core/Touchable.h"
 #include "game/core/ValueText.h"
 #include "game/core/VitalityBar.h"
 #include "game/world/Eggplant.h"
@@ -73,6 +74,7 @@ void RegisterGameComponents() {
   r.Register<ValueText>("ValueText");
   r.Register<Projectile>("Projectile");
   r.Register<Hammer>("Hammer");
+  r.Register<Touchable>("Touchable");  // contact rules beside another behaviour
   r.Register<FireNameCheck>("FireNameCheck");
   r.Register<Fruits>("Fruits");
   r.Register<Milk>("Milk");

@@ -2,6 +2,7 @@
 # Every scene a player stops in has its own music: the menu, the stage card, the tally and game
 # over start theirs as they load, the bonus stage its own intro and then its theme, and each boss
 # level's arena object holds that stage's boss theme (the first boss's is the template's own).
+# shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
 
 status=0
@@ -12,11 +13,13 @@ check() {  # SCENE FRAMES EXPECTED...: the music clips started in order, each "c
   run_game --headless --scene "$scene" --frames "$frames" --data-dir "$work/d" \
     --trace "$work/$scene.jsonl" --trace-fields audio
   python3 - "$scene" "$work/$scene.jsonl" "$@" <<'PY' || status=1
-import json, sys
+import sys
+
+import trace
+
 scene, path, want = sys.argv[1], sys.argv[2], sys.argv[3:]
 heard = []
-for line in open(path):
-    row = json.loads(line)
+for row in trace.frames(path):
     if row.get("scene") not in (None, scene):
         break  # the scene moved on; what follows is another's
     heard += [f'{s["clip"]}:{str(s["loop"]).lower()}' for s in row["audio"]["started"]

@@ -16,7 +16,7 @@ pid=\$!
 . "$tests/support/window.sh"
 wait_for_window 100
 if [ -n "\$win" ]; then
-  sleep 2.5                     # the title slides in, the buttons come
+  wait_for_frames "$work/trace.jsonl" 170   # the title slides in, the buttons come (frame 125)
   key Down; key Down; key Return  # new game, settings
   sleep 0.5
   key Down; key Right; key Return  # the first tab, controls
@@ -25,7 +25,7 @@ if [ -n "\$win" ]; then
   key Escape                    # nothing of the layout changed: straight to the menu
   sleep 1
   key Down; key Return          # new game
-  sleep 3                       # the intro
+  wait_for_scene "$work/trace.jsonl" 1-1     # the intro
   xdotool keydown --window "\$win" Right
   sleep 1
   key j

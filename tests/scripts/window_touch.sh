@@ -19,7 +19,7 @@ wait_for_window 100
 if [ -n "\$win" ]; then
   eval "\$(xdotool getwindowgeometry --shell "\$win")"
   at() { xdotool mousemove --window "\$win" \$((WIDTH * \$1 / 854)) \$((HEIGHT * \$2 / 480)); }
-  sleep 1
+  wait_for_frames "$work/trace.jsonl" 60
   at 180 420; xdotool mousedown 1
   sleep 1.2
   # A second finger is not possible with one mouse: let go, then tap jump and hold right again.

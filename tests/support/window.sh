@@ -23,3 +23,24 @@ key() {
   xdotool keyup --window "$win" "$1"
   sleep 0.25
 }
+
+# wait_for_frames FILE N [TENTHS]: waits until the trace FILE holds at least N frames, up to
+# TENTHS tenths of a second (60 s by default). Fixed sleeps are not enough on a loaded machine,
+# where the game may run well behind the wall clock; the trace says how far it really is.
+wait_for_frames() {
+  for _ in $(seq "${3:-600}"); do
+    [ -f "$1" ] && [ "$(wc -l <"$1")" -ge "$2" ] && return 0
+    sleep 0.1
+  done
+  return 0
+}
+
+# wait_for_scene FILE SCENE [TENTHS]: waits until the trace FILE shows SCENE, then a little more
+# for the scene's first frames to run.
+wait_for_scene() {
+  for _ in $(seq "${3:-600}"); do
+    [ -f "$1" ] && grep -q "\"scene\":\"$2\"" "$1" && break
+    sleep 0.1
+  done
+  sleep 0.5
+}

@@ -116,6 +116,7 @@ struct Thing {
   std::string tag;
   std::string layer;
   std::string name;  // as the game names the object: its property, its Tiled name, its template's
+  bool ownRules = false;  // its template carries plain contact rules (a Touchable): a boulder
   Vec2 center;
   std::vector<Vec2> outline;  // closed polygon; a point or a polyline has no inside
   double minX = 0, maxX = 0, minY = 0, maxY = 0;
@@ -179,6 +180,7 @@ Thing MakeThing(const TiledObject& o, const std::string& layerName, const eng::T
   t.name = PropString(o, "name");
   if (t.name.empty()) t.name = o.name;
   if (t.name.empty()) t.name = templates.Key(def, "name");
+  t.ownRules = templates.HasComponent(def, "Touchable");
 
   if (o.shape == TiledShape::Polygon || o.shape == TiledShape::Polyline) {
     t.outline = w.WorldPoints(o);
@@ -823,8 +825,9 @@ class Checker {
       auto it = options_.food.byClass.find(t.object->type);
       if (it != options_.food.byClass.end()) {
         meals.push_back({t.center.x, &it->second});
-      } else if (t.tag == game::tags::kObstacle && t.name != game::names::kBoulder) {
-        // A walker that does not jump tackles every rock (a boulder kills instead).
+      } else if (t.tag == game::tags::kObstacle && !t.ownRules) {
+        // A walker that does not jump tackles every rock (a boulder, with rules of its own, kills
+        // instead).
         meals.push_back({t.center.x, nullptr});
       }
     }
@@ -906,8 +909,11 @@ std::optional<FoodTable> FoodFromTemplates(const std::string& templateDir, std::
     if (j.is_discarded() || !j.is_object()) continue;  // the template check reports it
     std::string name = path.lexically_relative(templateDir).replace_extension().generic_string();
     // Obstacles the player runs into cost vitality; the budget counts a knock at every one. A
-    // boulder is no knock: it kills.
-    if (j.value("tag", "") == "Obstacle" && j.value("name", "") != "Boulder")
+    // boulder, an obstacle with contact rules of its own, is no knock: it kills.
+    bool ownRules = false;
+    for (const Json& c : j.value("components", Json::array()))
+      if (c.is_object() && c.value("type", "") == "Touchable") ownRules = true;
+    if (j.value("tag", "") == "Obstacle" && !ownRules)
       table.byClass[name].add = -game::FoodValues::kTackleCost;
     for (const Json& c : j.value("components", Json::array())) {
       if (!c.is_object()) continue;

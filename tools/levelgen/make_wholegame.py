@@ -148,7 +148,7 @@ MEND_JUMPS = [(8, False), (16, False), (4, False), (26, False), (8, True), (16, 
               (36, False), (26, True), (48, False), (36, True), (60, False), (48, True),
               (2, True), (0, True), (2, False)]
 MEND_THROWS = (20, 45, 70)
-MEND_WAITS = (40, 90)
+MEND_WAITS = (40, 60, 90)
 MEND_WAIT_JUMPS = (0, 15, 30, 45)   # frames after a wait to jump
 MEND_WAIT_BACKS = (30, 80)          # frames before the trouble to wait
 MEND_PLAYS = 800      # plays of a level before the search gives up

@@ -1,6 +1,7 @@
 #include "pixelart/SpriteSource.h"
 
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "pixelart/SourceError.h"
@@ -24,9 +25,44 @@ struct FrameBuilder {
   Frame frame;
   bool open = false;
   bool pivotSet = false;
+  // "rim C": the frame grows a pixel each way and every clear pixel touching the figure side on
+  // takes colour C, so a dark outline still reads on a dark backdrop.
+  std::optional<Rgba> rim;
+  // "halo C": a second frame NAME_halo, the same size as a rimmed one, holding only that ring.
+  std::optional<Rgba> halo;
   std::vector<std::string> rows;
   std::vector<int> rowLines;
 };
+
+// The frame one pixel larger on every side, the figure where it was and the pivot with it.
+Frame grown(const Frame& f) {
+  Frame g = f;
+  g.width = f.width + 2;
+  g.height = f.height + 2;
+  g.pivotX = f.pivotX + 1;
+  g.pivotY = f.pivotY + 1;
+  g.pixels.assign(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height), Rgba{});
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x)
+      g.pixels[static_cast<std::size_t>((y + 1) * g.width + x + 1)] =
+          f.pixels[static_cast<std::size_t>(y * f.width + x)];
+  return g;
+}
+
+// The clear pixels of `f` that share an edge with a pixel of the figure (alpha at least half).
+std::vector<bool> ring(const Frame& f) {
+  auto solid = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < f.width && y < f.height &&
+           f.pixels[static_cast<std::size_t>(y * f.width + x)].a >= 128;
+  };
+  std::vector<bool> out(f.pixels.size(), false);
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x)
+      if (f.pixels[static_cast<std::size_t>(y * f.width + x)].a == 0 &&
+          (solid(x - 1, y) || solid(x + 1, y) || solid(x, y - 1) || solid(x, y + 1)))
+        out[static_cast<std::size_t>(y * f.width + x)] = true;
+  return out;
+}
 
 void finish(FrameBuilder& b, const std::string& fileName, const Palette& palette,
             std::vector<Frame>& out) {
@@ -60,6 +96,21 @@ void finish(FrameBuilder& b, const std::string& fileName, const Palette& palette
     throw SourceError(fileName, f.line,
                       "pivot of frame '" + f.name + "' lies outside its " +
                           std::to_string(f.width) + "x" + std::to_string(f.height) + " grid");
+  }
+  if (b.halo) {
+    Frame h = grown(f);
+    const std::vector<bool> edge = ring(h);
+    for (std::size_t i = 0; i < h.pixels.size(); ++i)
+      h.pixels[i] = edge[i] ? *b.halo : Rgba{};
+    h.name = f.name + "_halo";
+    out.push_back(std::move(h));
+  }
+  if (b.rim) {
+    Frame g = grown(f);
+    const std::vector<bool> edge = ring(g);
+    for (std::size_t i = 0; i < g.pixels.size(); ++i)
+      if (edge[i]) g.pixels[i] = *b.rim;
+    f = std::move(g);
   }
   out.push_back(std::move(f));
   b = FrameBuilder{};
@@ -102,6 +153,16 @@ std::vector<Frame> parseSprites(const std::string& text, const std::string& file
         throw SourceError(fileName, lineNo, "expected 'pivot X Y' with whole pixel numbers");
       }
       b.pivotSet = true;
+      continue;
+    }
+    if ((keyword == "rim" || keyword == "halo") && b.open && b.rows.empty()) {
+      std::string key, extra;
+      words >> key >> extra;
+      if (key.size() != 1 || !extra.empty() || !palette.has(key[0]) || key[0] == '.') {
+        throw SourceError(fileName, lineNo,
+                          "expected '" + keyword + " C' with one colour of the palette");
+      }
+      (keyword == "rim" ? b.rim : b.halo) = palette.colour(key[0]);
       continue;
     }
     if (b.open) {

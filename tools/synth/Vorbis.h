@@ -5,7 +5,7 @@
 
 namespace synth {
 
-// The quality music is built at: about 29 kbit/s for our mono pieces, which keeps every note's
+// The quality music is built at: about 28 kbit/s for our mono pieces, which keeps every note's
 // harmonics to 14 kHz, more than a phone's speaker plays, at 38% of the size 0.4 made (the
 // sizes it was chosen from are in bench/README.md).
 inline constexpr float kMusicQuality = -0.05f;

@@ -14,6 +14,7 @@ void Behaviour::StartSequence(std::string_view name, Sequence sequence) {
   sequence.Resume();  // runs at once up to its first wait
   if (sequence.Done()) return;
   sequences_.push_back(Running{std::string(name), std::move(sequence), false});
+  gameObject().world().OnSequenceStarted(this);
 }
 
 void Behaviour::StopSequence(std::string_view name) {
@@ -62,6 +63,18 @@ void Behaviour::ResumeSequences(double time, std::uint64_t frame) {
     if (r.stopped) r.sequence.Reset();
     return r.stopped || r.sequence.Done();
   });
+}
+
+void Behaviour::SleepUpdates() {
+  if (updatesAsleep_ || !attached()) return;
+  updatesAsleep_ = true;
+  gameObject().world().OnUpdatesAsleep();
+}
+
+void Behaviour::WakeUpdates() {
+  if (!updatesAsleep_ || !attached()) return;
+  updatesAsleep_ = false;
+  gameObject().world().OnUpdatesAwake(this);
 }
 
 void Behaviour::OnActiveChanged() {

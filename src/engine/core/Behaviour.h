@@ -60,6 +60,16 @@ class Behaviour : public Component {
 
   bool started() const { return started_; }
 
+  // A behaviour whose Update has nothing to do until something happens to it (a trigger entered)
+  // leaves the frame's Update pass, and costs nothing there, until it wakes. It must wake before
+  // the first frame its Update would act; it then runs in its place among the others, this very
+  // frame if that place has not yet come.
+  void SleepUpdates();
+  void WakeUpdates();
+  bool updatesAsleep() const { return updatesAsleep_; }
+  // Registration order, the order of every frame pass.
+  std::uint64_t order() const { return order_; }
+
  protected:
   void OnActiveChanged() override;
 
@@ -76,10 +86,14 @@ class Behaviour : public Component {
 
   std::vector<Running> sequences_;
   int resumingIndex_ = -1;
+  std::uint64_t order_ = 0;  // registration order: the order of every frame pass
   bool awoken_ = false;
   bool started_ = false;
   bool wasLive_ = false;
   bool inWorldList_ = false;
+  bool inUpdateList_ = false;
+  bool inSequenceList_ = false;
+  bool updatesAsleep_ = false;
 };
 
 }  // namespace eng

@@ -70,6 +70,15 @@ class FieldTable {
                         return FieldCodec<T>::Read(v, static_cast<C&>(c).*member, ctx, err);
                       }});
   }
+  // A field of a member struct: `outer` on C (or a base), `inner` within it.
+  template <class T, class S, class B>
+  requires std::is_base_of_v<B, C>
+  void Field(std::string name, S B::*outer, T S::*inner) {
+    fields.push_back({std::move(name), [outer, inner](Component& c, const Json& v, LoadContext& ctx,
+                                                      std::string& err) {
+                        return FieldCodec<T>::Read(v, (static_cast<C&>(c).*outer).*inner, ctx, err);
+                      }});
+  }
   void Handler(std::string name, void (C::*fn)()) {
     handlers.push_back(
         {std::move(name), [fn](Component& c, const Json*) { (static_cast<C&>(c).*fn)(); }});
@@ -100,7 +109,7 @@ class ComponentRegistry {
   bool Register(std::string name) {
     FieldTable<C> table;
     C::Fields(table);
-    return Add(ComponentType{std::move(name), [] { return std::make_shared<C>(); },
+    return Add(ComponentType{std::move(name), [] { return Component::Make<C>(); },
                              std::move(table.fields), std::move(table.handlers)});
   }
   bool Add(ComponentType type);

@@ -1,5 +1,6 @@
 #pragma once
 // Scene objects: a name, a tag, a layer, an active flag, a transform and components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -13,6 +14,23 @@ namespace eng {
 class World;
 class GameObject;
 class Behaviour;
+
+// The per-frame calls a class defines beyond Behaviour's empty ones. Known when a component is
+// made, so the frame's passes list only the behaviours that have something to run. A call is
+// left out only when it is plainly Behaviour's own; one that cannot be named from here (declared
+// private in the class) is kept.
+enum FrameCalls : std::uint8_t { kCallsUpdate = 1, kCallsLateUpdate = 2 };
+template <class T>
+constexpr std::uint8_t FrameCallsOf() {
+  std::uint8_t calls = kCallsUpdate | kCallsLateUpdate;
+  if constexpr (requires { &T::Update; })
+    if constexpr (std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>)
+      calls &= static_cast<std::uint8_t>(~kCallsUpdate);
+  if constexpr (requires { &T::LateUpdate; })
+    if constexpr (std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>)
+      calls &= static_cast<std::uint8_t>(~kCallsLateUpdate);
+  return calls;
+}
 
 // The base of everything attached to an object: engine components and game behaviours.
 class Component : public std::enable_shared_from_this<Component> {
@@ -35,6 +53,14 @@ class Component : public std::enable_shared_from_this<Component> {
   // per-event deliveries need no cast.
   Behaviour* asBehaviour() const { return behaviour_; }
 
+  // A new component of class T, knowing which per-frame calls it has.
+  template <class T>
+  static std::shared_ptr<T> Make() {
+    auto c = std::make_shared<T>();
+    c->frameCalls_ = FrameCallsOf<T>();
+    return c;
+  }
+
  protected:
   bool attached() const { return owner_ != nullptr; }
   // Engine hooks; behaviours use the callbacks of Behaviour instead.
@@ -50,6 +76,8 @@ class Component : public std::enable_shared_from_this<Component> {
   GameObject* owner_ = nullptr;
   Behaviour* behaviour_ = nullptr;
   std::string typeName_;
+  // Made some other way than Make: assume it has every call.
+  std::uint8_t frameCalls_ = kCallsUpdate | kCallsLateUpdate;
   bool enabled_ = true;
   bool removed_ = false;
 };
@@ -126,7 +154,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   }
   template <class T>
   T* Add() {
-    auto c = std::make_shared<T>();
+    auto c = Component::Make<T>();
     T* raw = c.get();
     AttachComponent(std::move(c), "");
     return raw;

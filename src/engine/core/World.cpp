@@ -78,8 +78,42 @@ GameObject* World::CreateObject(std::string name, GameObject* parent) {
 void World::RegisterBehaviour(Behaviour* b) {
   if (b->inWorldList_) return;
   b->inWorldList_ = true;
+  b->order_ = ++behaviourOrder_;
   behaviours_.push_back(b);
   pendingStart_.push_back(b);
+  if (b->frameCalls_ & kCallsUpdate) {
+    b->inUpdateList_ = true;
+    updaters_.push_back(b);
+  }
+  if (b->frameCalls_ & kCallsLateUpdate) lateUpdaters_.push_back(b);
+}
+
+namespace {
+
+// Puts b in its place by registration order in a pass's list; a pass under way (at `cursor`)
+// keeps its own place.
+void InsertInOrder(std::vector<Behaviour*>& list, Behaviour* b, std::size_t& cursor,
+                   std::size_t notRunning) {
+  auto at = std::lower_bound(list.begin(), list.end(), b->order(),
+                             [](const Behaviour* x, std::uint64_t o) { return x->order() < o; });
+  const auto index = static_cast<std::size_t>(at - list.begin());
+  list.insert(at, b);
+  if (cursor != notRunning && index <= cursor) ++cursor;
+}
+
+}  // namespace
+
+void World::OnUpdatesAwake(Behaviour* b) {
+  if (b->inUpdateList_ || b->removed_ || !b->inWorldList_ || !(b->frameCalls_ & kCallsUpdate))
+    return;
+  b->inUpdateList_ = true;
+  InsertInOrder(updaters_, b, updateCursor_, kNotUpdating);
+}
+
+void World::OnSequenceStarted(Behaviour* b) {
+  if (b->inSequenceList_ || b->removed_ || !b->inWorldList_) return;
+  b->inSequenceList_ = true;
+  InsertInOrder(sequencers_, b, sequenceCursor_, kNotUpdating);
 }
 
 void World::Wake(GameObject* root) {
@@ -312,28 +346,49 @@ void World::RunStarts() {
 }
 
 void World::RunUpdates() {
-  size_t count = behaviours_.size();  // objects made during Update first run next frame
-  for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b && b->started_ && b->isActiveAndEnabled()) b->Update();
+  // Behaviours made during Update first run next frame.
+  const std::uint64_t madeBefore = behaviourOrder_;
+  for (updateCursor_ = 0; updateCursor_ < updaters_.size(); ++updateCursor_) {
+    Behaviour* b = updaters_[updateCursor_];
+    if (b->order_ > madeBefore) break;
+    if (!b->updatesAsleep_ && b->started_ && b->isActiveAndEnabled()) b->Update();
+  }
+  updateCursor_ = kNotUpdating;
+  if (updatersAsleep_) {
+    updatersAsleep_ = false;
+    std::erase_if(updaters_, [](Behaviour* b) {
+      if (!b->updatesAsleep_) return false;
+      b->inUpdateList_ = false;
+      return true;
+    });
   }
 }
 
 void World::RunSequences() {
   double time = Time::time();
   std::uint64_t frame = Time::frameCount();
-  size_t count = behaviours_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b && !b->removed_ && !b->sequences_.empty() && b->gameObject().activeInHierarchy())
+  const std::uint64_t madeBefore = behaviourOrder_;
+  bool finished = false;
+  for (sequenceCursor_ = 0; sequenceCursor_ < sequencers_.size(); ++sequenceCursor_) {
+    Behaviour* b = sequencers_[sequenceCursor_];
+    if (b->order_ > madeBefore) break;
+    if (!b->removed_ && !b->sequences_.empty() && b->gameObject().activeInHierarchy())
       b->ResumeSequences(time, frame);
+    finished = finished || b->sequences_.empty();
   }
+  sequenceCursor_ = kNotUpdating;
+  if (finished)
+    std::erase_if(sequencers_, [](Behaviour* b) {
+      if (!b->sequences_.empty() || b->removed_) return false;  // the removed go in Compact
+      b->inSequenceList_ = false;
+      return true;
+    });
 }
 
 void World::RunLateUpdates() {
-  size_t count = behaviours_.size();
+  size_t count = lateUpdaters_.size();
   for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = lateUpdaters_[i];
     if (b && b->started_ && b->isActiveAndEnabled()) b->LateUpdate();
   }
 }
@@ -386,6 +441,9 @@ void World::Compact() {
   needsCompact_ = false;
   auto isGone = [](Behaviour* b) { return !b || b->removed_; };
   std::erase_if(behaviours_, isGone);
+  std::erase_if(updaters_, isGone);
+  std::erase_if(sequencers_, isGone);
+  std::erase_if(lateUpdaters_, isGone);
   std::erase_if(pendingStart_, isGone);
   std::erase_if(destroyQueue_, [](GameObject* o) { return o->removed_; });
   // Components removed on live objects are dropped from their owner here, not mid-frame.
@@ -415,6 +473,9 @@ void World::Clear() {
   Compact();
   objects_.clear();
   behaviours_.clear();
+  updaters_.clear();
+  sequencers_.clear();
+  lateUpdaters_.clear();
   pendingStart_.clear();
   destroyQueue_.clear();
   componentDestroyQueue_.clear();

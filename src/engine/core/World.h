@@ -125,6 +125,9 @@ class World {
 
   // Engine internals used by components.
   void RegisterBehaviour(Behaviour* b);
+  void OnUpdatesAsleep() { updatersAsleep_ = true; }
+  void OnUpdatesAwake(Behaviour* b);
+  void OnSequenceStarted(Behaviour* b);
   void OnTagChanged(GameObject* o, const std::string& oldTag);
   std::uint64_t nextId() { return ++idCounter_; }
   // The builder brackets its work with these so objects wake only once complete.
@@ -147,6 +150,17 @@ class World {
 
   std::vector<std::shared_ptr<GameObject>> objects_;
   std::vector<Behaviour*> behaviours_;
+  // The behaviours with an Update (less those asleep) and those with a LateUpdate, in the
+  // order of behaviours_, so the passes skip the many that have nothing to run.
+  std::vector<Behaviour*> updaters_;
+  std::vector<Behaviour*> lateUpdaters_;
+  static constexpr std::size_t kNotUpdating = SIZE_MAX;
+  std::size_t updateCursor_ = kNotUpdating;  // updaters_'s index during the Update pass
+  // The behaviours that may have sequences running, in the same order.
+  std::vector<Behaviour*> sequencers_;
+  std::size_t sequenceCursor_ = kNotUpdating;
+  std::uint64_t behaviourOrder_ = 0;
+  bool updatersAsleep_ = false;  // some in updaters_ are asleep: drop them after the pass
   std::vector<Behaviour*> pendingStart_;
   std::vector<GameObject*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;

@@ -1,12 +1,24 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <box2d/b2_distance.h>
+#include <box2d/b2_timer.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
+
+// Box2D times each phase of every step (two dozen clock reads a step, a tenth of a headless
+// level) only to fill b2World::GetProfile, which the game never reads. These take the place of
+// the library's timer: defined here, next to the world that steps, they are the ones linked,
+// whether Box2D is a shared library (the executable's symbols come first) or a static one (its
+// timer object is then never pulled in). The profile reads zero.
+b2Timer::b2Timer() {}
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const {
+  return 0;
+}
 
 namespace eng {
 
@@ -166,8 +178,11 @@ struct BodySlot {
   // Box2D walks every body on every step, so the implicit static body of an item or a zone
   // (no Rigidbody, only triggers) is not made in Box2D while nothing needs it: its fixtures sit,
   // in world space, on one shared static body, and `body` points at that. It becomes a body of
-  // its own (Promote) when it is moved, reshaped, given a solid collider or another type.
+  // its own (Promote) when it is moved, reshaped, given a solid collider or another type. Moved
+  // before the world has stepped with it (a copy put in its place as it is made), it stays
+  // anchored, at the new place.
   bool anchored = false;
+  std::uint64_t anchoredAtStep = 0;
   b2Vec2 anchorPosition{0, 0};
   float anchorAngle = 0;
   float anchorGravityScale = 1;
@@ -193,6 +208,9 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   std::vector<ColliderSlot> colliders;
   std::vector<std::uint32_t> freeColliders;
   std::array<std::uint32_t, kLayerCount> layerMasks;
+  // The colliders of each layer, so a query for a thinly peopled layer (the player's) looks at
+  // its few colliders instead of walking the level's tree of tiles.
+  std::array<std::vector<std::uint32_t>, kLayerCount> layerMembers;
   std::vector<std::uint64_t> ignored;  // sorted pair keys of collider indices
 
   std::vector<ContactEvent> contacts;
@@ -208,6 +226,7 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   std::size_t triggerCount = 0;
   // Kinematic and dynamic bodies: the only ones Box2D moves, and the only ones constraints hold.
   std::vector<std::uint32_t> movingBodies;
+  std::uint64_t steps = 0;
 
   explicit Impl(Vec2 gravity) : world(ToB2(gravity)) {
     layerMasks.fill(kAllLayers);
@@ -270,6 +289,17 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
       MarkDirty(c);
     }
     slot.anchoredColliders = {};
+  }
+  // Puts an anchored slot's fixtures where it now is, on the shared body.
+  void MoveAnchored(BodySlot& slot, b2Vec2 position, float angle) {
+    slot.anchorPosition = position;
+    slot.anchorAngle = angle;
+    for (std::uint32_t c : slot.anchoredColliders) {
+      ColliderSlot& collider = colliders[c];
+      anchor->DestroyFixture(collider.fixture);
+      collider.fixture = MakeFixture(anchor, c, collider.def, AnchoredTransform(slot));
+      MarkDirty(c);
+    }
   }
   void MarkAllDirty() {
     for (std::uint32_t i = 0; i < colliders.size(); ++i)
@@ -423,6 +453,7 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   // --- Destruction ---
   void FreeCollider(std::uint32_t index) {
     ColliderSlot& slot = colliders[index];
+    std::erase(layerMembers[static_cast<std::size_t>(slot.def.layer)], index);
     // Box2D reports the end of touching contacts through EndContact while the slot is alive.
     slot.fixture->GetBody()->DestroyFixture(slot.fixture);
     slot.fixture = nullptr;
@@ -643,22 +674,56 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
     return found;
   }
 
-  // Calls visit(index) for every enabled collider in the mask overlapping the circle, until
-  // visit returns false.
+  // Below this many colliders on the layers of a query's mask, the query tests them one by one.
+  static constexpr std::size_t kFewColliders = 16;
+  bool FewInMask(std::uint32_t mask) const {
+    std::size_t n = 0;
+    for (int layer = 0; layer < kLayerCount && n <= kFewColliders; ++layer)
+      if ((mask >> layer) & 1u) n += layerMembers[static_cast<std::size_t>(layer)].size();
+    return n <= kFewColliders;
+  }
+  // Calls visit(index) for every enabled collider in the mask that the tree would report (its
+  // body enabled), in no particular order, until visit returns false.
   template <class F>
-  void ForEachInCircle(Vec2 center, float radius, std::uint32_t mask, F visit) const {
+  void ForEachInMask(std::uint32_t mask, F visit) const {
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+      if (((mask >> layer) & 1u) == 0) continue;
+      for (std::uint32_t j : layerMembers[static_cast<std::size_t>(layer)]) {
+        const ColliderSlot& slot = colliders[j];
+        if (!slot.def.enabled || !slot.fixture->GetBody()->IsEnabled()) continue;
+        if (!visit(j, slot.fixture)) return;
+      }
+    }
+  }
+
+  // Calls visit(index) for every enabled collider in the mask overlapping the circle, until
+  // visit returns false. With `anyOrder`, the colliders may come in any order (a count);
+  // otherwise in the order of the tree's walk.
+  template <class F>
+  void ForEachInCircle(Vec2 center, float radius, std::uint32_t mask, F visit,
+                       bool anyOrder = false) const {
     if (!Finite(center) || !Finite(radius)) return;
     b2CircleShape circle;
     circle.m_radius = std::max(radius, 0.0f);
     circle.m_p = ToB2(center);
     b2Transform identity;
     identity.SetIdentity();
+    auto overlaps = [&](b2Fixture* fixture) {
+      return ShapesOverlap(circle, identity, *fixture->GetShape(),
+                           fixture->GetBody()->GetTransform());
+    };
+    if (anyOrder && FewInMask(mask)) {
+      const b2AABB box = TightAABB(circle, identity);
+      ForEachInMask(mask, [&](std::uint32_t j, b2Fixture* fixture) {
+        // The tree reports only colliders whose box meets the query's.
+        if (!b2TestOverlap(fixture->GetAABB(0), box) || !overlaps(fixture)) return true;
+        return visit(j);
+      });
+      return;
+    }
     Query(world, TightAABB(circle, identity), [&](b2Fixture* fixture) {
       std::uint32_t j = IndexOf(fixture);
-      if (!InMask(colliders[j].def, mask)) return true;
-      if (!ShapesOverlap(circle, identity, *fixture->GetShape(),
-                         fixture->GetBody()->GetTransform()))
-        return true;
+      if (!InMask(colliders[j].def, mask) || !overlaps(fixture)) return true;
       return visit(j);
     });
   }
@@ -715,6 +780,7 @@ void PhysicsWorld::Step(float dt) {
   w.triggerEvents.clear();
   w.BeforeStep();
   w.world.Step(dt, kVelocityIterations, kPositionIterations);
+  ++w.steps;
   w.AfterStep();
   w.RunTriggerPass();
   w.contactsPublished = w.contacts.size();
@@ -754,6 +820,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
     slot.anchorPosition = bd.position;
     slot.anchorAngle = bd.angle;
     slot.anchorGravityScale = bd.gravityScale;
+    slot.anchoredAtStep = w.steps;
     ++w.anchoredBodies;
   } else {
     slot.body = w.world.CreateBody(&bd);
@@ -798,6 +865,10 @@ void PhysicsWorld::SetTransform(BodyId id, Vec2 position, float angle) {
   if (!slot || !Finite(position) || !Finite(angle)) return;
   if (slot->anchored) {
     if (slot->anchorPosition == ToB2(position) && slot->anchorAngle == angle) return;
+    if (slot->anchoredAtStep == impl_->steps) {
+      impl_->MoveAnchored(*slot, ToB2(position), angle);
+      return;
+    }
     impl_->Promote(id.index);
   }
   slot->body->SetTransform(ToB2(position), angle);
@@ -984,6 +1055,7 @@ ColliderId PhysicsWorld::CreateCollider(BodyId bodyId, const ColliderDef& def, s
   } else {
     slot.fixture = w.MakeFixture(body->body, index, def, Identity());
   }
+  w.layerMembers[static_cast<std::size_t>(def.layer)].push_back(index);
   w.ApplyMass(*body);
   w.MarkDirty(index);
   return w.ColliderHandle(index);
@@ -1043,6 +1115,8 @@ bool PhysicsWorld::IsTrigger(ColliderId id) const {
 void PhysicsWorld::SetLayer(ColliderId id, int layer) {
   ColliderSlot* slot = impl_->Get(id);
   if (!slot || layer < 0 || layer >= kLayerCount || slot->def.layer == layer) return;
+  std::erase(impl_->layerMembers[static_cast<std::size_t>(slot->def.layer)], id.index);
+  impl_->layerMembers[static_cast<std::size_t>(layer)].push_back(id.index);
   slot->def.layer = layer;
   slot->fixture->Refilter();
   impl_->MarkDirty(id.index);
@@ -1193,9 +1267,9 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, flo
     input.p2 = p2;
     input.maxFraction = 1;
     std::int64_t inside = -1;
-    Query(w.world, box, [&](b2Fixture* fixture) {
-      std::uint32_t j = Impl::IndexOf(fixture);
-      if (!Impl::InMask(w.colliders[j].def, layerMask)) return true;
+    // The answer does not depend on the order the colliders come in: the lowest index holding
+    // the origin, else the closest hit (the lowest index among equals).
+    auto test = [&](std::uint32_t j, b2Fixture* fixture) {
       if (fixture->TestPoint(p1)) {
         if (inside < 0 || j < inside) inside = j;
         return true;
@@ -1206,7 +1280,17 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, flo
         ray.ReportFixture(fixture, point, output.normal, output.fraction);
       }
       return true;
-    });
+    };
+    if (w.FewInMask(layerMask)) {
+      w.ForEachInMask(layerMask, [&](std::uint32_t j, b2Fixture* fixture) {
+        return !b2TestOverlap(fixture->GetAABB(0), box) || test(j, fixture);
+      });
+    } else {
+      Query(w.world, box, [&](b2Fixture* fixture) {
+        std::uint32_t j = Impl::IndexOf(fixture);
+        return !Impl::InMask(w.colliders[j].def, layerMask) || test(j, fixture);
+      });
+    }
     if (inside >= 0) return insideHit(inside);
   } else {
     // Box2D ignores a fixture that contains the ray's start, so the origin is tested first.
@@ -1245,6 +1329,20 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, flo
 std::optional<ColliderId> PhysicsWorld::OverlapCircle(Vec2 center, float radius,
                                                       std::uint32_t layerMask) const {
   std::optional<ColliderId> found;
+  if (impl_->FewInMask(layerMask)) {
+    // Which one of several is found follows the tree's walk, so only a single match (or none)
+    // is taken from the quick look.
+    int matches = 0;
+    impl_->ForEachInCircle(
+        center, radius, layerMask,
+        [&](std::uint32_t index) {
+          found = impl_->ColliderHandle(index);
+          return ++matches < 2;
+        },
+        true);
+    if (matches < 2) return found;
+    found.reset();
+  }
   impl_->ForEachInCircle(center, radius, layerMask, [&](std::uint32_t index) {
     found = impl_->ColliderHandle(index);
     return false;
@@ -1265,10 +1363,13 @@ int PhysicsWorld::OverlapCircleAll(Vec2 center, float radius, std::uint32_t laye
 
 int PhysicsWorld::OverlapCircleCount(Vec2 center, float radius, std::uint32_t layerMask) const {
   int count = 0;
-  impl_->ForEachInCircle(center, radius, layerMask, [&](std::uint32_t) {
-    ++count;
-    return true;
-  });
+  impl_->ForEachInCircle(
+      center, radius, layerMask,
+      [&](std::uint32_t) {
+        ++count;
+        return true;
+      },
+      true);
   return count;
 }
 

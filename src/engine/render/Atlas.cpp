@@ -163,6 +163,10 @@ std::optional<Atlas> Atlas::FromJson(RenderDevice& device, std::string_view json
   // Ids last, so a failed load uses none.
   for (Sprite& sprite : atlas.sprites_)
     sprite.id = nextSpriteId.fetch_add(1);
+  // Linked once here so a renderer finds a frame's halo without a lookup while drawing.
+  for (Sprite& sprite : atlas.sprites_)
+    if (auto it = atlas.byName_.find(sprite.name + "_halo"); it != atlas.byName_.end())
+      sprite.halo = &atlas.sprites_[it->second];
   return atlas;
 }
 

@@ -19,6 +19,9 @@ struct Sprite {
   std::string name;  // the frame's name inside its atlas
   // Unique per loaded frame, never 0 for a real one; equal sprites are the same frame.
   std::uint32_t id = 0;
+  // The frame's ring of light ("NAME_halo" in the same atlas), for renderers that light a
+  // figure's outline; null when the atlas has none.
+  const Sprite* halo = nullptr;
 
   Vec2 WorldSize() const { return {rect.w / pixelsPerUnit, rect.h / pixelsPerUnit}; }
   bool operator==(const Sprite& o) const { return id == o.id; }

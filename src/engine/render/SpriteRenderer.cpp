@@ -289,6 +289,12 @@ void RenderSystem::Draw(World&) {
     place.rotationDegrees = o.rotation();
     place.flipX = (scale.x < 0) != r->flipX;
     place.flipY = scale.y < 0;
+    if (r->halo.a > 0 && r->sprite->halo) {
+      place.color = r->halo;
+      place.color.a *= r->color.a;
+      SpriteDraw ring = PlaceSprite(*r->sprite->halo, place, view);
+      if (TouchesCanvas(ring)) device_.DrawSprite(ring);
+    }
     place.color = r->color;
     SpriteDraw draw = PlaceSprite(*r->sprite, place, view);
     if (TouchesCanvas(draw)) device_.DrawSprite(draw);

@@ -24,6 +24,9 @@ class SpriteRenderer : public Component {
  public:
   const Sprite* sprite = nullptr;
   Color color;
+  // Lights the figure's outline in this colour when its alpha is above 0 and the frame has a
+  // halo; drawn just under the sprite, faded with it.
+  Color halo{1, 1, 1, 0};
   int sortingOrder = 0;
   bool flipX = false;
   static void Fields(FieldTable<SpriteRenderer>& t);

@@ -76,6 +76,7 @@ void Canvas::OnRemove() {
 
 void UiModal::Fields(FieldTable<UiModal>& t) {
   t.Field("firstFocus", &UiModal::firstFocus);
+  t.Field("dim", &UiModal::dim);
 }
 
 void RectTransform::Fields(FieldTable<RectTransform>& t) {
@@ -239,10 +240,21 @@ void UiSystem::CollectAll() const {
     Collect(&c->gameObject(), order_);
 }
 
+namespace {
+// True for the object itself too.
+bool IsDescendant(const GameObject* o, const GameObject* ancestor) {
+  for (; o; o = o->parent())
+    if (o == ancestor) return true;
+  return false;
+}
+}  // namespace
+
 GameObject* UiSystem::HitTest(Vec2 ui) const {
-  CollectAll();
+  // An open dialog takes every touch: what lies behind it, dimmed, cannot be pressed.
+  GameObject* scope = ModalScope();  // also collects order_
   for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
     GameObject* o = *it;
+    if (scope && !IsDescendant(o, scope)) continue;
     auto* rt = o->Get<RectTransform>();
     if (!rt || !rt->rect().Contains(ui)) continue;
     auto* button = o->Get<Button>();
@@ -324,11 +336,6 @@ void UiSystem::Slide(Capture& cap, Vec2 ui) {
 // ---------------------------------------------------------------- keyboard and gamepad focus
 
 namespace {
-bool IsDescendant(const GameObject* o, const GameObject* ancestor) {
-  for (; o; o = o->parent())
-    if (o == ancestor) return true;
-  return false;
-}
 Vec2 Centre(GameObject* o) {
   return o->Get<RectTransform>()->rect().Center();
 }
@@ -400,17 +407,25 @@ GameObject* UiSystem::FirstFocusable() const {
 
 GameObject* UiSystem::NextInDirection(GameObject* from, Vec2 dir) const {
   GameObject* scope = ModalScope();  // also collects order_
-  Vec2 start = Centre(from);
+  const Rect here = from->Get<RectTransform>()->rect();
+  const Vec2 start = here.Center();
+  const bool vertical = dir.x == 0;
   GameObject* best = nullptr;
   float bestScore = 0;
   for (GameObject* o : order_) {
     if (o == from || !FocusableIn(o, scope)) continue;
-    Vec2 d = Centre(o) - start;
+    const Rect there = o->Get<RectTransform>()->rect();
+    Vec2 d = there.Center() - start;
     float along = d.x * dir.x + d.y * dir.y;
     if (along <= 1) continue;
+    // How far off to the side, edge to edge: a wide slider under a tab at its end is straight
+    // below it, though their middles are far apart.
+    float gap = vertical ? std::max({0.0f, there.min.x - here.max.x, here.min.x - there.max.x})
+                         : std::max({0.0f, there.min.y - here.max.y, here.min.y - there.max.y});
     float across = std::fabs(d.x * dir.y - d.y * dir.x);
-    // Straight ahead wins over nearer but off to the side.
-    float score = along + 2 * across;
+    // Straight ahead wins over nearer but off to the side; among those ahead, the nearest, then
+    // the best centred.
+    float score = along + 2 * gap + 0.1f * across;
     if (!best || score < bestScore) {
       best = o;
       bestScore = score;
@@ -506,6 +521,8 @@ void UiSystem::Draw(RenderDevice& device, const PixelFont* font) {
     // UI space is y up; the canvas is y down.
     Vec2 centre{r.Center().x, float(kCanvasHeight) - r.Center().y};
     if (auto* slider = o->Get<Slider>()) slider->PlaceHandle();
+    if (auto* m = o->Get<UiModal>(); m && m->isActiveAndEnabled() && m->dim.a > 0)
+      device.FillRect({0, 0, float(kCanvasWidth), float(kCanvasHeight)}, m->dim);
     if (auto* img = o->Get<Image>(); img && img->isActiveAndEnabled() && img->color.a > 0) {
       if (img->sprite) {
         SpriteDraw d;

@@ -102,6 +102,9 @@ class FocusHandler {
 class UiModal : public Component {
  public:
   Ref<GameObject> firstFocus;  // where the focus goes first (the safe answer), if set
+  // Laid over the whole canvas just before the dialog is drawn, so everything behind it (the
+  // world, the screen, another dialog) steps back; alpha 0 leaves it undimmed.
+  Color dim{0.02f, 0.02f, 0.06f, 0.6f};
   static void Fields(FieldTable<UiModal>& t);
 };
 
@@ -179,7 +182,8 @@ class UiSystem : public WorldSystem {
   void Remove(Canvas* c);
   // Canvas pixels (y down) to UI space (y up).
   static Vec2 CanvasToUi(Vec2 canvas) { return {canvas.x, float(kCanvasHeight) - canvas.y}; }
-  // The top-most live object under a UI point that takes pointers, or null.
+  // The top-most live object under a UI point that takes pointers, or null. While a dialog
+  // (UiModal) is open only it and what is inside it can be hit.
   GameObject* HitTest(Vec2 ui) const;
   // The live UI objects in drawing order, back to front, as Draw would draw them now. The list
   // is reused: it holds until the next call, Draw or HitTest.

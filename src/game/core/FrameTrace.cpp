@@ -15,6 +15,7 @@
 #include "game/enemies/EnemyTrace.h"
 #include "game/flow/BonusTrace.h"
 #include "game/flow/LifecycleHandler.h"
+#include "game/flow/Records.h"
 #include "game/ui/SettingsTrace.h"
 #include "game/world/WorldTrace.h"
 #include "monetization/MonetizationTrace.h"
@@ -39,6 +40,7 @@ constexpr TraceGroup kGroups[] = {
     {"settings", TraceSettings, false},
     {"ads", TavroMonetization::TraceMonetization, false},
     {"bonus", TraceBonus, false},
+    {"records", Records::Trace, false},
     {"app", TraceApp, false},
 };
 
@@ -174,6 +176,7 @@ void TraceAnimator(const eng::World& world, nlohmann::json& line) {
   a["blinking"] = hero && hero->isBlinking();
   a["blinkLeft"] = hero ? hero->blinkSecondsLeft() : 0.0f;
   a["drawn"] = !hero || hero->isDrawn();
+  a["protectionGlow"] = hero ? hero->protectionGlow() : 0.0f;
   nlohmann::json& params = a["parameters"];
   params = nlohmann::json::object();
   for (const eng::AnimatorParameter& p : state->Controller().Parameters())

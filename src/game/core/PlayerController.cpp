@@ -1,6 +1,7 @@
 #include "game/core/PlayerController.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/input/Input.h"
@@ -48,15 +49,16 @@ void PlayerController::Fields(eng::FieldTable<PlayerController>& t) {
 void PlayerController::Awake() {
   // A new player starts a fresh attempt at the level. `input` and `velocity` are left alone: the
   // first frame overwrites the input, and a fall carried over is stopped by the ground.
-  Run().decreaseVitality = true;
-  Run().eggplantActive = false;
-  Run().levelCleared = false;
-  Run().isDead = false;
-  Run().skating = false;
-  Run().vitalityCount = 11;
-  Run().flags.protectPlayer = false;
-  Run().flags.doublePoints = false;
-  Run().flags.enableBonusStage = false;
+  RunState& run = Run();
+  run.decreaseVitality = true;
+  run.eggplantActive = false;
+  run.levelCleared = false;
+  run.isDead = false;
+  run.skating = false;
+  run.vitalityCount = 11;
+  run.flags.protectPlayer = false;
+  run.flags.doublePoints = false;
+  run.flags.enableBonusStage = false;
 }
 
 void PlayerController::Start() {
@@ -107,6 +109,7 @@ void PlayerController::Update() {
   VitalitySettings();
   LifeSettings();
   Blink();
+  Glow();
 }
 
 // ---------------------------------------------------------------- movement step
@@ -119,33 +122,35 @@ void PlayerController::UpdateJumpPhysics() {
 }
 
 void PlayerController::ReadInput() {
+  RunState& run = Run();
   if (tackled) {
-    Run().skating = false;  // a knock-back costs the skateboard
+    run.skating = false;  // a knock-back costs the skateboard
     return;
   }
-  if (Run().isDead) return;
-  Run().input = {Bindings::Horizontal(), eng::Input::GetAxisRaw("Vertical")};
-  if (Run().skating) Run().input.x = 1;
+  if (run.isDead) return;
+  run.input = {Bindings::Horizontal(), eng::Input::GetAxisRaw("Vertical")};
+  if (run.skating) run.input.x = 1;
 }
 
 void PlayerController::SetJumpParametersAndFacing() {
-  if (Run().skating) {
+  RunState& run = Run();
+  if (run.skating) {
     Face(1);
     if (moveSpeed == 1)
       SetJumpParameters(kStandingJumpHeight, kStandingTimeToApex);
     else
       SetJumpParameters(kMovingJumpHeight, kMovingTimeToApex);
-  } else if (Run().input.x != 0) {
+  } else if (run.input.x != 0) {
     SetJumpParameters(kMovingJumpHeight, kMovingTimeToApex);
-    oldVelocityX = Run().velocity.x;
-    if (!Run().levelCleared) Face(Run().input.x);
+    oldVelocityX = run.velocity.x;
+    if (!run.levelCleared) Face(run.input.x);
   } else if (!tackled) {
     SetJumpParameters(kStandingJumpHeight, kStandingTimeToApex);
     // After letting go the speed runs down from the remembered one: quickly on the ground, slowly
     // on ice, so the player slides.
     float decay = inIceZone ? kIceSpeedDecay : kSpeedDecay;
     accelerationTimeGrounded = inIceZone ? 0.5f : 0.3f;
-    Run().velocity.x = oldVelocityX;
+    run.velocity.x = oldVelocityX;
     oldVelocityX = eng::MoveTowards(oldVelocityX, 0, decay * eng::Time::deltaTime());
   }
 }
@@ -196,15 +201,16 @@ void PlayerController::SpeedSettings() {
 }
 
 void PlayerController::HorizontalSpeed() {
-  if (!tackled && !Run().levelCleared) {
-    float target = Run().input.x * moveSpeed;
+  RunState& run = Run();
+  if (!tackled && !run.levelCleared) {
+    float target = run.input.x * moveSpeed;
     float smoothTime = Floor() ? accelerationTimeGrounded : accelerationTimeAirborne;
-    Run().velocity.x = eng::SmoothDamp(Run().velocity.x, target, velocityXSmoothing, smoothTime,
-                                       eng::Time::deltaTime());
-  } else if (Run().levelCleared) {
+    run.velocity.x = eng::SmoothDamp(run.velocity.x, target, velocityXSmoothing, smoothTime,
+                                     eng::Time::deltaTime());
+  } else if (run.levelCleared) {
     // The level is over: walk off to the right, even out of a knock-back.
     Face(1);
-    Run().velocity.x = kWalkOffSpeed;
+    run.velocity.x = kWalkOffSpeed;
   }
   // Tackled: the knock-back speed stays as it was set.
 }
@@ -243,16 +249,17 @@ void PlayerController::ShootSettings() {
 }
 
 void PlayerController::VitalitySettings() {
-  if (Run().decreaseVitality && !Run().levelCleared) {
+  RunState& run = Run();
+  if (run.decreaseVitality && !run.levelCleared) {
     if (vitalityDuration > 0) {
       vitalityDuration -= eng::Time::deltaTime();
     } else {
-      Run().vitalityCount -= 1;
-      vitalityDuration = Run().eggplantActive ? 1.0f : 3.0f;
+      run.vitalityCount -= 1;
+      vitalityDuration = run.eggplantActive ? 1.0f : 3.0f;
     }
   }
   // Exhaustion: the one death that does not cost a life.
-  if (Run().vitalityCount <= 0 && !Run().isDead) Die("death", false);
+  if (run.vitalityCount <= 0 && !run.isDead) Die("death", false);
 }
 
 void PlayerController::LifeSettings() {
@@ -279,59 +286,74 @@ void PlayerController::Blink() {
   if (sprite) sprite->color.a = blinkHidden ? 0.0f : 1.0f;
 }
 
+void PlayerController::Glow() {
+  if (!Run().flags.protectPlayer || Run().isDead) {
+    glowTime = 0;
+    glowAlpha = 0;
+  } else {
+    // Opens fully lit, then breathes between 0.7 and 1 so it reads as magic, not as a frame.
+    const float phase = glowTime / kGlowPeriod * 2 * std::numbers::pi_v<float>;
+    glowAlpha = 0.85f + 0.15f * std::cos(phase);
+    glowTime += eng::Time::deltaTime();
+  }
+  if (sprite) sprite->halo = {1.0f, 0.82f, 0.15f, glowAlpha};
+}
+
 // ---------------------------------------------------------------- contacts and sequences
 
 void PlayerController::OnTriggerEnter(eng::Collider& other) {
   // Deaths by "Borders" leave the collider on and the player falling: without this a second
   // strip or an enemy on the way down would take another life.
-  if (Run().isDead) return;
+  RunState& run = Run();
+  if (run.isDead) return;
   eng::GameObject& object = other.gameObject();
   const std::string& tag = object.tag();
-  const std::string& name = object.name();
-  const bool protectedByFairy = Run().flags.protectPlayer;
-  const bool wasSkating = Run().skating;
+  const bool protectedByFairy = run.flags.protectPlayer;
+  const bool wasSkating = run.skating;
 
   if (tag == tags::kObstacle) {
-    if (name != names::kBoulder) {
+    // An obstacle tackles; one with contact rules of its own (a boulder) kills unless ridden.
+    const Touchable* deadly = object.Get<Touchable>();
+    if (!deadly) {
       if (!protectedByFairy) {
         Tackle();
         if (HiddenPot::RevealIn(object)) BreakObject(object);
       }
-    } else if (Run().skating) {
+    } else if (run.skating) {
       Tackle();
     } else if (!protectedByFairy) {
-      Die("death", true);
+      Die(deadly->deathTrigger, true);
     }
     // A skateboard or the fairy smashes the obstacle, even through a tackle.
     if (wasSkating || protectedByFairy) {
-      Run().score = eng::AddClamped(Run().score, 100);
+      run.score = eng::AddClamped(run.score, 100);
       Popup(value100, object.position());
       BreakObject(object);
     }
   } else if (tag == tags::kHammer) {
-    Run().projectileNo = Weapon::Hammer;
+    run.projectileNo = Weapon::Hammer;
     PlayOnce(collectClip);
     gameObject().world().Destroy(&object);
   } else if (tag == tags::kFireball) {
-    Run().projectileNo = Weapon::Fireball;
+    run.projectileNo = Weapon::Fireball;
     PlayOnce(collectClip);
     gameObject().world().Destroy(&object);
   } else if (tag == tags::kSkateboard) {
-    Run().skating = true;
+    run.skating = true;
     gameObject().world().Destroy(&object);
   } else if (tag == tags::kEnemy) {
     // The enemy says what it is worth and how it kills.
     const ContactRules rules = ContactRulesOf(object);
-    if (Run().skating || protectedByFairy) {
-      if (Run().skating) {
+    if (run.skating || protectedByFairy) {
+      if (run.skating) {
         // Riding over an enemy is a hop without harm: no sound, no vitality lost.
         tackled = true;
-        Run().input.x = 0;
-        Run().velocity = {facing(), 3, 0};
+        run.input.x = 0;
+        run.velocity = {facing(), 3, 0};
         StartSequence("TackleDelay", TackleDelay());
       }
       if (rules.breaksOnTouch) {
-        Run().score = eng::AddClamped(Run().score, rules.touchPoints);
+        run.score = eng::AddClamped(run.score, rules.touchPoints);
         Popup(PopupFor(rules.touchPoints), object.position());
         BreakObject(object);
       }
@@ -343,8 +365,8 @@ void PlayerController::OnTriggerEnter(eng::Collider& other) {
     if (source) source->Stop();
   } else if (tag == tags::kBorders) {
     // Falling out of the level: no animation, the player keeps falling under gravity.
-    Run().isDead = true;
-    Run().lifeCount -= 1;
+    run.isDead = true;
+    run.lifeCount -= 1;
     PlayOnce(deathClip);
   }
 }
@@ -407,11 +429,12 @@ void PlayerController::Tackle() {
 }
 
 void PlayerController::Die(std::string_view trigger, bool costsLife) {
-  Run().isDead = true;
-  if (costsLife) Run().lifeCount -= 1;
+  RunState& run = Run();
+  run.isDead = true;
+  if (costsLife) run.lifeCount -= 1;
   PlayOnce(deathClip);
-  Run().input.x = 0;
-  Run().velocity.x = 0;
+  run.input.x = 0;
+  run.velocity.x = 0;
   StartSequence("DeathJump", DeathJump());
   if (anim) anim->SetTrigger(trigger);
   // The death pose and its flash show whole, never half hidden by a blink.

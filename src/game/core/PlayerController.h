@@ -69,6 +69,10 @@ class PlayerController : public eng::Behaviour {
   float blinkSecondsLeft() const { return blinkLeft; }
   // False in the hidden half of a blink.
   bool isDrawn() const { return !blinkHidden; }
+  // While the fairy guards the hero its outline glows gold, pulsing kGlowPeriod a cycle; this is
+  // the ring's opacity, 0 when it is not lit.
+  static constexpr float kGlowPeriod = 0.5f;
+  float protectionGlow() const { return glowAlpha; }
   // +1 facing right, −1 facing left (a scale x of 0 counts as right).
   float facing() const;
 
@@ -90,6 +94,8 @@ class PlayerController : public eng::Behaviour {
   void LifeSettings();
   // The blink after a tackle, on the sprite's alpha.
   void Blink();
+  // The protection glow, on the sprite's halo.
+  void Glow();
 
   void SetJumpParameters(float height, float timeToApex);
   void Face(float direction);
@@ -127,6 +133,8 @@ class PlayerController : public eng::Behaviour {
   eng::SpriteRenderer* sprite = nullptr;
   float blinkLeft = 0;
   bool blinkHidden = false;
+  float glowTime = 0;
+  float glowAlpha = 0;
   float vitalityDuration = 3;
   ExtraLifeRule extraLife;
 };

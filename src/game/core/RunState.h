@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "game/core/Bindings.h"
 #include "game/core/Vec3.h"
+#include "game/flow/Records.h"
 
 namespace eng {
 class World;
@@ -82,6 +83,8 @@ struct SessionState {
   Vec3 dragPosition{};  // world position of the button last dragged on the layout screen
   bool touchSeen = false;
   std::uint64_t backHandledFrame = ~std::uint64_t{0};
+  LevelAttempt attempt;  // the timed attempt at a level under way (docs/records.md)
+  LastClear lastClear;   // how the last clear stood against the level's best, for the tally
 };
 
 struct GameState {

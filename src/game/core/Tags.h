@@ -38,12 +38,6 @@ namespace names {
 inline constexpr std::string_view kCanvas = "Canvas";
 inline constexpr std::string_view kSoundManager = "SoundManager";
 inline constexpr std::string_view kEggplant = "Eggplant";
-inline constexpr std::string_view kIcicle = "Icicle";
-inline constexpr std::string_view kBoulder = "Boulder";
-inline constexpr std::string_view kSkull = "Skull";
-inline constexpr std::string_view kRedFlame = "RedFlame";
-inline constexpr std::string_view kBossBody = "BossBody";
-inline constexpr std::string_view kSnakeProjectile = "SnakeProjectile";
 inline constexpr std::string_view kBossThemeManager = "BossThemeManager";
 // The HUD pieces the boss music hides.
 inline constexpr std::string_view kVitalityMeter = "VitalityMeter";
@@ -56,6 +50,9 @@ namespace scenes {
 inline constexpr std::string_view kEntry = "Entry";
 inline constexpr std::string_view kBonusStage = "BonusStage";
 inline constexpr std::string_view kOutro = "Outro";
+inline constexpr std::string_view kSceneLoader = "SceneLoader";  // loads the level the save names
+inline constexpr std::string_view kEndScene = "EndScene";        // the tally after a level
+inline constexpr std::string_view kGameOver = "GameOver";
 }  // namespace scenes
 
 // Ground as the enemies and weapons meet it: objects tagged "Ground", and the untagged boxes that

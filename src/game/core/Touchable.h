@@ -1,9 +1,12 @@
 #pragma once
 // What touching an object means to the player and to a thrown weapon, carried by the object
-// itself. Every enemy kind, the snake's spit and the flames derive from Touchable and set their
-// own defaults; level data may change them per object. The player's contact handler and the
-// projectile read these rules instead of testing the object's kind.
+// itself and nothing else: not its name, not its kind. Every enemy kind, the snake's spit and the
+// flames derive from Touchable and set their own defaults; objects whose behaviour is something
+// else (the boss's body, an icicle) carry a plain Touchable beside it in their template. Level
+// data may change the rules per object. The player's contact handler and the projectile read
+// these rules instead of testing what the object is.
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 
@@ -53,10 +56,18 @@ class Touchable : public eng::Behaviour {
   ContactRules rules() const {
     return {touchPoints, deathTrigger, projectileHit, hitPoints, breaksOnTouch};
   }
+
+  // The object's state in its entry of the enemies' trace (kind, name and position are written
+  // already). False: nothing to show there, for plain rules on an object whose behaviour another
+  // trace group shows (the boss's body in "boss", an icicle in the world's).
+  virtual bool TraceState(nlohmann::json& /*entry*/) const { return false; }
+
+ protected:
+  // For hazards that are live and in play from their first frame to their last.
+  static bool TraceAlwaysLive(nlohmann::json& entry);
 };
 
-// The rules of the object's Touchable; for an object without one, those of its name (objects that
-// other behaviours name, such as a falling icicle or the boss's body), else an ordinary enemy's.
+// The rules of the object's Touchable, else an ordinary enemy's.
 ContactRules ContactRulesOf(const eng::GameObject& object);
 
 }  // namespace game

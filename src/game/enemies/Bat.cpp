@@ -4,8 +4,7 @@
 
 namespace game {
 
-void Bat::Start() {
-  EnemyController::Start();
+void Bat::StartKind() {
   const eng::Vec2 p = gameObject().position();
   posY = p.y;
   posYOffset = p.y + kBob;
@@ -15,9 +14,7 @@ void Bat::Start() {
   groundMask = gameObject().world().GetMask({layers::kGround});
 }
 
-void Bat::Update() {
-  CheckPlayer();
-  const float dt = eng::Time::deltaTime();
+void Bat::UpdateKind(float dt) {
   if (!allowMovement)
     Hover(dt);
   else

@@ -14,15 +14,16 @@ class Bat : public EnemyController {
   static constexpr float kHopLength = 0.2f;
   static constexpr eng::Vec2 kDive{-0.5f, -1};
 
+  Bat() { wakesInView = true; }
   static void Fields(eng::FieldTable<Bat>& t) { EnemyFields(t); }
-  void Start() override;
-  void Update() override;
 
   bool isGrounded() const { return grounded; }
   // The next aim point while hopping.
   eng::Vec2 hopTarget() const { return {posX, moveUp ? posYOffset : posY}; }
 
  private:
+  void StartKind() override;
+  void UpdateKind(float dt) override;
   void Hover(float dt);
   void DiveOrHop(float dt);
 

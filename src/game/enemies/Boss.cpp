@@ -5,6 +5,7 @@
 #include "game/core/RunState.h"
 #include "game/core/Tags.h"
 #include "game/enemies/BossHead.h"
+#include "game/flow/Records.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 #include "game/world/MovingPlatform.h"
@@ -167,11 +168,7 @@ eng::Sequence Boss::Throw() {
   StopSequence("Move");
   if (renderer && throw_0) renderer->sprite = throw_0;
   if (self.childCount() > 1 && !projectile.empty()) {
-    if (eng::GameObject* flame =
-            self.world().Instantiate(projectile, self.GetChild(1)->position())) {
-      flame->setName(std::string(names::kRedFlame));
-      flamesThrown_ += 1;
-    }
+    if (self.world().Instantiate(projectile, self.GetChild(1)->position())) flamesThrown_ += 1;
   }
   co_await eng::WaitSeconds(0.3f);
   if (source && throwClip) source->PlayOneShot(throwClip);
@@ -204,22 +201,27 @@ void Boss::Beaten() {
 }
 
 void Boss::SaveProgress() {
+  RunState& run = Run();
   if (save) {
     save->checkPoint = 0;
     save->levelNo = 1;
     save->stageNo += 1;
-    save->projectileNo = WeaponNumber(Run().projectileNo);
-    save->lifeCount = Run().lifeCount;
-    save->ringCount = Run().flags.ringCount;
+    save->projectileNo = WeaponNumber(run.projectileNo);
+    save->lifeCount = run.lifeCount;
+    save->ringCount = run.flags.ringCount;
     save->potCollected = 0;
   }
   // The tally counts the vitality bonus up again from here.
-  eng::Prefs().SetInt("vitalityCount", Run().vitalityCount);
-  Run().score = eng::AddClamped(Run().score, kDefeatBonus);
-  if (!save) return;
-  const int perUnit = Run().flags.potCollected ? kVitalityBonusWithPot : kVitalityBonus;
-  save->score = eng::AddClamped(Run().score, static_cast<long long>(Run().vitalityCount) * perUnit);
+  eng::Prefs().SetInt("vitalityCount", run.vitalityCount);
+  run.score = eng::AddClamped(run.score, kDefeatBonus);
+  if (!save) {
+    Records::Cleared(gameObject().world().sceneName(), run.score);
+    return;
+  }
+  const int perUnit = run.flags.potCollected ? kVitalityBonusWithPot : kVitalityBonus;
+  save->score = eng::AddClamped(run.score, static_cast<long long>(run.vitalityCount) * perUnit);
   SaveData::SaveGame(*save);
+  Records::Cleared(gameObject().world().sceneName(), save->score);
 }
 
 eng::Sequence Boss::Death() {
@@ -241,7 +243,7 @@ eng::Sequence Boss::Death() {
     Missing(self, "no \"BossThemeManager\" to stop the boss music");
   if (source && levelClearedClip) source->PlayOneShot(levelClearedClip);
   co_await eng::WaitSeconds(7);
-  world.LoadSceneAsync(isFinalBoss ? "Outro" : "EndScene");
+  world.LoadSceneAsync(std::string(isFinalBoss ? scenes::kOutro : scenes::kEndScene));
 }
 
 Boss::State Boss::state() const {

@@ -31,6 +31,8 @@ class BossHead : public Touchable {
   void Start() override;
   void Update() override;
   void OnTriggerEnter(eng::Collider& other) override;
+  // Its life and hits are the boss trace's; here it is one more live enemy.
+  bool TraceState(nlohmann::json& entry) const override { return TraceAlwaysLive(entry); }
 
   eng::Sequence Damage();
 

@@ -1,8 +1,8 @@
 #pragma once
 // A boss's flame: it hangs where it was thrown from for a moment, then swells and leaps up and to
 // the left, and bounces on along the ground (a floor, not a wall). It burns like any flame (the
-// name "RedFlame" and the contact rules of FireNameCheck on the same object) and goes out at once
-// when the boss is beaten, or after 5 seconds.
+// contact rules of FireNameCheck on the same object) and goes out at once when the boss is
+// beaten, or after 5 seconds.
 #include "engine/core/Sequence.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/SpriteRenderer.h"

@@ -1,5 +1,7 @@
 #include "game/enemies/Coyote.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/FieldCodecs.h"
 #include "game/core/Tags.h"
 
@@ -93,6 +95,13 @@ void Coyote::OnTriggerEnter(eng::Collider& other) {
   if (collider) collider->setEnabled(false);
   self.setLocalScale({1, -1});  // upside down
   self.world().Destroy(&self, kRemovalDelay);
+}
+
+bool Coyote::TraceState(nlohmann::json& entry) const {
+  entry["alive"] = !isDead();
+  entry["activated"] = inPlay();
+  entry["damaged"] = damaged;
+  return true;
 }
 
 eng::Sequence Coyote::IncreaseSpeed() {

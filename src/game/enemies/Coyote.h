@@ -32,6 +32,8 @@ class Coyote : public Touchable {
   void Start() override;
   void Update() override;
   void OnTriggerEnter(eng::Collider& other) override;
+  // Alive, in play and stunned.
+  bool TraceState(nlohmann::json& entry) const override;
 
   eng::Sequence IncreaseSpeed();
   eng::Sequence Gamepad();

@@ -8,13 +8,15 @@ namespace game {
 class Crow : public EnemyController {
  public:
   static constexpr float kHalfPeriod = 0.5f;
+  Crow() { wakesInView = true; }
   static void Fields(eng::FieldTable<Crow>& t) { EnemyFields(t); }
-  void Start() override;
-  void Update() override;
 
   const WaveFlight& flight() const { return flight_; }
 
  private:
+  void StartKind() override;
+  void UpdateKind(float dt) override;
+
   WaveFlight flight_;
 };
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/FieldCodecs.h"
 #include "game/core/Tags.h"
 
@@ -33,10 +35,25 @@ void EnemyController::Start() {
   if (!collider) missing("a BoxCollider");
   if (!source) missing("an AudioSource");
   moveSpeed = eng::LimitLevelData(*this, "moveSpeed", moveSpeed, -kMaxMoveSpeed, kMaxMoveSpeed);
+  StartKind();
+}
+
+void EnemyController::Update() {
+  if (wakesInView) CheckPlayer();
+  UpdateKind(eng::Time::deltaTime());
 }
 
 void EnemyController::OnTriggerEnter(eng::Collider& other) {
-  if (IsProjectile(other)) Death(other);
+  if (!IsProjectile(other)) return;
+  OnWeaponHit();
+  Death(other);
+}
+
+bool EnemyController::TraceState(nlohmann::json& entry) const {
+  entry["alive"] = !dead_;
+  entry["activated"] = allowMovement;
+  entry["hasShell"] = hasShell;
+  return true;
 }
 
 bool EnemyController::IsProjectile(const eng::Collider& other) {

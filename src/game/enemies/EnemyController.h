@@ -1,10 +1,12 @@
 #pragma once
-// The base of the ordinary enemies. It wakes an enemy when the enemy scrolls into the camera view
-// from the right (CheckPlayer) and plays the common death (Death): the enemy loses its collider,
-// is thrown up and away from the player, plays its death sound and animation, and is removed 3 s
-// later. A thrown weapon (tag "Projectile") entering the enemy's trigger kills it; a shell takes
-// the first such hit. Harm to the player and the points are the player's and the weapon's
-// business, read from the contact rules every enemy carries (Touchable).
+// The base of the ordinary enemies. It runs the steps every kind shares and calls the kind's own
+// in between: on start it fetches the components and checks the level data, then StartKind; every
+// frame it wakes a kind that waits to be seen once the enemy scrolls into the camera view from the
+// right (CheckPlayer), then UpdateKind; a thrown weapon (tag "Projectile") entering the enemy's
+// trigger calls OnWeaponHit, then the common death (Death): the enemy loses its collider, is
+// thrown up and away from the player, plays its death sound and animation, and is removed 3 s
+// later; a shell takes the first such hit. Harm to the player and the points are the player's and
+// the weapon's business, read from the contact rules every enemy carries (Touchable).
 //
 // The object carries the tag "Enemy", sits on the layer "Enemy", and has a Rigidbody, a
 // BoxCollider, an Animator and an AudioSource, fetched on start.
@@ -56,12 +58,16 @@ class EnemyController : public Touchable {
 
   // The components are taken at creation too, so a hit before the first frame finds them.
   void Awake() override;
-  // Every kind runs this first in its own start handler.
-  void Start() override;
-  // Thrown weapons kill.
-  void OnTriggerEnter(eng::Collider& other) override;
+  // The shared start, then StartKind.
+  void Start() final;
+  // The wake-up test for kinds that wait to be seen, then UpdateKind.
+  void Update() final;
+  // Thrown weapons kill: OnWeaponHit, then Death.
+  void OnTriggerEnter(eng::Collider& other) final;
+  // Alive, awake and the shell; kinds add their own state.
+  bool TraceState(nlohmann::json& entry) const override;
 
-  // The activation test, at the top of a kind's per-frame step.
+  // The wake-up test: sets allowMovement once the enemy's edge is in view.
   void CheckPlayer();
   // A deadly hit: breaks the shell if there is one, else the common death. The hitting collider
   // is not read.
@@ -71,6 +77,17 @@ class EnemyController : public Touchable {
   bool dead() const { return dead_; }
 
  protected:
+  // What a kind adds to the shared steps. The base's part has run when they are called.
+  virtual void StartKind() {}
+  virtual void UpdateKind(float /*dt*/) {}
+  // A thrown weapon has entered the trigger; Death follows.
+  virtual void OnWeaponHit() {}
+
+  // Set by kinds that stay still until they scroll into view (CheckPlayer every frame). The
+  // others have triggers of their own (the player's distance, a line crossed, the first frame)
+  // and stay "not awake" for the trace.
+  bool wakesInView = false;
+
   static bool IsProjectile(const eng::Collider& other);
   // The object tagged "Player", or null (then logged once).
   eng::GameObject* Player();

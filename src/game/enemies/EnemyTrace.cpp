@@ -7,13 +7,11 @@
 #include "engine/core/World.h"
 #include "game/core/RunState.h"
 #include "game/core/Tags.h"
+#include "game/core/Touchable.h"
 #include "game/enemies/Boss.h"
 #include "game/enemies/BossHead.h"
 #include "game/enemies/BossProjectile.h"
 #include "game/enemies/BossThemeManager.h"
-#include "game/enemies/Coyote.h"
-#include "game/enemies/EnemyController.h"
-#include "game/enemies/Frog.h"
 
 namespace game {
 
@@ -27,26 +25,10 @@ void TraceEnemies(const eng::World& world, nlohmann::json& line) {
     const auto* touchable = object->Get<Touchable>();
     if (!touchable) continue;
     nlohmann::json e;
+    if (!touchable->TraceState(e)) continue;
     e["kind"] = touchable->typeName();
     e["name"] = object->name();
     e["position"] = {object->position().x, object->position().y};
-    bool alive = true;
-    bool activated = true;
-    if (const auto* enemy = dynamic_cast<const EnemyController*>(touchable)) {
-      alive = !enemy->dead();
-      activated = enemy->allowMovement;
-      e["hasShell"] = enemy->hasShell;
-      if (const auto* frog = dynamic_cast<const Frog*>(enemy)) {
-        e["jumped"] = frog->hasJumped();
-        e["landings"] = frog->landings();
-      }
-    } else if (const auto* coyote = dynamic_cast<const Coyote*>(touchable)) {
-      alive = !coyote->isDead();
-      activated = coyote->inPlay();
-      e["damaged"] = coyote->isDamaged();
-    }
-    e["alive"] = alive;
-    e["activated"] = activated;
     enemies.push_back(std::move(e));
   }
 }

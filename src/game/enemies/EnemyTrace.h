@@ -9,7 +9,8 @@ class World;
 namespace game {
 
 // Fills line["enemies"]: one entry per live object tagged "Enemy" that carries contact rules
-// (every enemy kind, the coyote, the snake's spit, flames), in the tag index's order.
+// (every enemy kind, the coyote, the snake's spit, flames, the boss's head), in the tag index's
+// order, each with the state its Touchable writes.
 void TraceEnemies(const eng::World& world, nlohmann::json& line);
 
 // Fills line["boss"] in a scene with a boss or a boss music switch: the fight's state, the head's

@@ -1,5 +1,7 @@
 #include "game/enemies/Frog.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/FieldCodecs.h"
 #include "game/core/Tags.h"
 #include "game/enemies/LandingListener.h"
@@ -12,15 +14,14 @@ void Frog::Fields(eng::FieldTable<Frog>& t) {
   t.Field("reverseFrog", &Frog::reverseFrog);
 }
 
-void Frog::Start() {
-  EnemyController::Start();
+void Frog::StartKind() {
   player = Player();
   playerMask = gameObject().world().GetMask({layers::kPlayer});
   if (!hasShell && anim) anim->SetTrigger("damage");
   jumped = false;
 }
 
-void Frog::Update() {
+void Frog::UpdateKind(float /*dt*/) {
   if (!canJump || !player || !rb) return;
   const eng::Vec2 p = gameObject().position();
   if (!eng::Physics2D::OverlapCircle(p, kReach, playerMask)) return;
@@ -70,12 +71,17 @@ void Frog::Landed() {
         listener->OnCarrierLanded(gameObject(), landings_);
 }
 
-void Frog::OnTriggerEnter(eng::Collider& other) {
-  if (!IsProjectile(other)) return;
+void Frog::OnWeaponHit() {
   if (hasShell && anim) anim->SetTrigger("damage");  // the shell comes off
   StopSequence("Jump");
   StopSequence("JumpReverse");
-  Death(other);
+}
+
+bool Frog::TraceState(nlohmann::json& entry) const {
+  EnemyController::TraceState(entry);
+  entry["jumped"] = jumped;
+  entry["landings"] = landings_;
+  return true;
 }
 
 eng::Sequence Frog::Jump() {

@@ -21,11 +21,10 @@ class Frog : public EnemyController {
   static constexpr eng::Vec2 kReverseLeap{100, 200};
 
   static void Fields(eng::FieldTable<Frog>& t);
-  void Start() override;
-  void Update() override;
   void OnCollisionEnter(const eng::Collision& collision) override;
   void OnCollisionExit(const eng::Collision& collision) override;
-  void OnTriggerEnter(eng::Collider& other) override;
+  // The base's, then whether it has leapt and its landings.
+  bool TraceState(nlohmann::json& entry) const override;
 
   eng::Sequence Jump();
   eng::Sequence JumpReverse();
@@ -34,6 +33,9 @@ class Frog : public EnemyController {
   int landings() const { return landings_; }
 
  private:
+  void StartKind() override;
+  void UpdateKind(float dt) override;
+  void OnWeaponHit() override;
   void Landed();
   void Leap(eng::Vec2 push);
 

@@ -11,13 +11,12 @@ void Octopus::Fields(eng::FieldTable<Octopus>& t) {
   t.Field("bounceClip", &Octopus::bounceClip);
 }
 
-void Octopus::Start() {
-  EnemyController::Start();
+void Octopus::StartKind() {
   playerMask = gameObject().world().GetMask({layers::kPlayer});
   enemyMask = gameObject().world().GetMask({layers::kEnemy});
 }
 
-void Octopus::Update() {
+void Octopus::UpdateKind(float /*dt*/) {
   if (anim) {
     if (!hasShell) anim->SetTrigger("damage");  // the shell-less look
     // Rising: the idle state starts over every frame.
@@ -26,8 +25,9 @@ void Octopus::Update() {
   }
   if (source) {
     const eng::Vec2 p = gameObject().position();
+    // The crowd is counted only when someone is near enough to hear it.
     const bool near = eng::Physics2D::OverlapCircle(p, kHearing, playerMask) != nullptr;
-    const bool crowded = eng::Physics2D::OverlapCircleCount(p, kCrowd, enemyMask) > 2;
+    const bool crowded = near && eng::Physics2D::OverlapCircleCount(p, kCrowd, enemyMask) > 2;
     source->setVolume(near && !crowded ? 1.0f : 0.0f);
   }
 }

@@ -16,11 +16,12 @@ class Octopus : public EnemyController {
   static constexpr float kCrowd = 1;    // more than 2 enemy colliders within this is a crowd
 
   static void Fields(eng::FieldTable<Octopus>& t);
-  void Start() override;
-  void Update() override;
   void OnCollisionEnter(const eng::Collision& collision) override;
 
  private:
+  void StartKind() override;
+  void UpdateKind(float dt) override;
+
   std::uint32_t playerMask = 0;
   std::uint32_t enemyMask = 0;
 };

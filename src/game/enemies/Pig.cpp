@@ -10,13 +10,11 @@ void Pig::Fields(eng::FieldTable<Pig>& t) {
   t.Field("moveDiagonallyUp", &Pig::moveDiagonallyUp);
 }
 
-void Pig::Start() {
-  EnemyController::Start();
+void Pig::StartKind() {
   groundMask = gameObject().world().GetMask({layers::kGround});
 }
 
-void Pig::Update() {
-  CheckPlayer();
+void Pig::UpdateKind(float dt) {
   if (!allowMovement) return;
   eng::Vec2 direction{-1, 0};
   if (moveDiagonallyUp) {
@@ -24,7 +22,7 @@ void Pig::Update() {
         eng::Physics2D::Raycast(gameObject().position(), {0, -1}, kFeetRay, groundMask));
     direction.y = grounded ? kClimb : -kClimb;
   }
-  gameObject().Translate(direction * (moveSpeed * eng::Time::deltaTime()));
+  gameObject().Translate(direction * (moveSpeed * dt));
 }
 
 }  // namespace game

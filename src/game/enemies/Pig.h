@@ -11,13 +11,15 @@ class Pig : public EnemyController {
   static constexpr float kFeetRay = 0.13f;
   static constexpr float kClimb = 0.25f;
 
+  Pig() { wakesInView = true; }
   static void Fields(eng::FieldTable<Pig>& t);
-  void Start() override;
-  void Update() override;
 
   bool isGrounded() const { return grounded; }
 
  private:
+  void StartKind() override;
+  void UpdateKind(float dt) override;
+
   bool grounded = false;
   std::uint32_t groundMask = 0;
 };

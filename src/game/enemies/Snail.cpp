@@ -2,13 +2,11 @@
 
 namespace game {
 
-void Snail::Start() {
-  EnemyController::Start();
+void Snail::StartKind() {
   moved = false;
 }
 
-void Snail::Update() {
-  CheckPlayer();
+void Snail::UpdateKind(float /*dt*/) {
   if (allowMovement && !moved) {
     StartSequence("Move", Move());
     moved = true;

@@ -7,13 +7,15 @@ namespace game {
 class Snail : public EnemyController {
  public:
   static constexpr float kStepPause = 1.5f;
+  Snail() { wakesInView = true; }
   static void Fields(eng::FieldTable<Snail>& t) { EnemyFields(t); }
-  void Start() override;
-  void Update() override;
   // A step left, then the pause.
   eng::Sequence Move();
 
  private:
+  void StartKind() override;
+  void UpdateKind(float dt) override;
+
   bool moved = false;  // a step is in progress
 };
 

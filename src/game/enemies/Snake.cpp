@@ -10,15 +10,13 @@ void Snake::Fields(eng::FieldTable<Snake>& t) {
   t.Field("projectile", &Snake::projectile);
 }
 
-void Snake::Start() {
+void Snake::StartKind() {
   canShoot = true;
-  EnemyController::Start();
   if (projectile.empty())
     eng::LogLevelDataError("snake \"" + gameObject().name() + "\": projectile is not set");
 }
 
-void Snake::Update() {
-  CheckPlayer();
+void Snake::UpdateKind(float /*dt*/) {
   // It spits only at a hero who holds the hammer.
   if (allowMovement && Run().projectileNo == Weapon::Hammer && canShoot) {
     if (!projectile.empty()) gameObject().world().Instantiate(projectile, gameObject().position());

@@ -9,13 +9,15 @@ namespace game {
 class Snake : public EnemyController {
  public:
   eng::TemplateRef projectile;  // level data: the spit
+  Snake() { wakesInView = true; }
   static void Fields(eng::FieldTable<Snake>& t);
-  void Start() override;
-  void Update() override;
 
   bool hasFired() const { return !canShoot; }
 
  private:
+  void StartKind() override;
+  void UpdateKind(float dt) override;
+
   bool canShoot = true;
 };
 

@@ -1,7 +1,6 @@
 #include "game/enemies/SnakeProjectile.h"
 
 #include "engine/core/World.h"
-#include "game/core/Tags.h"
 
 namespace game {
 
@@ -10,7 +9,6 @@ void SnakeProjectile::Start() {
   flight_.increaseSpeed = true;
   flight_.speedChanged = false;
   gameObject().world().Destroy(&gameObject(), kLifetime);
-  gameObject().setName(std::string(names::kSnakeProjectile));
 }
 
 void SnakeProjectile::Update() {

@@ -1,7 +1,6 @@
 #pragma once
 // The snake's spit: flies left in a quick zig-zag through walls and ground for 8 seconds. It harms
-// the player by touch (tag "Enemy") and thrown weapons pass through it. It answers to the name
-// "SnakeProjectile".
+// the player by touch (tag "Enemy") and thrown weapons pass through it.
 #include "game/core/Touchable.h"
 #include "game/enemies/WaveFlight.h"
 
@@ -17,6 +16,7 @@ class SnakeProjectile : public Touchable {
   static void Fields(eng::FieldTable<SnakeProjectile>& t) { ContactFields(t); }
   void Start() override;
   void Update() override;
+  bool TraceState(nlohmann::json& entry) const override { return TraceAlwaysLive(entry); }
 
   const WaveFlight& flight() const { return flight_; }
 

@@ -12,8 +12,7 @@ void Spider::Fields(eng::FieldTable<Spider>& t) {
   t.Field("moveByTrigger", &Spider::moveByTrigger);
 }
 
-void Spider::Start() {
-  EnemyController::Start();
+void Spider::StartKind() {
   moveUp = true;
   playerMask = gameObject().world().GetMask({layers::kPlayer});
   if (!upPos || !downPos)
@@ -21,7 +20,7 @@ void Spider::Start() {
                            "\": needs both upPos and downPos; it will not move");
 }
 
-void Spider::Update() {
+void Spider::UpdateKind(float dt) {
   if (!upPos || !downPos) return;
   eng::GameObject& self = gameObject();
   const eng::Vec2 p = self.position();
@@ -32,8 +31,7 @@ void Spider::Update() {
   }
   const eng::Vec2 up = upPos->position();
   const eng::Vec2 down = downPos->position();
-  const eng::Vec2 next =
-      eng::MoveTowards(p, moveUp ? up : down, moveSpeed * eng::Time::deltaTime());
+  const eng::Vec2 next = eng::MoveTowards(p, moveUp ? up : down, moveSpeed * dt);
   self.setPosition(next);
   if (next == up)
     moveUp = false;

@@ -18,13 +18,14 @@ class Spider : public EnemyController {
   static constexpr float kTriggerRay = 2;
 
   static void Fields(eng::FieldTable<Spider>& t);
-  void Start() override;
-  void Update() override;
 
   bool waiting() const { return moveByTrigger; }
   bool headingUp() const { return moveUp; }
 
  private:
+  void StartKind() override;
+  void UpdateKind(float dt) override;
+
   bool moveUp = true;
   std::uint32_t playerMask = 0;
 };

@@ -10,15 +10,13 @@ void Swordfish::Fields(eng::FieldTable<Swordfish>& t) {
   t.Field("collisionObject", &Swordfish::collisionObject);
 }
 
-void Swordfish::Start() {
-  EnemyController::Start();
+void Swordfish::StartKind() {
   if (rb) rb->setConstraints(eng::kFreezeAll);
   if (!collisionObject)
     eng::LogLevelDataError("swordfish \"" + gameObject().name() + "\": collisionObject is not set");
 }
 
-void Swordfish::Update() {
-  CheckPlayer();
+void Swordfish::UpdateKind(float /*dt*/) {
   if (allowMovement && rb) rb->setConstraints(eng::kFreezeRotation);
   if (collisionObject) {
     const float x = gameObject().position().x;

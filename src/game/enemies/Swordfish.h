@@ -12,10 +12,13 @@ class Swordfish : public EnemyController {
   eng::Ref<eng::GameObject> collisionObject;  // level data: the pad
   static constexpr eng::Vec2 kLeap{-40, 250};
 
+  Swordfish() { wakesInView = true; }
   static void Fields(eng::FieldTable<Swordfish>& t);
-  void Start() override;
-  void Update() override;
   void OnCollisionEnter(const eng::Collision& collision) override;
+
+ private:
+  void StartKind() override;
+  void UpdateKind(float dt) override;
 };
 
 }  // namespace game

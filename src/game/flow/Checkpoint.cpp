@@ -6,6 +6,8 @@
 #include "engine/platform/Preferences.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/RunState.h"
+#include "game/core/Tags.h"
+#include "game/flow/Records.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 
@@ -20,10 +22,10 @@ void Checkpoint::Fields(eng::FieldTable<Checkpoint>& t) {
 
 void Checkpoint::Start() {
   eng::World& world = gameObject().world();
-  eng::GameObject* canvas = world.FindByName("Canvas");
+  eng::GameObject* canvas = world.FindByName(names::kCanvas);
   save = canvas ? canvas->Get<SaveManager>() : nullptr;
   source = gameObject().Get<eng::AudioSource>();
-  playerMask_ = world.GetMask({"Player"});
+  playerMask_ = world.GetMask({layers::kPlayer});
   checkPointSaved = false;
 }
 
@@ -40,6 +42,7 @@ void Checkpoint::Update() {
 void Checkpoint::StoreProgress() {
   // Without the save holder only the saving is skipped: the level still ends and the tally
   // follows. Said once, when it matters.
+  RunState& run = Run();
   if (!save) {
     eng::LogLevelDataError("Checkpoint \"" + gameObject().name() +
                            "\": no SaveManager on an object named \"Canvas\"; progress is "
@@ -47,40 +50,42 @@ void Checkpoint::StoreProgress() {
     return;
   }
   save->checkPoint = checkPointNo;
-  save->projectileNo = WeaponNumber(Run().projectileNo);
-  save->lifeCount = Run().lifeCount;
-  save->ringCount = Run().flags.ringCount;
+  save->projectileNo = WeaponNumber(run.projectileNo);
+  save->lifeCount = run.lifeCount;
+  save->ringCount = run.flags.ringCount;
   SaveData::SaveGame(*save);
   if (!exit) {
-    save->score = Run().score;
+    save->score = run.score;
     SaveData::SaveGame(*save);
   }
 }
 
 void Checkpoint::EndLevel() {
+  RunState& run = Run();
   eng::World& world = gameObject().world();
-  Run().levelCleared = true;
+  run.levelCleared = true;
   if (save) {
     save->levelNo += 1;
     save->potCollected = 0;
   }
   // The tally counts this bonus up again from the preferences.
-  eng::Prefs().SetInt("vitalityCount", Run().vitalityCount);
-  if (world.FindByName("Eggplant")) Run().score = eng::AddClamped(Run().score, kEggplantBonus);
-  int perUnit = Run().flags.potCollected ? kVitalityBonusWithPot : kVitalityBonus;
-  if (save) save->score = eng::AddClamped(Run().score, 1LL * Run().vitalityCount * perUnit);
-  if (eng::GameObject* music = world.FindByName("SoundManager")) {
+  eng::Prefs().SetInt("vitalityCount", run.vitalityCount);
+  if (world.FindByName(names::kEggplant)) run.score = eng::AddClamped(run.score, kEggplantBonus);
+  int perUnit = run.flags.potCollected ? kVitalityBonusWithPot : kVitalityBonus;
+  if (save) save->score = eng::AddClamped(run.score, 1LL * run.vitalityCount * perUnit);
+  if (eng::GameObject* music = world.FindByName(names::kSoundManager)) {
     if (source && levelClearedClip) source->PlayOneShot(levelClearedClip);
     world.Destroy(music);
   }
   if (save) SaveData::SaveGame(*save);
+  Records::Cleared(world.sceneName(), save ? save->score : Run().score);
   OfferRatePrompt();
   StartSequence("LoadScene", LoadScene());
 }
 
 eng::Sequence Checkpoint::LoadScene() {
   co_await eng::WaitSeconds(4);
-  gameObject().world().LoadSceneAsync("EndScene");
+  gameObject().world().LoadSceneAsync(std::string(scenes::kEndScene));
 }
 
 eng::Sequence Checkpoint::DisableSprite(eng::Ref<eng::GameObject> hit) {

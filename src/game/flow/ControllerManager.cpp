@@ -1,9 +1,12 @@
 #include "game/flow/ControllerManager.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "game/core/RunState.h"
+#include "game/core/Tags.h"
 #include "game/flow/LevelProgress.h"
+#include "game/flow/Records.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 #include "game/ui/DisplaySettings.h"
@@ -36,19 +39,23 @@ void ControllerManager::Start() {
   Run().lifeCount = saved.lifeCount;
   // Every level has one of these, so this is where a level counts as reached (stage select).
   LevelProgress::Entered(gameObject().world().sceneName());
+  Records::SceneStarted(gameObject().world().sceneName(), saved.checkPoint);
   if (inBonusStage) StartSequence("EnableControls", EnableControls());
 }
 
 void ControllerManager::Update() {
-  if (pauseScreen) pauseScreen->SetActive(Run().flags.paused);
-  scoreLabel_.Show(scoreText, Run().score, true);
-  lifeLabel_.Show(lifeText, Run().lifeCount, false, true);
+  RunState& run = Run();
+  if (pauseScreen) pauseScreen->SetActive(run.flags.paused);
+  scoreLabel_.Show(scoreText, run.score, true);
+  lifeLabel_.Show(lifeText, run.lifeCount, false, true);
+  Records::Tick(eng::Time::deltaTime() > 0 && !run.isDead && !run.levelCleared);
 
-  if (Run().isDead) {
+  if (run.isDead) {
+    Records::Died();
     // Written every frame while dead; the save layer skips writes of unchanged content.
     if (save) {
       save->projectileNo = WeaponNumber(Weapon::None);  // a restart begins without one
-      save->lifeCount = Run().lifeCount;
+      save->lifeCount = run.lifeCount;
       SaveData::SaveGame(*save);
     }
     if (!restartLevel) {
@@ -79,7 +86,8 @@ eng::Sequence ControllerManager::RestartLevel() {
   co_await eng::WaitSeconds(4);
   auto saved = SaveData::LoadGame();
   bool gameOver = saved && saved->lifeCount < 0;
-  gameObject().world().LoadSceneAsync(gameOver ? "GameOver" : "SceneLoader");
+  gameObject().world().LoadSceneAsync(
+      std::string(gameOver ? scenes::kGameOver : scenes::kSceneLoader));
 }
 
 }  // namespace game

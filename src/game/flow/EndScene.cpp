@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Preferences.h"
 #include "game/core/RunState.h"
+#include "game/core/Tags.h"
 #include "game/flow/Labels.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
@@ -16,32 +17,44 @@ void EndScene::Fields(eng::FieldTable<EndScene>& t) {
   t.Field("lifeText", &EndScene::lifeText);
   t.Field("potBonus", &EndScene::potBonus);
   t.Field("pot", &EndScene::pot);
+  t.Field("recordText", &EndScene::recordText);
   t.Field("potClip", &EndScene::potClip);
   t.Field("scoreClip", &EndScene::scoreClip);
   t.Field("lifeUpClip", &EndScene::lifeUpClip);
 }
 
 void EndScene::Awake() {
+  RunState& run = Run();
   source = gameObject().Get<eng::AudioSource>();
   save = gameObject().Get<SaveManager>();
   if (!save)
     eng::LogLevelDataError("EndScene \"" + gameObject().name() +
                            "\": no SaveManager on the same object; the lives are not saved");
-  if (pot) pot->setEnabled(Run().flags.potCollected);
+  if (pot) pot->setEnabled(run.flags.potCollected);
 
   GameData saved = SaveData::LoadGame().value_or(GameData{});
   long long v = eng::Prefs().GetInt("vitalityCount", 0);
-  long long perUnit = Run().flags.potCollected ? 2 * kRoundBonusPerUnit : kRoundBonusPerUnit;
+  long long perUnit = run.flags.potCollected ? 2 * kRoundBonusPerUnit : kRoundBonusPerUnit;
   savedScoreZero_ = saved.score == 0;
   totalScore = eng::AddClamped(saved.score, -v * perUnit);
-  Run().vitalityCount = int(v);
-  Run().lifeCount = saved.lifeCount;
+  run.vitalityCount = int(v);
+  run.lifeCount = saved.lifeCount;
   roundScoreTotal = eng::AddClamped(0, v * kRoundBonusPerUnit);
   roundScoreCurrent = 0;
-  potScoreCurrent = Run().flags.potCollected ? roundScoreTotal : 0;
+  potScoreCurrent = run.flags.potCollected ? roundScoreTotal : 0;
   potShown_ = false;
   extraLife_ = ExtraLifeRule{};
+  SetLabel(recordText, RecordLine(Session().lastClear));
   ShowLabels();
+}
+
+std::string EndScene::RecordLine(const LastClear& clear) {
+  if (clear.level.stageNo <= 0) return {};  // no level was cleared (a tally opened on its own)
+  if (!clear.counted) return "NO RECORD: STARTED AT A CHECKPOINT";
+  std::string time = "TIME " + Records::TimeText(clear.run.frames) + "   ";
+  if (clear.newTime) return time + "NEW RECORD";
+  if (clear.newScore) return time + "NEW BEST SCORE";
+  return time + "BEST " + Records::TimeText(clear.before ? clear.before->frames : clear.run.frames);
 }
 
 void EndScene::Start() {
@@ -77,7 +90,8 @@ void EndScene::MoveIntoTotal(int& bonus) {
 // step, as the count has always run.
 eng::Sequence EndScene::Tally() {
   // A pot taken with nothing to count: nothing to show but the total.
-  if (!(Run().flags.potCollected && potScoreCurrent <= 0)) {
+  RunState& run = Run();
+  if (!(run.flags.potCollected && potScoreCurrent <= 0)) {
     co_await eng::WaitSeconds(2);
 
     countingUp_ = true;
@@ -88,7 +102,7 @@ eng::Sequence EndScene::Tally() {
       co_await eng::WaitFrame();
     }
     countingUp_ = false;  // the meter stops where it is
-    if (Run().flags.potCollected) PlayOnce(potClip);
+    if (run.flags.potCollected) PlayOnce(potClip);
     potShown_ = true;
 
     co_await eng::WaitSeconds(1);
@@ -98,7 +112,7 @@ eng::Sequence EndScene::Tally() {
       co_await eng::WaitFrame();
     }
 
-    if (Run().flags.potCollected) {
+    if (run.flags.potCollected) {
       co_await eng::WaitSeconds(1);
       while (potScoreCurrent > 0) {
         co_await eng::WaitSeconds(0.001f);
@@ -110,10 +124,10 @@ eng::Sequence EndScene::Tally() {
 
   co_await eng::WaitSeconds(2);
   if (save) {
-    save->lifeCount = Run().lifeCount;
+    save->lifeCount = run.lifeCount;
     SaveData::SaveGame(*save);
   }
-  gameObject().world().LoadSceneAsync("SceneLoader");
+  gameObject().world().LoadSceneAsync(std::string(scenes::kSceneLoader));
 }
 
 eng::Sequence EndScene::ReduceVitalityCount() {

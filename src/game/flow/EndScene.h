@@ -13,6 +13,7 @@
 #include "engine/ui/Ui.h"
 #include "game/core/ExtraLifeRule.h"
 #include "game/flow/Labels.h"
+#include "game/flow/Records.h"
 
 namespace game {
 
@@ -23,8 +24,9 @@ class EndScene : public eng::Behaviour {
   eng::Ref<eng::Text> scoreText;   // running total
   eng::Ref<eng::Text> roundBonus;  // round (vitality) bonus still to move
   eng::Ref<eng::Text> lifeText;
-  eng::Ref<eng::Text> potBonus;  // pot bonus still to move
-  eng::Ref<eng::Image> pot;      // shown only when the pot was taken
+  eng::Ref<eng::Text> potBonus;    // pot bonus still to move
+  eng::Ref<eng::Image> pot;        // shown only when the pot was taken
+  eng::Ref<eng::Text> recordText;  // this clear's time against the level's best
   const eng::AudioClip* potClip = nullptr;
   const eng::AudioClip* scoreClip = nullptr;  // each 50-point move
   const eng::AudioClip* lifeUpClip = nullptr;
@@ -43,6 +45,9 @@ class EndScene : public eng::Behaviour {
   int totalScoreShown() const { return totalScore; }
   int roundScoreShown() const { return roundScoreCurrent; }
   int potScoreShown() const { return potScoreCurrent; }
+
+  // The line under the count, from the last clear (docs/records.md).
+  static std::string RecordLine(const LastClear& clear);
 
  private:
   void ShowLabels();

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "game/core/Tags.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 #include "monetization/AppCoreData.h"
@@ -48,7 +49,7 @@ eng::Sequence RewardedAd::RewardPlayer() {
   if (!save) co_return;
   save->lifeCount = 2;
   SaveData::SaveGame(*save);
-  gameObject().world().LoadSceneAsync("SceneLoader");
+  gameObject().world().LoadSceneAsync(std::string(scenes::kSceneLoader));
   co_await eng::WaitFrame{};
 }
 
@@ -57,7 +58,7 @@ void RewardedAd::No() {
   // The first level of the stage before, with the score kept.
   save->StartStage(currentStage < 2 ? 1 : currentStage - 1);
   SaveData::SaveGame(*save);
-  gameObject().world().LoadSceneAsync("SceneLoader");
+  gameObject().world().LoadSceneAsync(std::string(scenes::kSceneLoader));
 }
 
 }  // namespace game

@@ -5,7 +5,9 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/NumberText.h"
 #include "game/core/RunState.h"
+#include "game/core/Tags.h"
 #include "game/flow/Labels.h"
+#include "game/flow/Records.h"
 #include "game/flow/SaveData.h"
 
 namespace game {
@@ -16,6 +18,7 @@ void SceneLoader::Fields(eng::FieldTable<SceneLoader>& t) {
   t.Field("lifeTextUp", &SceneLoader::lifeTextUp);
   t.Field("lifeTextDown", &SceneLoader::lifeTextDown);
   t.Field("scoreText", &SceneLoader::scoreText);
+  t.Field("recordText", &SceneLoader::recordText);
 }
 
 std::string SceneLoader::LevelName(int stageNo, int levelNo) {
@@ -39,6 +42,10 @@ void SceneLoader::Awake() {
   SetLabel(lifeTextUp, eng::IntToText(saved.lifeCount));
   SetLabel(lifeTextDown, eng::IntToText(static_cast<long long>(saved.lifeCount) + 1));
   SetLabel(scoreText, ScoreText(saved.score));
+  auto best = Records::Best(LevelId{saved.stageNo, saved.levelNo});
+  SetLabel(recordText,
+           best ? "BEST " + Records::TimeText(best->frames) + "   " + ScoreText(int(best->score))
+                : std::string());
 }
 
 void SceneLoader::Start() {
@@ -61,7 +68,7 @@ eng::Sequence SceneLoader::LoadLevel() {
   if (!world.SceneExists(name)) {
     eng::LogError("Level intro: there is no level scene \"" + name +
                   "\" (from the save file); back to the main menu");
-    world.LoadSceneAsync("Entry");
+    world.LoadSceneAsync(std::string(scenes::kEntry));
     co_return;
   }
   world.LoadSceneAsync(name);

@@ -7,6 +7,8 @@
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "game/core/RunState.h"
+#include "game/flow/Labels.h"
+#include "game/flow/Records.h"
 #include "game/flow/SaveData.h"
 #include "game/flow/SaveManager.h"
 #include "game/flow/SceneLoader.h"
@@ -21,6 +23,7 @@ void Entry::Fields(eng::FieldTable<Entry>& t) {
   t.Field("stageSelect", &Entry::stageSelect);
   t.Field("stageSelectButton", &Entry::stageSelectButton);
   t.Field("levelButton", &Entry::levelButton);
+  t.Field("levelBest", &Entry::levelBest);
   t.Handler("NewGame", &Entry::NewGame);
   t.Handler("YesNewGame", &Entry::YesNewGame);
   t.Handler("NoNewGame", &Entry::NoNewGame);
@@ -190,6 +193,10 @@ eng::GameObject* Entry::RefreshLevelButtons() {
     if (auto* label = b->gameObject().Get<eng::Text>())
       label->color = open ? labelColor : dim(labelColor);
     if (open) furthestOpen = &b->gameObject();
+    if (i < levelBest.size()) {
+      auto best = Records::Best(kFixedLevels[i].level);
+      SetLabel(levelBest[i], open && best ? Records::TimeText(best->frames) : std::string());
+    }
   }
   return furthestOpen;
 }

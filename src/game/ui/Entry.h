@@ -30,6 +30,7 @@ class Entry : public eng::Behaviour {
   eng::Ref<eng::GameObject> stageSelectButton;  // the main button that opens it
   // The panel's level buttons, in the order of kFixedLevels; each bound to its Load handler.
   std::vector<eng::Ref<eng::Button>> levelButton;
+  std::vector<eng::Ref<eng::Text>> levelBest;  // under each button: that level's best time
 
   static void Fields(eng::FieldTable<Entry>& t);
   void Start() override;

@@ -15,7 +15,6 @@ void Boulder::Start() {
   collider = self.Get<eng::CircleCollider>();
   if (!collider)
     eng::LogLevelDataError("boulder \"" + self.name() + "\": Boulder needs a CircleCollider");
-  self.setName("Boulder");
 }
 
 void Boulder::Update() {

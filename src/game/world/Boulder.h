@@ -1,8 +1,8 @@
 #pragma once
 // A boulder that waits out of view on the right and, once its left edge reaches the view, rolls
-// left at 0.75 units a second for good, hopping at every ground contact. Its object is named
-// "Boulder", by which the player's contacts know it (it kills unless the player skates or is
-// protected).
+// left at 0.75 units a second for good, hopping at every ground contact. Its template carries a
+// Touchable beside it, by which the player's contacts know an obstacle that kills (unless the
+// player skates or is protected) from one that only tackles.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Fields.h"
 #include "engine/physics/Physics2D.h"

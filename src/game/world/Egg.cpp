@@ -3,6 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "game/core/RunState.h"
+#include "game/core/Tags.h"
 #include "game/world/ItemSteps.h"
 #include "game/world/Ring.h"
 
@@ -59,14 +60,8 @@ const char* EggContentName(EggContent content) {
 }
 
 void Egg::Fields(eng::FieldTable<Egg>& t) {
-  t.Field("projectile", &Egg::projectile);
-  t.Field("skateboard", &Egg::skateboard);
-  t.Field("theFairy", &Egg::theFairy);
-  t.Field("bottle", &Egg::bottle);
-  t.Field("theRing", &Egg::theRing);
-  t.Field("theFlower", &Egg::theFlower);
-  t.Field("theKey", &Egg::theKey);
-  t.Field("theEggplant", &Egg::theEggplant);
+  EggFlags::Each(
+      [&t](const char* name, bool EggFlags::*flag) { t.Field(name, &Egg::contents, flag); });
   t.Field("normal", &Egg::normal);
   t.Field("cracked", &Egg::cracked);
   t.Field("projectile1", &Egg::projectile1);
@@ -79,10 +74,6 @@ void Egg::Fields(eng::FieldTable<Egg>& t) {
   t.Field("key", &Egg::key);
   t.Field("life", &Egg::life);
   t.Field("eggplant", &Egg::eggplant);
-}
-
-EggFlags Egg::flags() const {
-  return {projectile, skateboard, theFairy, bottle, theRing, theFlower, theKey, theEggplant};
 }
 
 void Egg::Start() {
@@ -121,7 +112,7 @@ void Egg::Update() {
   // kicked it stays where it lies.
   if (!collidedPlayer && rb) rb->setVelocity({0, rb->velocity().y});
   if (!body) return;
-  gameObject().world().FindAllWithTag("Platform", platforms);
+  gameObject().world().FindAllWithTag(tags::kPlatform, platforms);
   for (eng::GameObject* platform : platforms)
     if (auto* box = platform->Get<eng::BoxCollider>()) eng::Physics2D::IgnoreCollision(box, body);
 }
@@ -130,9 +121,9 @@ void Egg::OnTriggerEnter(eng::Collider& other) {
   if (released) return;
   eng::GameObject& object = other.gameObject();
   // The child's solid collider hears the player too; only the kick box kicks.
-  if (object.tag() == "Player" && col && col->enabled()) Kick(object);
+  if (object.tag() == tags::kPlayer && col && col->enabled()) Kick(object);
   // Its box and its shell both hear a shot; a shot counts once.
-  if (object.tag() == "Projectile" && !object.destroyed()) Shot(object);
+  if (object.tag() == tags::kProjectile && !object.destroyed()) Shot(object);
 }
 
 void Egg::Kick(eng::GameObject& player) {

@@ -43,6 +43,19 @@ struct EggFlags {
   bool theFlower = false;
   bool theKey = false;
   bool theEggplant = false;
+
+  // Each flag with the name level data gives it: f(name, &EggFlags::flag).
+  template <class F>
+  static void Each(F&& f) {
+    f("projectile", &EggFlags::projectile);
+    f("skateboard", &EggFlags::skateboard);
+    f("theFairy", &EggFlags::theFairy);
+    f("bottle", &EggFlags::bottle);
+    f("theRing", &EggFlags::theRing);
+    f("theFlower", &EggFlags::theFlower);
+    f("theKey", &EggFlags::theKey);
+    f("theEggplant", &EggFlags::theEggplant);
+  }
 };
 
 // The content table: the first flag set, read with the weapon held (none, the hammer, anything
@@ -53,15 +66,8 @@ const char* EggContentName(EggContent content);
 
 class Egg : public eng::Behaviour {
  public:
-  // --- level data: the content flags ---
-  bool projectile = false;
-  bool skateboard = false;
-  bool theFairy = false;
-  bool bottle = false;
-  bool theRing = false;
-  bool theFlower = false;
-  bool theKey = false;
-  bool theEggplant = false;
+  // --- level data: the content flags, each a field of its own name ---
+  EggFlags contents;
   // --- level data: looks and what it may release ---
   const eng::Sprite* normal = nullptr;
   const eng::Sprite* cracked = nullptr;
@@ -96,7 +102,7 @@ class Egg : public eng::Behaviour {
   // Waits 0.2 s, then lets the player kick the egg.
   eng::Sequence EnableCollider();
 
-  EggFlags flags() const;
+  const EggFlags& flags() const { return contents; }
   // For the trace and tests.
   bool kicked() const { return collidedPlayer; }
   bool isCracked() const { return renderer && cracked && renderer->sprite == cracked; }

@@ -3,6 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "game/core/Controller2D.h"
+#include "game/core/Tags.h"
 
 namespace game {
 
@@ -27,12 +28,13 @@ void EggSpawn::Start() {
 }
 
 void EggSpawn::OnTriggerEnter(eng::Collider& other) {
-  if (other.gameObject().tag() == "Projectile") gameObject().world().Destroy(&other.gameObject());
+  if (other.gameObject().tag() == tags::kProjectile)
+    gameObject().world().Destroy(&other.gameObject());
 }
 
 void EggSpawn::OnTriggerStay(eng::Collider& other) {
   eng::GameObject& object = other.gameObject();
-  if (object.tag() != "Player" || fired()) return;
+  if (object.tag() != tags::kPlayer || fired()) return;
   auto* controller = object.Get<Controller2D>();
   if (controller && controller->collisions.below) {
     canSpawnEgg = true;
@@ -45,7 +47,7 @@ void EggSpawn::OnTriggerStay(eng::Collider& other) {
 }
 
 void EggSpawn::OnTriggerExit(eng::Collider& other) {
-  if (other.gameObject().tag() == "Player") canSpawnEgg = false;
+  if (other.gameObject().tag() == tags::kPlayer) canSpawnEgg = false;
 }
 
 }  // namespace game

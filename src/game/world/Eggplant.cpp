@@ -3,6 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "game/core/RunState.h"
+#include "game/core/Tags.h"
 
 namespace game {
 
@@ -14,7 +15,7 @@ void Eggplant::Start() {
   Run().flags.lockPlayer = true;
   Run().eggplantActive = true;
   eng::GameObject& self = gameObject();
-  player = self.world().FindWithTag("Player");
+  player = self.world().FindWithTag(tags::kPlayer);
   if (player) {
     self.setLocalScale(player->localScale());
     self.SetParent(player, true);
@@ -22,17 +23,18 @@ void Eggplant::Start() {
     eng::LogLevelDataError("eggplant \"" + self.name() +
                            "\": no object tagged \"Player\" to cling to");
   }
-  self.setName("Eggplant");
+  self.setName(std::string(names::kEggplant));
 }
 
 void Eggplant::Update() {
+  RunState& run = Run();
   eng::GameObject& self = gameObject();
   float dt = eng::Time::deltaTime();
-  if (Run().flags.lockPlayer && player) {
+  if (run.flags.lockPlayer && player) {
     self.setLocalPosition(eng::MoveTowards(self.localPosition(), kClingSpot, kFlySpeed * dt));
-  } else if (!Run().flags.lockPlayer) {
+  } else if (!run.flags.lockPlayer) {
     if (self.parent()) self.SetParent(nullptr, true);
-    if (Run().levelCleared) {
+    if (run.levelCleared) {
       if (auto* sprite = self.Get<eng::SpriteRenderer>(); sprite && valueText)
         sprite->sprite = valueText;
       self.Translate({0, dt});
@@ -42,9 +44,9 @@ void Eggplant::Update() {
       flyingOff = true;
     }
   }
-  if (Run().vitalityCount < kLetGoBelow || Run().levelCleared || Run().isDead) {
-    Run().flags.lockPlayer = false;
-    Run().eggplantActive = false;
+  if (run.vitalityCount < kLetGoBelow || run.levelCleared || run.isDead) {
+    run.flags.lockPlayer = false;
+    run.eggplantActive = false;
   }
 }
 

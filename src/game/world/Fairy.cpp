@@ -4,6 +4,7 @@
 
 #include "engine/core/World.h"
 #include "game/core/RunState.h"
+#include "game/core/Tags.h"
 #include "game/ui/SoundManager.h"
 
 namespace game {
@@ -33,7 +34,7 @@ void Fairy::Fields(eng::FieldTable<Fairy>&) {}
 void Fairy::Start() {
   eng::GameObject& self = gameObject();
   lockPlayer = true;
-  player = self.world().FindWithTag("Player");
+  player = self.world().FindWithTag(tags::kPlayer);
   if (player) {
     self.setLocalScale(player->localScale());
     self.SetParent(player, true);
@@ -43,7 +44,7 @@ void Fairy::Start() {
   Run().flags.protectPlayer = true;
   StartSequence("Duration", Duration());
   // The level music makes way for the fairy's tune.
-  soundManager = eng::MakeRef(self.world().FindByName("SoundManager"));
+  soundManager = eng::MakeRef(self.world().FindByName(names::kSoundManager));
   if (soundManager) {
     std::vector<eng::AudioSource*> sources;
     MusicSources(*soundManager, sources);
@@ -76,7 +77,7 @@ eng::Sequence Fairy::Duration() {
   Run().flags.protectPlayer = false;
   eng::GameObject& self = gameObject();
   if (auto* own = self.Get<eng::AudioSource>()) own->setEnabled(false);
-  if (soundManager && self.world().FindByName("SoundManager"))
+  if (soundManager && self.world().FindByName(names::kSoundManager))
     if (auto* music = FirstMusicSource(*soundManager)) music->setEnabled(true);
 }
 

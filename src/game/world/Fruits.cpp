@@ -3,6 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/platform/NumberText.h"
 #include "game/core/RunState.h"
+#include "game/core/Tags.h"
 #include "game/world/FoodValues.h"
 
 namespace game {
@@ -22,7 +23,7 @@ void Fruits::Awake() {
   source = self.Get<eng::AudioSource>();
   collider = self.Get<eng::BoxCollider>();
   renderer = self.Get<eng::SpriteRenderer>();
-  playerMask = self.world().GetMask({"Player"});
+  playerMask = self.world().GetMask({layers::kPlayer});
 }
 
 void Fruits::Start() {
@@ -51,6 +52,9 @@ void Fruits::Update() {
     startDuration = true;
   }
   if (moveValue) gameObject().Translate({0, eng::Time::deltaTime()});
+  // Shown and waiting to be taken: nothing to do until the player touches it.
+  else if (dontDestroy || startDuration)
+    SleepUpdates();
 }
 
 eng::Sequence Fruits::Duration() {
@@ -73,11 +77,12 @@ eng::Sequence Fruits::DoBlinks(float duration, float blinkTime) {
 }
 
 void Fruits::OnTriggerEnter(eng::Collider& other) {
-  if (moveValue || other.gameObject().tag() != "Player") return;
+  if (moveValue || other.gameObject().tag() != tags::kPlayer) return;
   StopAllSequences();
   if (collider) collider->setEnabled(false);
   if (renderer) renderer->setEnabled(true);
   moveValue = true;
+  WakeUpdates();
   if (source && collectClip) source->PlayOneShot(collectClip);
   gameObject().world().Destroy(&gameObject(), 0.5f);
 

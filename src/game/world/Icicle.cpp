@@ -2,6 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
+#include "game/core/Tags.h"
 #include "game/world/ItemSteps.h"
 
 namespace game {
@@ -18,8 +19,7 @@ void Icicle::Start() {
   if (!rb) eng::LogLevelDataError("icicle \"" + self.name() + "\": Icicle needs a Rigidbody");
   if (renderer && idle) renderer->sprite = idle;
   if (rb) rb->setType(eng::BodyType::Kinematic);
-  playerMask = self.world().GetMask({"Player"});
-  self.setName("Icicle");
+  playerMask = self.world().GetMask({layers::kPlayer});
 }
 
 void Icicle::Update() {
@@ -36,7 +36,7 @@ void Icicle::OnCollisionEnter(const eng::Collision& collision) {
 }
 
 void Icicle::OnTriggerEnter(eng::Collider& other) {
-  if (other.gameObject().tag() == "Projectile") Shatter();
+  if (other.gameObject().tag() == tags::kProjectile) Shatter();
 }
 
 void Icicle::Shatter() {

@@ -1,7 +1,7 @@
 #pragma once
 // An icicle that hangs in place until the player passes below it, then falls and shatters on the
-// ground; a shot shatters it where it is. Its object is named "Icicle", by which the player's
-// contacts know it (a touch freezes the player).
+// ground; a shot shatters it where it is. Its template carries a Touchable beside it: a touch
+// freezes the player ("blueDeath").
 #include "engine/core/Behaviour.h"
 #include "engine/core/Fields.h"
 #include "engine/physics/Physics2D.h"

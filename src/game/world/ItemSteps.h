@@ -6,13 +6,14 @@
 #include "engine/core/World.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/core/Tags.h"
 #include "game/flow/SaveManager.h"
 
 namespace game::item {
 
 // The scene's save holder, on the object named "Canvas".
 inline SaveManager* SaveHolder(eng::World& world, const eng::GameObject& asker) {
-  eng::GameObject* canvas = world.FindByName("Canvas");
+  eng::GameObject* canvas = world.FindByName(names::kCanvas);
   SaveManager* save = canvas ? canvas->Get<SaveManager>() : nullptr;
   if (!save)
     eng::LogLevelDataError("\"" + asker.name() +
@@ -29,14 +30,12 @@ inline void Collect(eng::GameObject& self, const eng::AudioClip* clip, float aft
 }
 
 inline bool IsPlayer(const eng::Collider& other) {
-  return other.gameObject().tag() == "Player";
+  return other.gameObject().tag() == tags::kPlayer;
 }
 
-// Ground as eggs, icicles and boulders meet it: objects tagged "Ground", and the ground painted
-// with tiles, which the level loader builds untagged on the layer "Ground".
+// Ground as eggs, icicles and boulders meet it: the same as the enemies'.
 inline bool IsGround(const eng::GameObject& object) {
-  return object.tag() == "Ground" ||
-         (object.tag().empty() && object.layer() == object.world().NameToLayer("Ground"));
+  return game::IsGround(object);
 }
 
 }  // namespace game::item

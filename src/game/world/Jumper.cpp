@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "game/core/Controller2D.h"
 #include "game/core/RunState.h"
+#include "game/core/Tags.h"
 
 namespace game {
 
@@ -29,7 +30,7 @@ void Jumper::Start() {
   if (renderer) renderer->sprite = squeeze;
   if (childCollider) childCollider->setEnabled(true);
   canDisable = true;
-  playerMask = self.world().GetMask({"Player"});
+  playerMask = self.world().GetMask({layers::kPlayer});
 }
 
 void Jumper::Update() {

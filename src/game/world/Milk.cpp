@@ -3,6 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/RunState.h"
+#include "game/core/Tags.h"
 #include "game/world/FoodValues.h"
 
 namespace game {
@@ -12,7 +13,7 @@ void Milk::Fields(eng::FieldTable<Milk>& t) {
 }
 
 void Milk::OnTriggerEnter(eng::Collider& other) {
-  if (taken || other.gameObject().tag() != "Player") return;
+  if (taken || other.gameObject().tag() != tags::kPlayer) return;
   taken = true;
   eng::GameObject& self = gameObject();
   if (auto* own = self.Get<eng::Collider>()) own->setEnabled(false);

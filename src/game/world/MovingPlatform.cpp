@@ -6,6 +6,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "game/core/RunState.h"
+#include "game/core/Tags.h"
 
 namespace eng {
 
@@ -69,7 +70,7 @@ void MovingPlatform::Start() {
   for (std::size_t i = 0; i < localWaypoints.size(); ++i)
     globalWaypoints[i] = localWaypoints[i] + Vec3(at);
   canMove = !onTouchMovement;
-  playerMask = gameObject().world().GetMask({"Player"});
+  playerMask = gameObject().world().GetMask({layers::kPlayer});
   passengerMovement.reserve(4);
   movedPassengers.reserve(4);
   if (localWaypoints.empty())

@@ -19,7 +19,10 @@ void Ring::Awake() {
 }
 
 void Ring::Update() {
-  if (moveValue) gameObject().Translate({0, eng::Time::deltaTime()});
+  if (moveValue)
+    gameObject().Translate({0, eng::Time::deltaTime()});
+  else
+    SleepUpdates();  // nothing to do until the player touches it
 }
 
 void Ring::OnTriggerEnter(eng::Collider& other) {
@@ -27,6 +30,7 @@ void Ring::OnTriggerEnter(eng::Collider& other) {
   eng::GameObject& self = gameObject();
   if (collider) collider->setEnabled(false);
   moveValue = true;
+  WakeUpdates();
   if (auto* source = self.Get<eng::AudioSource>(); source && clip) source->PlayOneShot(clip);
   self.world().Destroy(&self, 0.5f);
   if (renderer && valueText) renderer->sprite = valueText;

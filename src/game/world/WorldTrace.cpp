@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/World.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/world/Boulder.h"
 #include "game/world/Egg.h"
 #include "game/world/EggSpawn.h"
@@ -18,6 +19,7 @@
 #include "game/world/MovingPlatform.h"
 #include "game/world/Pot.h"
 #include "game/world/Ring.h"
+#include "game/world/WaterSplash.h"
 
 namespace game {
 
@@ -40,6 +42,7 @@ void TraceWorld(const eng::World& world, nlohmann::json& line) {
   nlohmann::json platforms = nlohmann::json::array();
   nlohmann::json collectibles = nlohmann::json::array();
   nlohmann::json hazards = nlohmann::json::array();
+  nlohmann::json pools = nlohmann::json::array();
   // Only while tracing: one pass over the scene's objects.
   for (const auto& object : world.objects()) {
     const eng::GameObject& o = *object;
@@ -85,6 +88,12 @@ void TraceWorld(const eng::World& world, nlohmann::json& line) {
       auto item = Item("boulder", o);
       item["state"] = boulder->rolling() ? "rolling" : "waiting";
       hazards.push_back(item);
+    } else if (auto* pool = o.Get<WaterSplash>()) {
+      const auto* art = o.Get<eng::SpriteRenderer>();
+      pools.push_back({{"name", o.name()},
+                       {"position", At(o.position())},
+                       {"sprite", art && art->sprite ? art->sprite->name : std::string()},
+                       {"surfaceFrame", pool->surfaceFrame()}});
     } else if (auto* spring = o.Get<Jumper>()) {
       auto item = Item("spring", o);
       item["state"] = spring->loaded() ? "loaded" : "released";
@@ -101,6 +110,7 @@ void TraceWorld(const eng::World& world, nlohmann::json& line) {
   out["platforms"] = std::move(platforms);
   out["collectibles"] = std::move(collectibles);
   out["hazards"] = std::move(hazards);
+  out["pools"] = std::move(pools);
 }
 
 }  // namespace game

@@ -1,0 +1,222 @@
+#include "game/flow/Records.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/World.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/NumberText.h"
+#include "game/core/RunState.h"
+#include "game/flow/CheckpointManager.h"
+
+namespace game {
+namespace {
+
+constexpr const char* kFileName = "/records.txt";
+using RecordsFile::kMaxScore;
+using RecordsFile::LevelText;
+
+struct Cache {
+  bool loaded = false;  // `table` describes the records file of `folder`
+  std::string folder;
+  RecordTable table;
+  bool keepFile = false;  // the file is broken and could not be moved aside: never overwrite it
+  std::string lastError;
+};
+
+Cache& TheCache() {
+  static Cache cache;
+  return cache;
+}
+
+void Report(Cache& cache, const std::string& message) {
+  if (message == cache.lastError) return;
+  cache.lastError = message;
+  eng::LogError("records: " + message);
+}
+
+void KeepAside(Cache& cache, const std::string& path, const std::string& reason) {
+  std::string error;
+  std::string aside = eng::KeepBadFile(path, false, &error);
+  if (aside.empty()) {
+    cache.keepFile = true;
+    Report(cache, path + " is not a records file (" + reason + ") and cannot be kept aside (" +
+                      error + "); no record will be written in this run");
+    return;
+  }
+  Report(cache, path + " is not a records file (" + reason + "); kept it as " + aside +
+                    " and starting with no records");
+}
+
+RecordTable ReadFromDisk(Cache& cache, const std::string& path) {
+  if (!eng::FileExists(path)) return {};
+  std::vector<std::uint8_t> bytes;
+  switch (eng::ReadFileCapped(path, Records::kMaxFileBytes, bytes)) {
+    case eng::ReadStatus::Ok:
+      break;
+    case eng::ReadStatus::CannotRead:
+      Report(cache, "cannot read " + path);
+      cache.keepFile = true;  // it may be fine: do not write over records we could not read
+      return {};
+    case eng::ReadStatus::TooLarge:
+      KeepAside(cache, path,
+                "it is larger than " + std::to_string(Records::kMaxFileBytes) + " bytes");
+      return {};
+  }
+  std::string error;
+  auto table = RecordsFile::Decode(bytes, &error);
+  if (!table) {
+    KeepAside(cache, path, error);
+    return {};
+  }
+  return *table;
+}
+
+Cache& Loaded() {
+  Cache& cache = TheCache();
+  const std::string& folder = eng::PersistentDataPath();
+  if (cache.loaded && cache.folder == folder) return cache;
+  cache = Cache{};
+  cache.loaded = true;
+  cache.folder = folder;
+  if (!folder.empty()) cache.table = ReadFromDisk(cache, folder + kFileName);
+  return cache;
+}
+
+}  // namespace
+
+std::string Records::RecordsPath() {
+  return eng::PersistentDataPath() + kFileName;
+}
+
+std::optional<LevelRecord> Records::Best(const LevelId& level) {
+  const RecordTable& table = Loaded().table;
+  auto it = table.find(level);
+  if (it == table.end()) return std::nullopt;
+  return it->second;
+}
+
+const RecordTable& Records::All() {
+  return Loaded().table;
+}
+
+LastClear Records::Submit(const LevelId& level, LevelRecord run) {
+  LastClear result;
+  result.level = level;
+  result.run = run;
+  if (run.frames == 0 || run.frames > kMaxFrames) return result;
+  run.score = std::clamp(run.score, 0LL, kMaxScore);
+  result.run = run;
+  result.counted = true;
+  Cache& cache = Loaded();
+  auto it = cache.table.find(level);
+  LevelRecord best = run;
+  if (it != cache.table.end()) {
+    result.before = it->second;
+    best = it->second;
+    result.newTime = run.frames < best.frames;
+    result.newScore = run.score > best.score;
+    if (result.newTime) best.frames = run.frames;
+    if (result.newScore) best.score = run.score;
+  } else {
+    result.newTime = result.newScore = true;
+  }
+  if (!result.newTime && !result.newScore) return result;
+  cache.table[level] = best;
+  if (cache.folder.empty()) {
+    Report(cache, "no data folder is set; records are kept only until the game closes");
+    return result;
+  }
+  if (cache.keepFile) return result;
+  std::string error;
+  if (!eng::WriteFileAtomic(RecordsPath(), RecordsFile::Encode(cache.table), &error))
+    Report(cache, error + "; records are kept only until the game closes");
+  else
+    cache.lastError.clear();
+  return result;
+}
+
+void Records::SceneStarted(std::string_view sceneName, int checkPoint) {
+  LevelAttempt& attempt = Session().attempt;
+  auto level = LevelProgress::FromSceneName(sceneName);
+  if (!level) {
+    // The bonus stage is part of the way; any other scene (menus, the intro) is not play.
+    if (sceneName != "BonusStage") attempt.running = false;
+    if (attempt.running) attempt.inBonus = true;
+    return;
+  }
+  if (CheckpointManager::SlotOf(checkPoint) == 0) {
+    attempt = LevelAttempt{true, *level, 0, Run().score, false};
+    return;
+  }
+  // Back from the bonus stage at its checkpoint: the same attempt goes on.
+  if (attempt.running && attempt.inBonus && attempt.level == *level) {
+    attempt.inBonus = false;
+    return;
+  }
+  attempt.running = false;
+}
+
+void Records::Tick(bool gameRunning) {
+  LevelAttempt& attempt = Session().attempt;
+  if (attempt.running && gameRunning && attempt.frames < kMaxFrames + 1) ++attempt.frames;
+}
+
+void Records::Died() {
+  Session().attempt.running = false;
+}
+
+void Records::Cleared(std::string_view sceneName, long long endScore) {
+  LevelAttempt& attempt = Session().attempt;
+  auto level = LevelProgress::FromSceneName(sceneName);
+  LastClear result;
+  if (level) result.level = *level;
+  if (level && attempt.running && attempt.level == *level)
+    result = Submit(*level, LevelRecord{attempt.frames, endScore - attempt.startScore});
+  attempt.running = false;
+  Session().lastClear = result;
+}
+
+std::string Records::TimeText(std::uint32_t frames) {
+  // Hundredths, rounded to the nearest: 60 frames a second.
+  std::uint64_t hundredths = (std::uint64_t(frames) * 100 + 30) / 60;
+  std::string cents = eng::IntToText(static_cast<long long>(hundredths % 100));
+  if (cents.size() < 2) cents = "0" + cents;
+  return eng::IntToText(static_cast<long long>(hundredths / 100)) + "." + cents;
+}
+
+void Records::Trace(const eng::World& world, nlohmann::json& line) {
+  auto record = [](const LevelRecord& r) -> nlohmann::json {
+    return {{"frames", r.frames}, {"score", r.score}};
+  };
+  const LevelAttempt& attempt = Session().attempt;
+  const LastClear& clear = Session().lastClear;
+  nlohmann::json out;
+  out["attempt"] = attempt.running ? nlohmann::json{{"level", LevelText(attempt.level)},
+                                                    {"frames", attempt.frames},
+                                                    {"inBonus", attempt.inBonus}}
+                                   : nlohmann::json(nullptr);
+  out["best"] = nullptr;
+  if (auto level = LevelProgress::FromSceneName(world.sceneName()))
+    if (auto best = Best(*level)) out["best"] = record(*best);
+  if (clear.level.stageNo > 0) {
+    nlohmann::json last = {{"level", LevelText(clear.level)},
+                           {"counted", clear.counted},
+                           {"run", record(clear.run)},
+                           {"newTime", clear.newTime},
+                           {"newScore", clear.newScore}};
+    last["before"] = clear.before ? record(*clear.before) : nlohmann::json(nullptr);
+    out["lastClear"] = last;
+  } else {
+    out["lastClear"] = nullptr;
+  }
+  line["records"] = out;
+}
+
+void Records::ResetForTests() {
+  TheCache() = Cache{};
+}
+
+}  // namespace game
