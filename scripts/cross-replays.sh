@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Plays every committed level replay and the flow replay with a native game and with a game
-# cross-built for ARM (run through qemu-user), and checks that both write the same trace, byte for
-# byte, with every trace group on. Each level starts from the save a player holds on reaching it.
+# Plays every committed level replay, the flow replay and the whole-game stream with a native game
+# and with a game cross-built for ARM (run through qemu-user), and checks that both write the same
+# trace, byte for byte, with every trace group on (the whole game: the default groups). Each level
+# starts from the save a player holds on reaching it.
 #   scripts/cross-replays.sh NATIVE_GAME CROSS_GAME QEMU SYSROOT [JOBS]
 # for example: scripts/cross-replays.sh build/release/tidelark build/arm64/tidelark \
 #                qemu-aarch64 /opt/tidelark/sysroot-aarch64
@@ -25,9 +26,11 @@ seed_save() {
   python3 "$repo/tools/levelgen/save_file.py" "$1" "$2"
 }
 
-# One run: NAME WHO (native|cross) REPLAY [LEVEL]; the trace goes to $work/NAME.WHO.jsonl.
+# One run: NAME WHO (native|cross) REPLAY [LEVEL|-] [FIELDS]; the trace goes to
+# $work/NAME.WHO.jsonl. Without a level the run starts at the main menu with no save.
 play() {
-  local name=$1 who=$2 replay=$3 level=${4:-} frames args=()
+  local name=$1 who=$2 replay=$3 level=${4:-} fields=${5:-all} frames args=()
+  [ "$level" = - ] && level=""
   frames=$(awk '$2 == "end" {print $1}' "$replay")
   frames=$((${frames:-15000} + 700))  # the tally, the intro and the next scene
   local data="$work/$name.$who.d"
@@ -38,7 +41,7 @@ play() {
   local run=("$native")
   [ "$who" = native ] || run=("$qemu" -L "$sysroot" "$cross")
   "${run[@]}" --headless --frames "$frames" "${args[@]}" --data-dir "$data" --input "$replay" \
-    --trace "$work/$name.$who.jsonl" --trace-fields all 2>"$work/$name.$who.err" ||
+    --trace "$work/$name.$who.jsonl" --trace-fields "$fields" 2>"$work/$name.$who.err" ||
     { echo "$name ($who): the game failed:"; cat "$work/$name.$who.err"; return 1; }
 }
 export -f play seed_save
@@ -51,12 +54,17 @@ for replay in "$repo"/tests/data/levels/*.txt; do
 done
 flow="$repo/tests/data/flow/new_game_to_1-2.txt"
 runs+=("flow native $flow" "flow cross $flow")
+# The whole game in one run, menu to outro: its full trace is over a gigabyte, so it is compared
+# on the default groups (the run state, the save and the player).
+whole="$repo/tests/data/wholegame/game.txt"
+runs+=("wholegame native $whole - default" "wholegame cross $whole - default")
 status=0
 printf '%s\n' "${runs[@]}" | xargs -P "$jobs" -L 1 bash -c 'play "$@"' _ || status=1
 
-for replay in "$repo"/tests/data/levels/*.txt "$flow"; do
+for replay in "$repo"/tests/data/levels/*.txt "$flow" "$whole"; do
   name=$(basename "$replay" .txt)
   [ "$replay" = "$flow" ] && name=flow
+  [ "$replay" = "$whole" ] && name=wholegame
   a="$work/$name.native.jsonl" b="$work/$name.cross.jsonl"
   [ -f "$a" ] && [ -f "$b" ] || { status=1; continue; }
   if cmp -s "$a" "$b"; then
