@@ -3,7 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/platform/OsServices.h"
 #include "game/core/RunState.h"
-#include "game/flow/SaveData.h"
+#include "game/core/SaveData.h"
 #include "game/ui/PlayPause.h"
 
 namespace game {
