@@ -124,7 +124,7 @@ void RegisterGameComponents() {
   r.Register<OutroManager>("OutroManager");
   r.Register<BackKey>("BackKey");
   r.Register<Panel>("Panel");
-  LifecycleHandler::Install();
+  LifecycleHandler::Install(&PlayPause::PauseForBackground);
 }
 
 }  // namespace game

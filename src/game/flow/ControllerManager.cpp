@@ -9,7 +9,7 @@
 #include "game/core/SaveData.h"
 #include "game/core/SaveManager.h"
 #include "game/core/Tags.h"
-#include "game/ui/DisplaySettings.h"
+#include "game/core/TouchButtons.h"
 #include "game/world/Pot.h"
 
 namespace game {
@@ -67,7 +67,7 @@ void ControllerManager::Update() {
 
 void ControllerManager::LateUpdate() {
   ShowButtons(!(Run().flags.paused || Run().isDead || Run().levelCleared || inBonusStage) &&
-              DisplaySettings::TouchButtonsShown());
+              TouchButtons::Shown());
 }
 
 void ControllerManager::ShowButtons(bool show) {
