@@ -31,7 +31,12 @@ if [[ ! -x $native ]]; then
 fi
 
 step "cross build"
-cmake --preset "$arch" -DTIDELARK_SYSROOT="$sysroot" >/dev/null
+# pkg-config's answers are kept in the cache: a build folder made against another sysroot is
+# configured afresh rather than mixing the two.
+fresh=()
+cache=build/$arch/CMakeCache.txt
+if [[ -f $cache ]] && ! grep -qxF "TIDELARK_SYSROOT:PATH=$sysroot" "$cache"; then fresh=(--fresh); fi
+cmake --preset "$arch" "${fresh[@]}" -DTIDELARK_SYSROOT="$sysroot" >/dev/null
 cmake --build --preset "$arch" -j "$jobs" --target tidelark tidelark_tests
 
 # One process for every test: qemu starts in about a second, which per test (as ctest runs them)

@@ -11,7 +11,8 @@ export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 jobs=$(nproc)
 
-phase() { printf '\n==== %s ====\n' "$1"; }
+# Each phase says how long the run has taken so far, so a slow phase shows in CI's log.
+phase() { printf '\n==== %s (%d min %02d s in) ====\n' "$1" $((SECONDS / 60)) $((SECONDS % 60)); }
 # ctest pads every line with dots to the longest test name; one space is enough to read them.
 run_ctest() { ctest "$@" | sed -E '/^ +Start +[0-9]+: /d; s/ \.{2,} / /'; }
 
@@ -65,4 +66,4 @@ if [[ -x tools/fuzz.sh ]]; then
   phase "Fuzzing"
   bash tools/fuzz.sh
 fi
-echo "All tests passed."
+echo "All tests passed in $((SECONDS / 60)) min $((SECONDS % 60)) s."

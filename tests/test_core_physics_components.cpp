@@ -154,3 +154,96 @@ TEST_F(CorePhysicsComponents, InactiveObjectsBodyDoesNotMove) {
 }
 
 }  // namespace
+
+// A level must play the same whatever was played before it in the same process: the physics
+// lives for the whole program, and events of one step are told in an order it decides.
+struct Witness : eng::Behaviour {
+  std::vector<std::string>* log = nullptr;
+  std::uint64_t loadStep = 0;  // steps are counted from the scene's load
+  void Note(const char* what, const eng::Collider& other) {
+    log->push_back(std::to_string(eng::Time::fixedStepCount() - loadStep) + " " + what + " " +
+                   other.gameObject().name());
+  }
+  void OnTriggerEnter(eng::Collider& other) override { Note("enter", other); }
+  void OnCollisionEnter(const eng::Collision& c) override { Note("hit", *c.collider); }
+};
+
+class TwoScenes : public eng::ObjectBuilder {
+ public:
+  std::vector<std::string> log;
+  std::vector<eng::GameObject*> crates;
+  bool SceneExists(const std::string& name) const override {
+    return name == "Pickups" || name == "Busy";
+  }
+  bool BuildScene(eng::World& world, const std::string& name, std::string*) override {
+    auto box = [&](const char* n, Vec2 pos, Vec2 size, bool trigger) {
+      auto* o = world.CreateObject(n);
+      o->setPosition(pos);
+      auto* b = o->Add<eng::BoxCollider>();
+      b->setSize(size);
+      b->setTrigger(trigger);
+      return o;
+    };
+    if (name == "Busy") {
+      crates.clear();
+      // Enough of everything that its slots, freed, outnumber the next scene's.
+      for (int i = 0; i < 12; ++i) {
+        auto* o = box("Crate", {float(i), float(i % 3)}, {0.5f, 0.5f}, i % 2 == 0);
+        if (i % 4 == 0) o->Add<eng::Rigidbody>();
+        crates.push_back(o);
+      }
+      box("Ground", {5, -2}, {20, 0.5f}, false);
+      return true;
+    }
+    // The player falls through two coins in one step, then lands on two tiles in one step.
+    box("CoinA", {0.1f, 1}, {0.3f, 0.3f}, true);
+    box("CoinB", {0.4f, 1}, {0.3f, 0.3f}, true);
+    box("TileA", {0, 0}, {0.5f, 0.5f}, false);
+    box("TileB", {0.5f, 0}, {0.5f, 0.5f}, false);
+    auto* player = box("Player", {0.25f, 2}, {0.4f, 0.4f}, false);
+    player->Add<eng::Rigidbody>();
+    auto* witness = player->Add<Witness>();
+    witness->log = &log;
+    witness->loadStep = eng::Time::fixedStepCount();
+    return true;
+  }
+  eng::GameObject* BuildTemplate(eng::World&, const std::string&, std::string*) override {
+    return nullptr;
+  }
+};
+
+std::vector<std::string> PlayPickups(bool afterOtherScenes) {
+  eng::Time::Reset();
+  eng::PhysicsSystem physics;
+  eng::World world;
+  world.AddSystem(&physics);
+  TwoScenes scenes;
+  world.SetBuilder(&scenes);
+  if (afterOtherScenes) {
+    EXPECT_TRUE(world.LoadSceneNow("Busy"));
+    for (int i = 0; i < 10; ++i)
+      world.Frame();
+    // Objects removed mid-scene leave their slots free in another order.
+    for (auto* crate : scenes.crates)
+      if (crate->position().x > 6) world.Destroy(crate);
+    for (int i = 0; i < 5; ++i)
+      world.Frame();
+  }
+  EXPECT_TRUE(world.LoadSceneNow("Pickups"));
+  auto* player = world.FindByName("Player");
+  for (int i = 0; i < 90; ++i)
+    world.Frame();
+  char where[64];
+  std::snprintf(where, sizeof where, "at %.6f %.6f", player->position().x, player->position().y);
+  scenes.log.emplace_back(where);
+  return scenes.log;
+}
+
+TEST(ScenePhysicsHistory, ALevelPlaysTheSameAfterOtherScenesAsFromAFreshStart) {
+  std::vector<std::string> fresh = PlayPickups(false);
+  // The fixture only shows the fault if both pairs of events come in one step.
+  ASSERT_EQ(fresh.size(), 5u) << ::testing::PrintToString(fresh);
+  EXPECT_EQ(fresh[0].substr(0, fresh[0].find(' ')), fresh[1].substr(0, fresh[1].find(' ')));
+  EXPECT_EQ(fresh[2].substr(0, fresh[2].find(' ')), fresh[3].substr(0, fresh[3].find(' ')));
+  EXPECT_EQ(fresh, PlayPickups(true));
+}

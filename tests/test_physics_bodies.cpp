@@ -293,6 +293,41 @@ TEST_F(PhysicsBodies, StaleHandlesAreDetectedAndHarmless) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST_F(PhysicsBodies, RestartKeepsSettingsAndLeavesOldHandlesStale) {
+  world.SetGravity({0, -5});
+  world.SetLayersCollide(1, 2, false);
+  BodyId a = Body(BodyType::Dynamic, {0, 0});
+  BodyId b = Body(BodyType::Static, {2, 0});
+  ColliderId ca = Box(a, {1, 1});
+  Box(b, {1, 1});
+  BodyId c = Body(BodyType::Static, {4, 0});
+  world.Step();
+  world.DestroyBody(b);
+  world.DestroyBody(c);
+  EXPECT_FALSE(world.Restart()) << "a body is left: the world goes on";
+  EXPECT_TRUE(world.IsValid(a));
+  EXPECT_TRUE(world.IsValid(ca));
+  BodyId next = Body(BodyType::Static, {0, 3});
+  EXPECT_EQ(next.index, b.index) << "but the lowest free slot comes first";
+  world.DestroyBody(next);
+  world.DestroyBody(a);
+  EXPECT_TRUE(world.Restart());
+  EXPECT_EQ(world.BodyCount(), 0);
+  EXPECT_EQ(world.Gravity(), Vec2(0, -5));
+  EXPECT_FALSE(world.LayersCollide(1, 2));
+  // Slots are handed out from the lowest, as in a new world, with generations that go on.
+  BodyId first = Body(BodyType::Dynamic, {0, 0});
+  ColliderId firstCollider = Box(first, {1, 1}, 7);
+  EXPECT_EQ(first.index, 0u);
+  EXPECT_EQ(firstCollider.index, 0u);
+  EXPECT_EQ(a.index, 0u);
+  EXPECT_FALSE(world.IsValid(a)) << "the old handle of slot 0 stays stale";
+  EXPECT_FALSE(world.IsValid(ca));
+  EXPECT_TRUE(world.IsValid(firstCollider));
+  world.Step();
+  EXPECT_LT(world.Velocity(first).y, 0) << "the new world steps with the kept gravity";
+}
+
 TEST_F(PhysicsBodies, NonFiniteInputsNeverReachTheSimulation) {
   BodyId body = Body(BodyType::Dynamic, {0, 0});
   Box(body, {1, 1});

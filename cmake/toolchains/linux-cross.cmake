@@ -43,6 +43,12 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "${TIDELARK_SYSROOT}")
 set(ENV{PKG_CONFIG_LIBDIR}
     "${TIDELARK_SYSROOT}/usr/lib/${TIDELARK_TRIPLE}/pkgconfig:${TIDELARK_SYSROOT}/usr/share/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
+# The target's own system folders, which pkg-config would otherwise hand out as -I and -L flags
+# once prefixed with the sysroot: a -isystem for SYSROOT/usr/include ahead of the C++ headers
+# breaks their #include_next of the C headers.
+set(ENV{PKG_CONFIG_SYSTEM_INCLUDE_PATH} "${TIDELARK_SYSROOT}/usr/include")
+set(ENV{PKG_CONFIG_SYSTEM_LIBRARY_PATH}
+    "${TIDELARK_SYSROOT}/usr/lib/${TIDELARK_TRIPLE}:${TIDELARK_SYSROOT}/lib/${TIDELARK_TRIPLE}")
 
 # The asset tools, test discovery and the tests run through qemu-user with the target's loader
 # and libraries taken from the sysroot.

@@ -284,6 +284,8 @@ bool World::LoadSceneNow(const std::string& name, std::string* error) {
   Compact();
   timedDestroys_.clear();
   pendingScene_.clear();
+  for (auto* s : systems_)
+    s->AfterSceneUnload(*this);
   ++buildDepth_;
   size_t firstNew = objects_.size();
   bool ok = builder_->BuildScene(*this, name, error);

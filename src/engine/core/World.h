@@ -30,6 +30,8 @@ class WorldSystem {
   virtual void AfterLateUpdate(World&) {}
   // Just before the objects of the old scene are removed.
   virtual void BeforeSceneUnload(World&) {}
+  // After they are gone, before the new scene is built: a system starts the scene afresh here.
+  virtual void AfterSceneUnload(World&) {}
 
  private:
   friend class World;

@@ -153,6 +153,8 @@ class PhysicsSystem : public WorldSystem {
   PhysicsWorld& world() { return *physics_; }
   void FixedStep(World& world) override;
   void BeforeSceneUnload(World&) override {}
+  // Every scene starts from a new physics world, whatever scenes came before it.
+  void AfterSceneUnload(World&) override { physics_->Restart(); }
 
   // Layer collisions from project settings.
   void SetLayersCollide(int a, int b, bool collide) { physics_->SetLayersCollide(a, b, collide); }

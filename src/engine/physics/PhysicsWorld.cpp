@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -763,6 +764,35 @@ struct ClosestRay final : b2RayCastCallback {
 PhysicsWorld::PhysicsWorld(Vec2 gravity)
     : impl_(std::make_unique<Impl>(Finite(gravity) ? gravity : Vec2{0, -9.81f})) {}
 PhysicsWorld::~PhysicsWorld() = default;
+
+bool PhysicsWorld::Restart() {
+  Impl& w = *impl_;
+  bool empty = std::none_of(w.bodies.begin(), w.bodies.end(),
+                            [](const BodySlot& slot) { return slot.body != nullptr; });
+  // Descending, so the next slots handed out are the lowest, in order, as in a new world.
+  auto byIndex = [](std::vector<std::uint32_t>& list) {
+    std::sort(list.begin(), list.end(), std::greater<>());
+  };
+  if (!empty) {
+    byIndex(w.freeBodies);
+    byIndex(w.freeColliders);
+    return false;
+  }
+  auto fresh = std::make_unique<Impl>(FromB2(w.world.GetGravity()));
+  fresh->layerMasks = w.layerMasks;
+  fresh->bodies.resize(w.bodies.size());
+  fresh->colliders.resize(w.colliders.size());
+  for (std::size_t i = 0; i < w.bodies.size(); ++i)
+    fresh->bodies[i].generation = w.bodies[i].generation;
+  for (std::size_t i = 0; i < w.colliders.size(); ++i)
+    fresh->colliders[i].generation = w.colliders[i].generation;
+  for (auto i = static_cast<std::uint32_t>(w.bodies.size()); i-- > 0;)
+    fresh->freeBodies.push_back(i);
+  for (auto i = static_cast<std::uint32_t>(w.colliders.size()); i-- > 0;)
+    fresh->freeColliders.push_back(i);
+  impl_ = std::move(fresh);
+  return true;
+}
 
 void PhysicsWorld::SetGravity(Vec2 gravity) {
   if (Finite(gravity)) impl_->world.SetGravity(ToB2(gravity));

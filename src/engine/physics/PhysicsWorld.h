@@ -147,6 +147,14 @@ class PhysicsWorld {
   std::span<const ContactEvent> ContactEvents() const;
   std::span<const TriggerEvent> TriggerEvents() const;
 
+  // A scene is about to be built. With no body left, the world starts again as new (Box2D's
+  // world, its trees and every slot list), so the scene plays the same whatever was played
+  // before it: events of one step come in an order that follows slot and proxy numbers. Gravity,
+  // the layer matrix and handle generations are kept, so an old handle stays stale. With bodies
+  // left (persistent objects) it only puts the free slots back in ascending order; returns
+  // whether the world started again.
+  bool Restart();
+
   // --- Bodies ---
   BodyId CreateBody(const BodyDef& def);
   void DestroyBody(BodyId body);  // also destroys its colliders
