@@ -20,7 +20,7 @@
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/physics/Physics2D.h"
 #include "game/core/RunState.h"
-#include "game/flow/SaveData.h"
+#include "game/core/SaveData.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/render/SdlRenderDevice.h"
 #include "game/core/RunState.h"
-#include "game/flow/SaveData.h"
+#include "game/core/SaveData.h"
 
 namespace {
 

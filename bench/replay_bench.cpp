@@ -17,9 +17,9 @@
 #include "engine/Runtime.h"
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/input/InputReplay.h"
+#include "game/core/GameData.h"
 #include "game/core/RunState.h"
-#include "game/flow/GameData.h"
-#include "game/flow/SaveData.h"
+#include "game/core/SaveData.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/render/RenderDevice.h"
 #include "game/core/RunState.h"
-#include "game/flow/SaveData.h"
+#include "game/core/SaveData.h"
 
 namespace {
 

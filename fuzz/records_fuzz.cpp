@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "game/flow/RecordsFile.h"
+#include "game/core/RecordsFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto table = game::RecordsFile::Decode(std::span(data, size));

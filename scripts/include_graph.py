@@ -10,9 +10,9 @@ Rules (docs/architecture.md):
   - Inside the engine the folders stack too: platform < core < audio, physics, input < render <
     data < ui < the engine's own top folder (Runtime, AppLifecycle). An include may only point to a
     lower folder; folders on one level do not include each other.
-  - No cycle between any two folders of the engine, nor between layers.
-The game's folders (core, world, enemies, flow, ui) group its behaviours by feature and include
-each other freely; they are drawn, and their cycles listed with --dot, but not refused.
+  - Inside the game the folders stack as well: core < world < enemies < flow < ui < the game's
+    own top folder (GameRegistry, FrameTrace). An include may only point to a lower folder.
+  - No cycle between any two folders of the engine or of the game, nor between layers.
 """
 import argparse
 import os
@@ -32,6 +32,15 @@ ENGINE_LEVELS = {
     "engine/ui": 5,
     "engine": 6,
 }
+GAME_LEVELS = {
+    "game/core": 0,
+    "game/world": 1,
+    "game/enemies": 2,
+    "game/flow": 3,
+    "game/ui": 4,
+    "game": 5,
+}
+FOLDER_LEVELS = {"engine": (ENGINE_LEVELS, "engine's"), "game": (GAME_LEVELS, "game's")}
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]+"([^"]+)"', re.M)
 SOURCES = (".h", ".hpp", ".cpp", ".cc", ".inl")
 
@@ -84,10 +93,11 @@ def broken_rules(edges):
         if a in LAYERS and b in LAYERS:
             if LAYERS.index(b) > LAYERS.index(a):
                 why = f"the {a} layer includes the {b} layer above it"
-            elif a == b == "engine":
-                la, lb = ENGINE_LEVELS.get(src), ENGINE_LEVELS.get(dst)
+            elif a == b and a in FOLDER_LEVELS:
+                levels, whose = FOLDER_LEVELS[a]
+                la, lb = levels.get(src), levels.get(dst)
                 if la is None or lb is None:
-                    why = f"{src if la is None else dst} has no level among the engine's folders"
+                    why = f"{src if la is None else dst} has no level among the {whose} folders"
                 elif lb >= la:
                     way = "beside" if lb == la else "above"
                     why = f"{src} includes {dst}, {way} it"
@@ -142,8 +152,6 @@ def main():
         for (src, dst), where in sorted(edges.items()):
             print(f'  "{src}" -> "{dst}" [label={len(where)}];')
         print("}")
-        for group in cycles(edges, {n for n in nodes if layer_of(n) == "game"}):
-            print("// the game's folders in a cycle: " + ", ".join(group), file=sys.stderr)
         return 0
 
     faults = broken_rules(edges)
@@ -151,7 +159,7 @@ def main():
     for src, dst in edges:
         if layer_of(src) != layer_of(dst):
             layer_edges.setdefault((layer_of(src), layer_of(dst)), []).append(None)
-    checked = [n for n in nodes if layer_of(n) == "engine"]
+    checked = [n for n in nodes if layer_of(n) in FOLDER_LEVELS]
     for group in cycles(edges, set(checked)) + cycles(layer_edges, set(LAYERS)):
         faults.append("folders in a cycle: " + " -> ".join(group))
     for fault in faults:
@@ -160,8 +168,6 @@ def main():
         print(f"{len(faults)} include(s) break the layering (docs/architecture.md)")
         return 1
     print(f"{sum(len(w) for w in edges.values())} includes between {len(nodes)} folders keep the layering")
-    for group in cycles(edges, {n for n in nodes if layer_of(n) == "game"}):
-        print("note: the game's feature folders include each other: " + ", ".join(group))
     return 0
 
 

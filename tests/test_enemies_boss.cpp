@@ -9,11 +9,11 @@
 
 #include "engine/platform/Preferences.h"
 #include "game/core/RunState.h"
+#include "game/core/SaveManager.h"
 #include "game/enemies/Boss.h"
 #include "game/enemies/BossHead.h"
 #include "game/enemies/BossProjectile.h"
 #include "game/enemies/BossThemeManager.h"
-#include "game/flow/SaveManager.h"
 #include "game/world/MovingPlatform.h"
 #include "support/expected_log.h"
 #include "test_enemies_level.h"

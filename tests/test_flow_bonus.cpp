@@ -8,10 +8,10 @@
 #include "engine/platform/Log.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/RunState.h"
+#include "game/core/SaveManager.h"
 #include "game/flow/BonusStage.h"
 #include "game/flow/BonusTrigger.h"
 #include "game/flow/OutroManager.h"
-#include "game/flow/SaveManager.h"
 #include "game/world/Key.h"
 #include "test_flow_fixture.h"
 

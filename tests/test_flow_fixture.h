@@ -16,9 +16,9 @@
 #include "engine/platform/Preferences.h"
 #include "engine/ui/Ui.h"
 #include "game/core/PlayerController.h"
+#include "game/core/Records.h"
 #include "game/core/RunState.h"
-#include "game/flow/Records.h"
-#include "game/flow/SaveData.h"
+#include "game/core/SaveData.h"
 #include "game/ui/PlayPause.h"
 
 namespace flow_test {

@@ -8,9 +8,9 @@
 
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/platform/Preferences.h"
+#include "game/core/LevelProgress.h"
+#include "game/core/Records.h"
 #include "game/core/RunState.h"
-#include "game/flow/LevelProgress.h"
-#include "game/flow/Records.h"
 #include "support/expected_log.h"
 #include "test_flow_fixture.h"
 

@@ -20,9 +20,9 @@
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Preferences.h"
-#include "game/core/FrameTrace.h"
+#include "game/FrameTrace.h"
 #include "game/core/RunState.h"
-#include "game/flow/SaveData.h"
+#include "game/core/SaveData.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "game/core/CameraTarget.h"
 #include "game/core/PlayerPlace.h"
 #include "game/core/RunState.h"
+#include "game/core/SaveData.h"
 #include "game/core/Tags.h"
-#include "game/flow/SaveData.h"
 #include "support/expected_log.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/platform/AssetIndex.h"
 #include "game/core/RunState.h"
-#include "game/flow/SaveData.h"
+#include "game/core/SaveData.h"
 #include "support/expected_log.h"
 
 namespace {

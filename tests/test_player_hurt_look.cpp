@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/FrameTrace.h"
+#include "game/FrameTrace.h"
 #include "game/core/RunState.h"
 #include "test_vitality_level.h"
 

@@ -8,9 +8,9 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
+#include "game/core/Records.h"
 #include "game/core/RunState.h"
 #include "game/flow/EndScene.h"
-#include "game/flow/Records.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/data/Nrbf.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Files.h"
-#include "game/flow/SaveData.h"
+#include "game/core/SaveData.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Files.h"
-#include "game/flow/SaveData.h"
+#include "game/core/SaveData.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "engine/data/SceneBuilder.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Files.h"
-#include "game/flow/SaveData.h"
-#include "game/flow/SaveManager.h"
+#include "game/core/SaveData.h"
+#include "game/core/SaveManager.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/input/Key.h"
 #include "game/core/RunState.h"
-#include "game/flow/SaveData.h"
+#include "game/core/SaveData.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

@@ -15,7 +15,7 @@
 #include "game/core/Controller2D.h"
 #include "game/core/PlayerController.h"
 #include "game/core/RunState.h"
-#include "game/flow/SaveData.h"
+#include "game/core/SaveData.h"
 #include "support/box.h"
 
 namespace vitality_test {

@@ -10,8 +10,8 @@
 #include "game/core/Controls.h"
 #include "game/core/Projectile.h"
 #include "game/core/RunState.h"
+#include "game/core/SaveData.h"
 #include "game/core/Touchable.h"
-#include "game/flow/SaveData.h"
 #include "support/expected_log.h"
 #include "test_vitality_level.h"
 

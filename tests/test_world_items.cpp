@@ -5,8 +5,8 @@
 
 #include "engine/audio/AudioSource.h"
 #include "game/core/RunState.h"
-#include "game/flow/SaveData.h"
-#include "game/flow/SaveManager.h"
+#include "game/core/SaveData.h"
+#include "game/core/SaveManager.h"
 #include "game/world/Egg.h"
 #include "game/world/Fairy.h"
 #include "game/world/Flower.h"

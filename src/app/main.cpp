@@ -13,9 +13,9 @@
 #include "engine/Runtime.h"
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/platform/NumberText.h"
-#include "game/core/FrameTrace.h"
+#include "game/FrameTrace.h"
+#include "game/core/LevelProgress.h"
 #include "game/core/PlayerPlace.h"
-#include "game/flow/LevelProgress.h"
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include "game/world/Ring.h"
 #include "game/world/WaterSplash.h"
 // Level flow, menus and sound.
+#include "game/core/SaveManager.h"
 #include "game/enemies/EnemyRegistry.h"
 #include "game/flow/BonusStage.h"
 #include "game/flow/BonusTrigger.h"
@@ -43,7 +44,6 @@
 #include "game/flow/LifecycleHandler.h"
 #include "game/flow/OutroManager.h"
 #include "game/flow/RewardedAd.h"
-#include "game/flow/SaveManager.h"
 #include "game/flow/SceneLoader.h"
 #include "game/ui/BackKey.h"
 #include "game/ui/DisplaySettings.h"
@@ -55,8 +55,8 @@
 #include "game/ui/SettingsManager.h"
 #include "game/ui/SettingsPages.h"
 #include "game/ui/SoundButton.h"
-#include "game/ui/SoundManager.h"
 #include "game/ui/UiSlide.h"
+#include "game/world/SoundManager.h"
 
 namespace game {
 
@@ -124,7 +124,7 @@ void RegisterGameComponents() {
   r.Register<OutroManager>("OutroManager");
   r.Register<BackKey>("BackKey");
   r.Register<Panel>("Panel");
-  LifecycleHandler::Install();
+  LifecycleHandler::Install(&PlayPause::PauseForBackground);
 }
 
 }  // namespace game

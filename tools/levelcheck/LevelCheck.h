@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/data/TiledMap.h"
-#include "game/world/FoodValues.h"
+#include "game/core/FoodValues.h"
 
 namespace levelcheck {
 

@@ -6,12 +6,12 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/input/Input.h"
 #include "game/core/Bindings.h"
+#include "game/core/Concealer.h"
+#include "game/core/FoodValues.h"
 #include "game/core/RunState.h"
+#include "game/core/SaveData.h"
 #include "game/core/Tags.h"
 #include "game/core/Touchable.h"
-#include "game/flow/SaveData.h"
-#include "game/world/FoodValues.h"
-#include "game/world/HiddenPot.h"
 
 namespace game {
 
@@ -317,7 +317,7 @@ void PlayerController::OnTriggerEnter(eng::Collider& other) {
     if (!deadly) {
       if (!protectedByFairy) {
         Tackle();
-        if (HiddenPot::RevealIn(object)) BreakObject(object);
+        if (auto* hidden = object.Get<Concealer>(); hidden && hidden->Reveal()) BreakObject(object);
       }
     } else if (run.skating) {
       Tackle();

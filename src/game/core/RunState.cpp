@@ -8,8 +8,8 @@
 
 #include "engine/core/World.h"
 #include "game/core/PlayerController.h"
+#include "game/core/SaveData.h"
 #include "game/core/Tags.h"
-#include "game/flow/SaveData.h"
 
 namespace game {
 

@@ -12,8 +12,8 @@
 
 #include "engine/core/Math.h"
 #include "game/core/Bindings.h"
+#include "game/core/Records.h"
 #include "game/core/Vec3.h"
-#include "game/flow/Records.h"
 
 namespace eng {
 class World;

@@ -2,12 +2,12 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/platform/Preferences.h"
+#include "game/core/Records.h"
 #include "game/core/RunState.h"
+#include "game/core/SaveData.h"
+#include "game/core/SaveManager.h"
 #include "game/core/Tags.h"
 #include "game/enemies/BossHead.h"
-#include "game/flow/Records.h"
-#include "game/flow/SaveData.h"
-#include "game/flow/SaveManager.h"
 #include "game/world/MovingPlatform.h"
 
 namespace game {

@@ -6,9 +6,9 @@
 #include "engine/platform/Log.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/RunState.h"
+#include "game/core/SaveData.h"
+#include "game/core/SaveManager.h"
 #include "game/core/Tags.h"
-#include "game/flow/SaveData.h"
-#include "game/flow/SaveManager.h"
 #include "game/flow/SceneLoader.h"
 
 namespace game {

@@ -7,10 +7,10 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/NumberText.h"
 #include "game/core/RunState.h"
+#include "game/core/SaveData.h"
+#include "game/core/SaveManager.h"
 #include "game/core/Tags.h"
 #include "game/flow/CheckpointManager.h"
-#include "game/flow/SaveData.h"
-#include "game/flow/SaveManager.h"
 
 namespace game {
 

@@ -5,11 +5,11 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/core/Records.h"
 #include "game/core/RunState.h"
+#include "game/core/SaveData.h"
+#include "game/core/SaveManager.h"
 #include "game/core/Tags.h"
-#include "game/flow/Records.h"
-#include "game/flow/SaveData.h"
-#include "game/flow/SaveManager.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "engine/platform/NumberText.h"
-#include "game/flow/SaveData.h"
+#include "game/core/SaveData.h"
 
 namespace game {
 

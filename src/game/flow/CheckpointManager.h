@@ -6,6 +6,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Fields.h"
+#include "game/core/CheckpointSlots.h"
 
 namespace game {
 
@@ -19,22 +20,8 @@ class CheckpointManager : public eng::Behaviour {
   static void Fields(eng::FieldTable<CheckpointManager>& t);
   void Start() override;
 
-  // The start-point slot of a saved checkpoint number, or -1 for none. The level checker reads
-  // this table too.
-  static constexpr int SlotOf(int checkPoint) {
-    switch (checkPoint) {
-      case 0:
-        return 0;
-      case 2:
-        return 1;
-      case 3:
-        return 2;
-      case 4:
-        return 3;
-      default:
-        return -1;
-    }
-  }
+  // The start-point slot of a saved checkpoint number, or -1 for none.
+  static constexpr int SlotOf(int checkPoint) { return CheckpointSlotOf(checkPoint); }
 };
 
 }  // namespace game

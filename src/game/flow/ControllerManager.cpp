@@ -3,13 +3,13 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "game/core/LevelProgress.h"
+#include "game/core/Records.h"
 #include "game/core/RunState.h"
+#include "game/core/SaveData.h"
+#include "game/core/SaveManager.h"
 #include "game/core/Tags.h"
-#include "game/flow/LevelProgress.h"
-#include "game/flow/Records.h"
-#include "game/flow/SaveData.h"
-#include "game/flow/SaveManager.h"
-#include "game/ui/DisplaySettings.h"
+#include "game/core/TouchButtons.h"
 #include "game/world/Pot.h"
 
 namespace game {
@@ -67,7 +67,7 @@ void ControllerManager::Update() {
 
 void ControllerManager::LateUpdate() {
   ShowButtons(!(Run().flags.paused || Run().isDead || Run().levelCleared || inBonusStage) &&
-              DisplaySettings::TouchButtonsShown());
+              TouchButtons::Shown());
 }
 
 void ControllerManager::ShowButtons(bool show) {

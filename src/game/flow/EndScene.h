@@ -12,8 +12,8 @@
 #include "engine/core/Fields.h"
 #include "engine/ui/Ui.h"
 #include "game/core/ExtraLifeRule.h"
+#include "game/core/Records.h"
 #include "game/flow/Labels.h"
-#include "game/flow/Records.h"
 
 namespace game {
 

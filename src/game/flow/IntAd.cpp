@@ -1,7 +1,7 @@
 #include "game/flow/IntAd.h"
 
 #include "game/core/RunState.h"
-#include "game/flow/SaveData.h"
+#include "game/core/SaveData.h"
 #include "monetization/MonetizationManager.h"
 
 namespace game {

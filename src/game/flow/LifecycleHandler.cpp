@@ -3,19 +3,19 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/platform/OsServices.h"
 #include "game/core/RunState.h"
-#include "game/flow/SaveData.h"
-#include "game/ui/PlayPause.h"
+#include "game/core/SaveData.h"
 
 namespace game {
 
-void LifecycleHandler::Install() {
+void LifecycleHandler::Install(PauseHook pauseForBackground) {
+  pauseForBackground_ = pauseForBackground;
   eng::AppLifecycle::SetGameHandler(&LifecycleHandler::OnAppEvent);
 }
 
 void LifecycleHandler::OnAppEvent(eng::AppEvent event) {
   switch (event) {
     case eng::AppEvent::EnterBackground:
-      PlayPause::PauseForBackground();
+      if (pauseForBackground_) pauseForBackground_();
       eng::SetScreenSleepAllowed(true);
       SaveData::Flush();
       break;

@@ -15,9 +15,16 @@ namespace game {
 
 class LifecycleHandler {
  public:
-  // Makes this the engine's game handler; RegisterGameComponents calls it.
-  static void Install();
+  // Pauses the running level, if there is one; false when there is none.
+  using PauseHook = bool (*)();
+
+  // Makes this the engine's game handler; RegisterGameComponents calls it, with the pause menu's
+  // way to pause a level (the menus sit above the level flow, so they are handed in).
+  static void Install(PauseHook pauseForBackground);
   static void OnAppEvent(eng::AppEvent event);
+
+ private:
+  static inline PauseHook pauseForBackground_ = nullptr;
 };
 
 // The trace group "app": whether the app is in the background and the screen kept awake.

@@ -7,10 +7,10 @@
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/core/SaveData.h"
+#include "game/core/SaveManager.h"
 #include "game/core/Tags.h"
 #include "game/flow/Labels.h"
-#include "game/flow/SaveData.h"
-#include "game/flow/SaveManager.h"
 
 namespace game {
 

@@ -4,9 +4,9 @@
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "game/core/SaveData.h"
+#include "game/core/SaveManager.h"
 #include "game/core/Tags.h"
-#include "game/flow/SaveData.h"
-#include "game/flow/SaveManager.h"
 #include "monetization/AppCoreData.h"
 #include "monetization/MonetizationManager.h"
 

@@ -4,11 +4,11 @@
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/NumberText.h"
+#include "game/core/Records.h"
 #include "game/core/RunState.h"
+#include "game/core/SaveData.h"
 #include "game/core/Tags.h"
 #include "game/flow/Labels.h"
-#include "game/flow/Records.h"
-#include "game/flow/SaveData.h"
 
 namespace game {
 

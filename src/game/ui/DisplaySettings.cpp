@@ -4,12 +4,11 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/FieldCodecs.h"
-#include "engine/input/Input.h"
 #include "engine/platform/NumberText.h"
-#include "engine/platform/OsServices.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Display.h"
 #include "game/core/RunState.h"
+#include "game/core/TouchButtons.h"
 
 namespace game {
 namespace {
@@ -39,35 +38,6 @@ void DisplaySettings::Fields(eng::FieldTable<DisplaySettings>& t) {
   t.Handler("CycleTouchMode", &DisplaySettings::CycleTouchMode);
   t.Handler("ToggleFullscreen", &DisplaySettings::ToggleFullscreen);
   t.Handler("ToggleIntegerScale", &DisplaySettings::ToggleIntegerScale);
-}
-
-DisplaySettings::TouchMode DisplaySettings::StoredTouchMode() {
-  int mode = eng::Prefs().GetInt("touchButtons", 0);
-  return mode == 1 ? TouchMode::Always : mode == 2 ? TouchMode::Never : TouchMode::Automatic;
-}
-
-void DisplaySettings::StoreTouchMode(TouchMode mode) {
-  eng::Prefs().SetInt("touchButtons", int(mode));
-  eng::Prefs().Save();
-}
-
-void DisplaySettings::WatchForTouch() {
-  if (Session().touchSeen) return;
-  for (const eng::Pointer& p : eng::Input::state().Pointers())
-    if (p.id != eng::InputState::kMousePointerId) Session().touchSeen = true;
-}
-
-bool DisplaySettings::TouchButtonsShown() {
-  switch (StoredTouchMode()) {
-    case TouchMode::Always:
-      return true;
-    case TouchMode::Never:
-      return false;
-    case TouchMode::Automatic:
-      break;
-  }
-  WatchForTouch();
-  return Session().touchSeen || eng::HasTouchScreen();
 }
 
 void DisplaySettings::Start() {
@@ -105,7 +75,7 @@ void DisplaySettings::ToggleSound() {
 }
 
 void DisplaySettings::CycleTouchMode() {
-  StoreTouchMode(TouchMode((int(StoredTouchMode()) + 1) % 3));
+  TouchButtons::StoreMode(TouchMode((int(TouchButtons::StoredMode()) + 1) % 3));
   Refresh();
 }
 
@@ -124,7 +94,7 @@ void DisplaySettings::Refresh() {
   if (effects) SetText(effectsValue, eng::IntToText(int(effects->value)));
   SetText(soundText, eng::Audio::volume() == 0 ? "OFF" : "ON");
   const char* modes[] = {"AUTOMATIC", "ALWAYS", "NEVER"};
-  SetText(touchModeText, modes[int(StoredTouchMode())]);
+  SetText(touchModeText, modes[int(TouchButtons::StoredMode())]);
   fullscreenShown_ = eng::Display::fullscreen();
   SetText(fullscreenText, fullscreenShown_ ? "ON" : "OFF");
   SetText(integerScaleText, eng::Display::integerScale() ? "ON" : "OFF");

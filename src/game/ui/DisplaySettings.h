@@ -8,6 +8,7 @@
 #include "engine/core/Fields.h"
 #include "engine/ui/Ui.h"
 #include "game/core/RunState.h"
+#include "game/core/TouchButtons.h"
 
 namespace game {
 
@@ -22,17 +23,8 @@ class DisplaySettings : public eng::Behaviour {
   eng::Ref<eng::Text> fullscreenText;
   eng::Ref<eng::Text> integerScaleText;
 
-  // When the touch buttons of a level show ("touchButtons" in the preferences).
-  enum class TouchMode { Automatic = 0, Always = 1, Never = 2 };
-  static TouchMode StoredTouchMode();
-  static void StoreTouchMode(TouchMode mode);
-  // Automatic: once the device has a touch screen or a finger touched this run; not on a
-  // desktop played with keyboard or gamepad.
-  static bool TouchButtonsShown();
-  // Whether a finger touched the screen since the program started is Session().touchSeen
-  // (RunState.h).
-  // Notes a finger among this frame's pointers (the mouse is not one).
-  static void WatchForTouch();
+  // When the touch buttons of a level show (TouchButtons.h).
+  using TouchMode = TouchButtons::Mode;
 
   static void Fields(eng::FieldTable<DisplaySettings>& t);
   void Start() override;

@@ -6,11 +6,11 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
+#include "game/core/Records.h"
 #include "game/core/RunState.h"
+#include "game/core/SaveData.h"
+#include "game/core/SaveManager.h"
 #include "game/flow/Labels.h"
-#include "game/flow/Records.h"
-#include "game/flow/SaveData.h"
-#include "game/flow/SaveManager.h"
 #include "game/flow/SceneLoader.h"
 
 namespace game {

@@ -14,7 +14,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Fields.h"
 #include "engine/ui/Ui.h"
-#include "game/flow/LevelProgress.h"
+#include "game/core/LevelProgress.h"
 
 namespace game {
 

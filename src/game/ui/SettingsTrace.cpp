@@ -9,7 +9,7 @@
 #include "engine/ui/Ui.h"
 #include "game/core/Bindings.h"
 #include "game/core/RunState.h"
-#include "game/ui/DisplaySettings.h"
+#include "game/core/TouchButtons.h"
 #include "game/ui/DragButtonHover.h"
 #include "game/ui/RemapPage.h"
 #include "game/ui/SettingsManager.h"
@@ -68,7 +68,7 @@ void TraceSettings(const eng::World& world, nlohmann::json& line) {
   s["musicVolume"] = eng::Audio::musicVolume();
   s["effectsVolume"] = eng::Audio::effectsVolume();
   const char* modes[] = {"automatic", "always", "never"};
-  s["touchButtons"] = modes[int(DisplaySettings::StoredTouchMode())];
+  s["touchButtons"] = modes[int(TouchButtons::StoredMode())];
   s["fullscreen"] = eng::Display::fullscreen();
   s["integerScale"] = eng::Display::integerScale();
 }

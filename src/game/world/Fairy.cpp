@@ -5,7 +5,7 @@
 #include "engine/core/World.h"
 #include "game/core/RunState.h"
 #include "game/core/Tags.h"
-#include "game/ui/SoundManager.h"
+#include "game/world/SoundManager.h"
 
 namespace game {
 namespace {

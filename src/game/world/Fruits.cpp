@@ -2,9 +2,9 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/platform/NumberText.h"
+#include "game/core/FoodValues.h"
 #include "game/core/RunState.h"
 #include "game/core/Tags.h"
-#include "game/world/FoodValues.h"
 
 namespace game {
 

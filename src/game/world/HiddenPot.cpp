@@ -45,10 +45,10 @@ void HiddenPot::Land() {
   world.Destroy(&self);
 }
 
-bool HiddenPot::RevealIn(eng::GameObject& obstacle) {
-  auto* hidden = obstacle.Get<HiddenPot>();
-  if (!hidden || hidden->frog || !hidden->pot.object) return false;
-  eng::GameObject& revealed = *hidden->pot.object;
+bool HiddenPot::Reveal() {
+  if (frog || !pot.object) return false;
+  eng::GameObject& obstacle = gameObject();
+  eng::GameObject& revealed = *pot.object;
   // Out of the obstacle first, or it would go with it.
   if (revealed.parent() == &obstacle) revealed.SetParent(nullptr, true);
   revealed.setPosition({obstacle.position().x, revealed.position().y});

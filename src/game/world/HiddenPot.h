@@ -1,6 +1,6 @@
 #pragma once
 // A pot kept out of sight. In an obstacle (`frog` false) the pot, a scene object, stays inactive
-// until the player runs into the obstacle and breaks it (RevealIn, called by the player's
+// until the player runs into the obstacle and breaks it (Reveal, called by the player's
 // contacts). On a jumping creature (`frog` true) the pot, usually a template, comes out when the
 // creature lands for the fifth time (each solid "Ground" contact counts; a creature that decides
 // its landings itself may call Land instead).
@@ -10,6 +10,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Ref.h"
+#include "game/core/Concealer.h"
 
 namespace game {
 
@@ -20,7 +21,7 @@ struct ObjectOrTemplate {
   bool empty() const { return !object && templ.empty(); }
 };
 
-class HiddenPot : public eng::Behaviour {
+class HiddenPot : public Concealer {
  public:
   // --- level data ---
   ObjectOrTemplate pot;
@@ -40,9 +41,9 @@ class HiddenPot : public eng::Behaviour {
   // and removes the creature.
   void Land();
 
-  // The player's contact with an obstacle: if it hides a pot, the pot appears where the obstacle
-  // stands (at its own height). True when there was one; the caller then breaks the obstacle.
-  static bool RevealIn(eng::GameObject& obstacle);
+  // The player's contact with the obstacle: if it hides a pot, the pot appears where the
+  // obstacle stands (at its own height).
+  bool Reveal() override;
 };
 
 }  // namespace game

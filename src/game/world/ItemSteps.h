@@ -6,8 +6,8 @@
 #include "engine/core/World.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/core/SaveManager.h"
 #include "game/core/Tags.h"
-#include "game/flow/SaveManager.h"
 
 namespace game::item {
 

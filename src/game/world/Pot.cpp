@@ -3,7 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Math.h"
 #include "game/core/RunState.h"
-#include "game/flow/SaveData.h"
+#include "game/core/SaveData.h"
 #include "game/world/ItemSteps.h"
 
 namespace game {

@@ -1,4 +1,4 @@
-#include "game/flow/Records.h"
+#include "game/core/Records.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -8,8 +8,8 @@
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/NumberText.h"
+#include "game/core/CheckpointSlots.h"
 #include "game/core/RunState.h"
-#include "game/flow/CheckpointManager.h"
 
 namespace game {
 namespace {
@@ -147,7 +147,7 @@ void Records::SceneStarted(std::string_view sceneName, int checkPoint) {
     if (attempt.running) attempt.inBonus = true;
     return;
   }
-  if (CheckpointManager::SlotOf(checkPoint) == 0) {
+  if (CheckpointSlotOf(checkPoint) == 0) {
     attempt = LevelAttempt{true, *level, 0, Run().score, false};
     return;
   }

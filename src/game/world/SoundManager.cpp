@@ -1,4 +1,4 @@
-#include "game/ui/SoundManager.h"
+#include "game/world/SoundManager.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "game/flow/GameData.h"
+#include "game/core/GameData.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
-#include "game/flow/SaveManager.h"
+#include "game/core/SaveManager.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "game/core/RunState.h"
-#include "game/flow/SaveData.h"
+#include "game/core/SaveData.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/flow/GameData.h"
+#include "game/core/GameData.h"
 
 #include "engine/data/Nrbf.h"
 

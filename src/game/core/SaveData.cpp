@@ -1,11 +1,11 @@
-#include "game/flow/SaveData.h"
+#include "game/core/SaveData.h"
 
 #include <cstdio>
 #include <vector>
 
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Files.h"
-#include "game/flow/SaveManager.h"
+#include "game/core/SaveManager.h"
 
 namespace game {
 namespace {

@@ -4,7 +4,7 @@
 // the scene change its fields and call SaveData::SaveGame(holder) to write them all back.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Fields.h"
-#include "game/flow/GameData.h"
+#include "game/core/GameData.h"
 
 namespace game {
 

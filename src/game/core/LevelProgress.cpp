@@ -1,10 +1,10 @@
-#include "game/flow/LevelProgress.h"
+#include "game/core/LevelProgress.h"
 
 #include "engine/platform/Log.h"
 #include "engine/platform/NumberText.h"
 #include "engine/platform/Preferences.h"
-#include "game/flow/SaveData.h"
-#include "game/flow/SaveManager.h"
+#include "game/core/SaveData.h"
+#include "game/core/SaveManager.h"
 
 namespace game {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/flow/RecordsFile.h"
+#include "game/core/RecordsFile.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "game/core/FrameTrace.h"
+#include "game/FrameTrace.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -11,11 +11,11 @@
 #include "engine/ui/Ui.h"
 #include "game/core/PlayerController.h"
 #include "game/core/Projectile.h"
+#include "game/core/Records.h"
 #include "game/core/RunState.h"
 #include "game/enemies/EnemyTrace.h"
 #include "game/flow/BonusTrace.h"
 #include "game/flow/LifecycleHandler.h"
-#include "game/flow/Records.h"
 #include "game/ui/SettingsTrace.h"
 #include "game/world/WorldTrace.h"
 #include "monetization/MonetizationTrace.h"

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "game/flow/LevelProgress.h"
+#include "game/core/LevelProgress.h"
 
 namespace game {
 

@@ -20,8 +20,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "game/flow/LevelProgress.h"
-#include "game/flow/RecordsFile.h"
+#include "game/core/LevelProgress.h"
+#include "game/core/RecordsFile.h"
 
 namespace eng {
 class World;
