@@ -47,9 +47,11 @@ long TellMemory(void* source) {
 
 }  // namespace
 
+VorbisStream::VorbisStream(Key) {}
+
 std::unique_ptr<VorbisStream> VorbisStream::Open(const std::vector<std::uint8_t>& bytes,
                                                  std::string* error) {
-  std::unique_ptr<VorbisStream> stream(new VorbisStream());
+  auto stream = std::make_unique<VorbisStream>(Key{});
   stream->state_ = std::make_unique<State>();
   State& s = *stream->state_;
   s.data = bytes.data();

@@ -33,7 +33,15 @@ class VorbisStream {
   struct State;  // the decoder and where it reads, in the .cpp
 
  private:
-  VorbisStream() = default;
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  // Only Open can make the key; use Open.
+  explicit VorbisStream(Key);
+
+ private:
   std::unique_ptr<State> state_;
   int rate_ = 0;
   std::int64_t length_ = 0;
