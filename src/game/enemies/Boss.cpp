@@ -213,6 +213,9 @@ void Boss::SaveProgress() {
   }
   // The tally counts the vitality bonus up again from here.
   eng::Prefs().SetInt("vitalityCount", run.vitalityCount);
+  // On disk now, not within the second the preferences otherwise take: the tally that follows
+  // counts from it, and a run ended during the tally comes back to the same bonus.
+  eng::Prefs().Save();
   run.score = eng::AddClamped(run.score, kDefeatBonus);
   if (!save) {
     Records::Cleared(gameObject().world().sceneName(), run.score);

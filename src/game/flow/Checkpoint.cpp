@@ -70,6 +70,9 @@ void Checkpoint::EndLevel() {
   }
   // The tally counts this bonus up again from the preferences.
   eng::Prefs().SetInt("vitalityCount", run.vitalityCount);
+  // On disk now, not within the second the preferences otherwise take: the tally that follows
+  // counts from it, and a run ended during the tally comes back to the same bonus.
+  eng::Prefs().Save();
   if (world.FindByName(names::kEggplant)) run.score = eng::AddClamped(run.score, kEggplantBonus);
   int perUnit = run.flags.potCollected ? kVitalityBonusWithPot : kVitalityBonus;
   if (save) save->score = eng::AddClamped(run.score, 1LL * run.vitalityCount * perUnit);
