@@ -5,7 +5,8 @@
 # byte with the native game's. CI runs it for arm64 (scripts/test.sh); armhf is run by hand:
 #   scripts/cross-check.sh arm64|armhf [NATIVE_GAME]
 # NATIVE_GAME is the x86-64 game to compare with (default build/release/tidelark, built if
-# missing). Needs root or sudo on Debian 12 the first time, to install the cross compiler and qemu.
+# missing); JOBS=N builds and plays N at once (default: every core). Needs root or sudo on
+# Debian 12 the first time, to install the cross compiler and qemu.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 arch=${1:-}
@@ -15,7 +16,7 @@ case "$arch" in
   *) echo "usage: $0 arm64|armhf [NATIVE_GAME]" >&2; exit 2 ;;
 esac
 native=${2:-build/release/tidelark}
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}  # JOBS=5 to leave a shared machine room
 sysroot=${TIDELARK_SYSROOT:-$PWD/build/cross/sysroot-$processor}
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
