@@ -23,10 +23,10 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
   add_compile_definitions(_FILE_OFFSET_BITS=64 _TIME_BITS=64)
 endif()
 
-# GCC on 32-bit ARM notes every function taking or returning a type whose parameter passing
-# changed in GCC 7.1 (a composite with a 64-bit-aligned member). That matters only when code built
-# by GCC older than 7.1 calls across such a function; the game, Box2D and the C++ library here are
-# all built by one GCC 12, and the C libraries take no such types, so the notes say nothing.
+# GCC on 32-bit ARM notes every function taking a class by value whose passing changed in GCC 7.1
+# (the fix of an ABI fault of GCC 5 and 6). That matters only when code built by GCC 5 or 6 calls
+# across such a function; the game, Box2D and the C++ library here are all built by one GCC 12,
+# and the C libraries take no classes, so the notes say nothing.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
   add_compile_options(-Wno-psabi)
 endif()
