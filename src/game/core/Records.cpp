@@ -8,6 +8,7 @@
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/NumberText.h"
+#include "game/core/Assist.h"
 #include "game/core/CheckpointSlots.h"
 #include "game/core/RunState.h"
 
@@ -148,7 +149,7 @@ void Records::SceneStarted(std::string_view sceneName, int checkPoint) {
     return;
   }
   if (CheckpointSlotOf(checkPoint) == 0) {
-    attempt = LevelAttempt{true, *level, 0, Run().score, false};
+    attempt = LevelAttempt{true, *level, 0, Run().score, false, Assist::Stored().Assisting()};
     return;
   }
   // Back from the bonus stage at its checkpoint: the same attempt goes on.
@@ -161,7 +162,10 @@ void Records::SceneStarted(std::string_view sceneName, int checkPoint) {
 
 void Records::Tick(bool gameRunning) {
   LevelAttempt& attempt = Session().attempt;
-  if (attempt.running && gameRunning && attempt.frames < kMaxFrames + 1) ++attempt.frames;
+  if (!attempt.running || !gameRunning) return;
+  if (attempt.frames < kMaxFrames + 1) ++attempt.frames;
+  // Asked every frame of play, so help turned on at any point of the attempt is caught.
+  if (!attempt.assisted && Assist::Stored().Assisting()) attempt.assisted = true;
 }
 
 void Records::Died() {
@@ -173,9 +177,14 @@ void Records::Cleared(std::string_view sceneName, long long endScore) {
   auto level = LevelProgress::FromSceneName(sceneName);
   LastClear result;
   if (level) result.level = *level;
-  if (level && attempt.running && attempt.level == *level)
+  bool assisted = attempt.assisted || Assist::Stored().Assisting();
+  if (level && attempt.running && attempt.level == *level && !assisted)
     result = Submit(*level, LevelRecord{attempt.frames, endScore - attempt.startScore});
+  if (level && attempt.running && attempt.level == *level && assisted)
+    result.run = LevelRecord{attempt.frames, endScore - attempt.startScore};
+  result.assisted = assisted;
   attempt.running = false;
+  Assist::ForgetDeaths();
   Session().lastClear = result;
 }
 
@@ -202,11 +211,10 @@ void Records::Trace(const eng::World& world, nlohmann::json& line) {
   if (auto level = LevelProgress::FromSceneName(world.sceneName()))
     if (auto best = Best(*level)) out["best"] = record(*best);
   if (clear.level.stageNo > 0) {
-    nlohmann::json last = {{"level", LevelText(clear.level)},
-                           {"counted", clear.counted},
-                           {"run", record(clear.run)},
-                           {"newTime", clear.newTime},
-                           {"newScore", clear.newScore}};
+    nlohmann::json last = {{"level", LevelText(clear.level)}, {"counted", clear.counted},
+                           {"run", record(clear.run)},        {"newTime", clear.newTime},
+                           {"newScore", clear.newScore},      {"assisted", clear.assisted},
+                           {"skipped", clear.skipped}};
     last["before"] = clear.before ? record(*clear.before) : nlohmann::json(nullptr);
     out["lastClear"] = last;
   } else {

@@ -3,6 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "game/core/Assist.h"
 #include "game/core/LevelProgress.h"
 #include "game/core/Records.h"
 #include "game/core/RunState.h"
@@ -40,6 +41,7 @@ void ControllerManager::Start() {
   // Every level has one of these, so this is where a level counts as reached (stage select).
   LevelProgress::Entered(gameObject().world().sceneName());
   Records::SceneStarted(gameObject().world().sceneName(), saved.checkPoint);
+  Assist::SceneStarted(gameObject().world().sceneName());
   if (inBonusStage) StartSequence("EnableControls", EnableControls());
 }
 
@@ -59,6 +61,7 @@ void ControllerManager::Update() {
       SaveData::SaveGame(*save);
     }
     if (!restartLevel) {
+      Assist::Died();
       StartSequence("RestartLevel", RestartLevel());
       restartLevel = true;
     }

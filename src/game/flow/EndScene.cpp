@@ -50,6 +50,11 @@ void EndScene::Awake() {
 
 std::string EndScene::RecordLine(const LastClear& clear) {
   if (clear.level.stageNo <= 0) return {};  // no level was cleared (a tally opened on its own)
+  if (clear.skipped) return "SKIPPED   ASSIST ON: NO RECORD";
+  if (clear.assisted)  // the time of a run from the start is still shown, for the player's own use
+    return clear.run.frames > 0
+               ? "TIME " + Records::TimeText(clear.run.frames) + "   ASSIST ON: NO RECORD"
+               : "ASSIST ON: NO RECORD";
   if (!clear.counted) return "NO RECORD: STARTED AT A CHECKPOINT";
   std::string time = "TIME " + Records::TimeText(clear.run.frames) + "   ";
   if (clear.newTime) return time + "NEW RECORD";

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/OsServices.h"
+#include "game/core/Assist.h"
 #include "game/core/Bindings.h"
 #include "game/core/RunState.h"
 
@@ -14,11 +15,13 @@ namespace game {
 void PlayPause::Fields(eng::FieldTable<PlayPause>& t) {
   t.Field("buttons", &PlayPause::buttons);
   t.Field("mainMenuWarning", &PlayPause::mainMenuWarning);
+  t.Field("skipButton", &PlayPause::skipButton);
   t.Handler("Pause", &PlayPause::Pause);
   t.Handler("Resume", &PlayPause::Resume);
   t.Handler("MainMenu", &PlayPause::MainMenu);
   t.Handler("MainMenuYes", &PlayPause::MainMenuYes);
   t.Handler("MainMenuNo", &PlayPause::MainMenuNo);
+  t.Handler("SkipLevel", &PlayPause::SkipLevel);
 }
 
 void PlayPause::Start() {
@@ -39,6 +42,7 @@ void PlayPause::Update() {
   float scale = Run().flags.paused ? 0.0f : 1.0f;
   if (eng::Time::timeScale() != scale) eng::Time::setTimeScale(scale);
   if (eng::Audio::paused() != Run().flags.paused) eng::Audio::setPaused(Run().flags.paused);
+  ShowSkip();
   // The game keeps the screen on while it is in front (the ad manager does so from the menu).
   if (eng::ScreenSleepAllowed()) eng::SetScreenSleepAllowed(false);
 }
@@ -87,9 +91,22 @@ void PlayPause::MainMenuNo() {
   ShowButtons(true);
 }
 
+void PlayPause::SkipLevel() {
+  Assist::SkipLevel(gameObject().world());
+}
+
 void PlayPause::ShowButtons(bool show) {
+  buttonsShown_ = show;
   for (auto& b : buttons)
     if (b) b->SetActive(show);
+  ShowSkip();
+}
+
+void PlayPause::ShowSkip() {
+  // With the pause menu's own buttons, once assist mode offers it.
+  if (!skipButton) return;
+  bool show = buttonsShown_ && Run().flags.paused && Assist::SkipOffered();
+  if (skipButton->activeSelf() != show) skipButton->SetActive(show);
 }
 
 }  // namespace game
