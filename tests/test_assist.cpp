@@ -160,9 +160,11 @@ class AssistSkip : public AssistGame {
     game::Run().isDead = true;
     ASSERT_GT(SecondsUntilScene("SceneLoader", 6), 0);
     game::Run().isDead = false;  // as the hero's start does; the stand-in level has no hero
+    cardHint = TextOf("Canvas/AssistHint");
     ASSERT_GT(SecondsUntilScene(level, 4), 0);
     Frames(1);
   }
+  std::string cardHint;  // what the last level intro said of the skip
   bool SkipShownWhenPaused() {
     Tap("Canvas/PauseButton");
     bool shown = Shown("Canvas/PauseScreen/SkipLevel");
@@ -199,6 +201,7 @@ TEST_F(AssistSkip, FiveDeathsOfferTheSkipAndItLandsInTheNextLevel) {
     for (int death = 1; death <= game::Assist::kDeathsBeforeSkip; ++death) {
       EXPECT_FALSE(SkipShownWhenPaused()) << "offered after " << death - 1 << " deaths";
       DieAndRestart(c.level);
+      EXPECT_EQ(cardHint, death < 5 ? "" : "THE PAUSE MENU CAN SKIP THIS LEVEL") << death;
     }
     EXPECT_EQ(game::Session().assist.deathsInRow, 5);
     Tap("Canvas/PauseButton");
@@ -213,7 +216,8 @@ TEST_F(AssistSkip, FiveDeathsOfferTheSkipAndItLandsInTheNextLevel) {
       continue;
     }
     ASSERT_EQ(Scene(), "EndScene");
-    EXPECT_EQ(TextOf("Canvas/Record"), "SKIPPED   ASSIST ON: NO RECORD");
+    EXPECT_EQ(TextOf("Canvas/Heading"), "LEVEL SKIPPED");
+    EXPECT_EQ(TextOf("Canvas/Record"), "ASSIST ON: NO RECORD");
     EXPECT_EQ(Saved(), c.next) << "the save moves on with nothing added";
     ASSERT_GT(SecondsUntilScene("SceneLoader", 10), 0);
     EXPECT_EQ(Saved(), c.next) << "the tally added no bonus";

@@ -77,12 +77,17 @@ void Assist::ForgetDeaths() {
   Session().assist.deathsInRow = 0;
 }
 
-bool Assist::SkipOffered() {
+bool Assist::SkipEarned(const LevelId& level) {
   const AssistTally& tally = Session().assist;
+  return level.stageNo > 0 && tally.level == level && tally.deathsInRow >= kDeathsBeforeSkip &&
+         Stored().skipOffer;
+}
+
+bool Assist::SkipOffered() {
   // Not while the hero lies dead (the last life may be gone) or the level is already won.
   const RunState& run = Run();
   if (run.isDead || run.levelCleared) return false;
-  return tally.level.stageNo > 0 && tally.deathsInRow >= kDeathsBeforeSkip && Stored().skipOffer;
+  return SkipEarned(Session().assist.level);
 }
 
 bool Assist::SkipLevel(eng::World& world) {

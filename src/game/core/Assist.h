@@ -62,6 +62,8 @@ class Assist {
   // The pause menu offers the skip: it is on and the level counted has had kDeathsBeforeSkip
   // deaths in a row.
   static bool SkipOffered();
+  // The skip is on and `level` has had kDeathsBeforeSkip deaths in a row (the intro says so).
+  static bool SkipEarned(const LevelId& level);
   // Leaves the level as its exit would, for the level after it (the next stage after a boss, the
   // outro after the last): the save moves on with the score, lives and weapon it holds, no bonus
   // is added, and the tally says the level was skipped. False when no skip is offered.
