@@ -207,6 +207,8 @@ TEST_F(AssistSkip, FiveDeathsOfferTheSkipAndItLandsInTheNextLevel) {
     Tap("Canvas/PauseButton");
     ASSERT_TRUE(Shown("Canvas/PauseScreen/SkipLevel")) << "five deaths offer the skip";
     Tap("Canvas/PauseScreen/SkipLevel");
+    ASSERT_TRUE(Shown("Canvas/PauseScreen/SkipWarning")) << "a skip asks first";
+    Tap("Canvas/PauseScreen/SkipWarning/Yes");
     EXPECT_FALSE(game::Run().flags.paused);
     EXPECT_EQ(eng::Time::timeScale(), 1);
     if (std::string(c.after) == "Outro") {
@@ -240,6 +242,18 @@ TEST_F(AssistSkip, TheCountIsOfOneLevelAndTheOfferCanBeOff) {
   EXPECT_FALSE(SkipShownWhenPaused()) << "the offer is off";
   StoreAssist(100, false, true);
   EXPECT_TRUE(SkipShownWhenPaused()) << "turned on, it is offered for the deaths so far";
+  Tap("Canvas/PauseButton");
+  Tap("Canvas/PauseScreen/SkipLevel");
+  ASSERT_TRUE(Shown("Canvas/PauseScreen/SkipWarning"));
+  runtime.injectInput = [](eng::InputState& in) { in.SetKey(eng::Key::Escape, true); };
+  Frames(1);
+  runtime.injectInput = nullptr;
+  Frames(1);
+  EXPECT_FALSE(Shown("Canvas/PauseScreen/SkipWarning")) << "back answers no";
+  EXPECT_TRUE(game::Run().flags.paused) << "and stays in the pause menu";
+  EXPECT_EQ(Scene(), "1-1");
+  EXPECT_TRUE(Shown("Canvas/PauseScreen/SkipLevel"));
+  Tap("Canvas/PauseScreen/Resume");
 
   Save({1, 2, 9, 0, 0, 0, 0, 0});
   Start("1-2");

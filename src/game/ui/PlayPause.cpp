@@ -16,12 +16,15 @@ void PlayPause::Fields(eng::FieldTable<PlayPause>& t) {
   t.Field("buttons", &PlayPause::buttons);
   t.Field("mainMenuWarning", &PlayPause::mainMenuWarning);
   t.Field("skipButton", &PlayPause::skipButton);
+  t.Field("skipWarning", &PlayPause::skipWarning);
   t.Handler("Pause", &PlayPause::Pause);
   t.Handler("Resume", &PlayPause::Resume);
   t.Handler("MainMenu", &PlayPause::MainMenu);
   t.Handler("MainMenuYes", &PlayPause::MainMenuYes);
   t.Handler("MainMenuNo", &PlayPause::MainMenuNo);
   t.Handler("SkipLevel", &PlayPause::SkipLevel);
+  t.Handler("SkipLevelYes", &PlayPause::SkipLevelYes);
+  t.Handler("SkipLevelNo", &PlayPause::SkipLevelNo);
 }
 
 void PlayPause::Start() {
@@ -30,6 +33,7 @@ void PlayPause::Start() {
   Run().flags.paused = false;
   ShowButtons(true);
   if (mainMenuWarning) mainMenuWarning->SetActive(false);
+  if (skipWarning) skipWarning->SetActive(false);
 }
 
 void PlayPause::Update() {
@@ -62,6 +66,8 @@ void PlayPause::BackKey() {
   // Back steps out of what is open: the dialog, then the pause menu; in play it pauses.
   if (mainMenuWarning && mainMenuWarning->activeSelf())
     MainMenuNo();
+  else if (skipWarning && skipWarning->activeSelf())
+    SkipLevelNo();
   else if (Run().flags.paused)
     Resume();
   else
@@ -92,7 +98,23 @@ void PlayPause::MainMenuNo() {
 }
 
 void PlayPause::SkipLevel() {
+  // A level given up cannot be taken back: ask first, as leaving for the menu does.
+  if (!skipWarning) {
+    SkipLevelYes();
+    return;
+  }
+  ShowButtons(false);
+  skipWarning->SetActive(true);
+}
+
+void PlayPause::SkipLevelYes() {
+  if (skipWarning) skipWarning->SetActive(false);
   Assist::SkipLevel(gameObject().world());
+}
+
+void PlayPause::SkipLevelNo() {
+  if (skipWarning) skipWarning->SetActive(false);
+  ShowButtons(true);
 }
 
 void PlayPause::ShowButtons(bool show) {
