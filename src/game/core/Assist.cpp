@@ -7,7 +7,6 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
-#include "engine/platform/NumberText.h"
 #include "engine/platform/Preferences.h"
 #include "game/core/RecordsFile.h"
 #include "game/core/RunState.h"
@@ -70,7 +69,7 @@ void Assist::SceneStarted(std::string_view sceneName) {
 
 void Assist::Died() {
   AssistTally& tally = Session().assist;
-  if (tally.level.stageNo > 0 && tally.deathsInRow < 1000000) ++tally.deathsInRow;
+  if (tally.level.stageNo > 0) ++tally.deathsInRow;
 }
 
 void Assist::ForgetDeaths() {

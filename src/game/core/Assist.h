@@ -5,7 +5,8 @@
 //     so the fixed steps come more slowly; each step is the same step as at full speed;
 //   - the vitality drain off: the meter holds (food still fills it, a tackle still costs);
 //   - the skip offer: after five deaths in a row in a level, the pause menu offers to skip it.
-// A clear made with any of it in use keeps no record (Records.h). docs/assist.md.
+// A clear helped by the speed or the drain keeps no record, nor does a skipped level (Records.h);
+// the skip offer alone, unused, is no help. docs/assist.md.
 #include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
@@ -59,8 +60,8 @@ class Assist {
   static void Died();
   // The level was cleared, or a new game was begun: the count starts again.
   static void ForgetDeaths();
-  // The pause menu offers the skip: it is on and the level counted has had kDeathsBeforeSkip
-  // deaths in a row.
+  // The pause menu offers the skip: it is on, the level counted has had kDeathsBeforeSkip deaths
+  // in a row, and the hero is alive in a level not yet won.
   static bool SkipOffered();
   // The skip is on and `level` has had kDeathsBeforeSkip deaths in a row (the intro says so).
   static bool SkipEarned(const LevelId& level);

@@ -177,11 +177,15 @@ void Records::Cleared(std::string_view sceneName, long long endScore) {
   auto level = LevelProgress::FromSceneName(sceneName);
   LastClear result;
   if (level) result.level = *level;
-  bool assisted = attempt.assisted || Assist::Stored().Assisting();
-  if (level && attempt.running && attempt.level == *level && !assisted)
-    result = Submit(*level, LevelRecord{attempt.frames, endScore - attempt.startScore});
-  if (level && attempt.running && attempt.level == *level && assisted)
-    result.run = LevelRecord{attempt.frames, endScore - attempt.startScore};
+  const bool assisted = attempt.assisted || Assist::Stored().Assisting();
+  if (level && attempt.running && attempt.level == *level) {
+    LevelRecord run{attempt.frames, endScore - attempt.startScore};
+    // A helped clear keeps its time for the tally but is not set against the best.
+    if (assisted)
+      result.run = run;
+    else
+      result = Submit(*level, run);
+  }
   result.assisted = assisted;
   attempt.running = false;
   Assist::ForgetDeaths();

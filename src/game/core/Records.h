@@ -8,8 +8,8 @@
 // the clock starts when the level scene starts at its first start point and runs while the game
 // runs (not while paused; the bonus stage counts, as part of the way). A death or a restart at a
 // checkpoint ends that attempt. A clear helped by assist mode (Assist.h) is not set against the
-// best. The level's score is what the score rose by from that start to
-// the end of the tally (the exit's bonuses included).
+// best. The level's score is what the score rose by from that start to the end of the tally (the
+// exit's bonuses included).
 #include <cstddef>
 #include <cstdint>
 #include <map>
