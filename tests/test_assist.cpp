@@ -132,6 +132,11 @@ TEST_F(AssistGame, SixtyPercentKeepsTheFixedStepAndSlowsOnlyTheGameClock) {
   Tap("Canvas/PauseButton");
   ASSERT_TRUE(game::Run().flags.paused);
   EXPECT_NEAR(PacedSeconds(2), 120, 1) << "the pause menu keeps real time";
+  Tap("Canvas/PauseScreen/Resume");
+  EXPECT_DOUBLE_EQ(Assist::ClockScale(runtime.world()), 0.6);
+  game::Run().isDead = true;
+  EXPECT_DOUBLE_EQ(Assist::ClockScale(runtime.world()), 1.0) << "the wait after a death";
+  game::Run().isDead = false;
   Start("Entry");
   EXPECT_DOUBLE_EQ(Assist::ClockScale(runtime.world()), 1.0);
 }

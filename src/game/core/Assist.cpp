@@ -50,9 +50,11 @@ int Assist::NextSpeed(int percent) {
 }
 
 double Assist::ClockScale(const eng::World& world) {
-  // Only the play itself slows; the pause menu (time scale 0), an ad (held) and every other
-  // screen keep real time.
-  if (Run().flags.paused || eng::Time::timeScale() == 0 || eng::Time::held()) return 1;
+  // Only the play itself slows; the pause menu (time scale 0), an ad (held), the wait after a
+  // death or the exit, and every other screen keep real time.
+  const RunState& run = Run();
+  if (run.flags.paused || run.isDead || run.levelCleared) return 1;
+  if (eng::Time::timeScale() == 0 || eng::Time::held()) return 1;
   std::string_view scene = world.sceneName();
   if (scene != scenes::kBonusStage && !LevelProgress::FromSceneName(scene)) return 1;
   return Stored().speedPercent / 100.0;

@@ -50,7 +50,8 @@ class Assist {
   // The level's timed drain is held.
   static bool DrainHeld() { return Stored().drainOff; }
   // Game time per real time for the window loop: the chosen speed while a level (or its bonus
-  // stage) runs unpaused; 1 in menus, the intro, the tally and the pause menu.
+  // stage) is played; 1 in menus, the intro, the tally, the pause menu and the waits after a death
+  // or the exit.
   static double ClockScale(const eng::World& world);
 
   // The hooks of play. A scene with the level's canvas has started: a level other than the one
