@@ -3,10 +3,11 @@
 # (the repository's level data as "src/", its maps, scenes and templates packed as the build packs
 # them, the built art and sound as "built/"), in bytes as files
 # and zipped at -9 as a package holds them; the music and effects on their own lines.
-#   bench/package_size.sh [BUILD_DIR]    (build/release by default; build its tidelark and assets)
+#   bench/package_size.sh [BUILD_DIR]    (build/ship by default, the build that ships: build its
+#                                        tidelark and assets)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/release}
+build=${1:-$root/build/ship}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 [[ -x "$build/tidelark" && -d "$build/assets/audio" && -d "$build/package/levels" ]] ||
