@@ -16,6 +16,7 @@
 namespace eng {
 namespace {
 bool g_failBeforeRename = false;
+bool g_failCappedRead = false;
 
 void SetError(std::string* error, const std::string& what) {
   if (error) *error = what;
@@ -64,6 +65,10 @@ void SetAtomicWriteFailBeforeRenameForTests(bool fail) {
   g_failBeforeRename = fail;
 }
 
+void SetCappedReadFailForTests(bool fail) {
+  g_failCappedRead = fail;
+}
+
 bool FileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -103,6 +108,7 @@ std::optional<std::string> ReadFileText(const std::string& path) {
 ReadStatus ReadFileCapped(const std::string& path, std::size_t maxBytes,
                           std::vector<std::uint8_t>& out) {
   out.clear();
+  if (g_failCappedRead) return ReadStatus::CannotRead;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return ReadStatus::CannotRead;
   struct stat st {};
