@@ -80,8 +80,8 @@ TEST(GhostTrack, TracksReadBackFrameForFrame) {
     EXPECT_EQ(t->frames, c.frames.size()) << c.what;
     EXPECT_EQ(Played(*t), c.frames) << c.what;
   }
-  // 150 s of walking and jumping: about a byte a frame, in one file far below the cap.
-  EXPECT_LT(Coded(Walk(9000)).size(), 10000u);
+  // 150 s of walking and jumping: about half a byte a frame, far below the cap.
+  EXPECT_LT(Coded(Walk(9000)).size(), 5000u);
 }
 
 TEST(GhostTrack, TheLongestClearKeptFitsWhenItIsMostlyStandingStill) {

@@ -2,15 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace game::GhostTrack {
 namespace {
 
 constexpr std::uint8_t kMagic[4] = {'T', 'L', 'G', 'H'};
 constexpr std::size_t kMaxLevelName = 16;
-constexpr std::uint64_t kInlineDelta = 15;  // a zig-zag delta this large follows its run
-// The most a run, a look or a header field takes: room kept before each is written.
+constexpr std::uint64_t kInlineDelta = 15;  // a zig-zag y step this large follows its run
+// The most a run, a line, a look or a header field takes: room kept before each is written.
 constexpr std::size_t kMaxToken = 32;
+constexpr std::int64_t kUnit = std::int64_t(1) << kSpeedShift;
+constexpr std::int64_t kQuarter = kUnit / 4;
+// A line never goes further than across all positions: this bounds count × speed.
+constexpr std::int64_t kMaxReach = (std::int64_t(2) * kMaxCoordinate + 1) * kUnit;
 
 std::uint64_t ZigZag(std::int64_t v) {
   return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
@@ -39,6 +44,39 @@ bool GetVarint(std::span<const std::uint8_t> bytes, std::size_t& at, std::size_t
   return false;
 }
 
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  std::int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
+  return -FloorDiv(-a, b);
+}
+
+// The k-th frame (from 1) of a line of `speed` from `base`, at a phase of `phase` quarters of a
+// pixel: the hero's true position lies anywhere between two pixels, so a line starting from a
+// whole one needs it.
+std::int64_t OnLine(std::int64_t base, std::int64_t speed, int phase, std::int64_t k) {
+  return base + ((k * speed + phase * kQuarter) >> kSpeedShift);
+}
+
+// The speeds that put the k-th frame of a line at `phase` `d` pixels from its base.
+void SpeedsFor(std::int64_t d, std::int64_t k, int phase, std::int64_t& lo, std::int64_t& hi) {
+  lo = CeilDiv(d * kUnit - phase * kQuarter, k);
+  hi = FloorDiv(d * kUnit + kUnit - 1 - phase * kQuarter, k);
+}
+
+// The phase and speed of a line written down: the phase that still fits, rounding (2) first,
+// and its speed nearest to 0, the shortest to write.
+int PickPhase(const std::int64_t (&lo)[4], const std::int64_t (&hi)[4]) {
+  for (int phase : {2, 1, 3, 0})
+    if (lo[phase] <= hi[phase]) return phase;
+  return 2;  // not reached: a line always has a phase that fits
+}
+std::int64_t Pick(std::int64_t lo, std::int64_t hi) {
+  if (lo <= 0 && hi >= 0) return 0;
+  return lo > 0 ? lo : hi;
+}
+
 }  // namespace
 
 std::int32_t Quantise(float worldUnits) {
@@ -60,7 +98,8 @@ void Recorder::Clear() {
   xs_.clear();
   ys_.clear();
   looks_.clear();
-  xRun_ = yRun_ = Run{};
+  xLine_ = Line{};
+  yRun_ = Run{};
   lookRun_ = LookRun{};
   last_ = GhostFrame{};
   frames_ = 0;
@@ -86,24 +125,18 @@ void Recorder::PutRun(std::vector<std::uint8_t>& out, const Run& run) {
   }
 }
 
+void Recorder::PutLine(std::vector<std::uint8_t>& out, const Line& line) {
+  int phase = PickPhase(line.lo, line.hi);
+  PutVarint(out, std::uint64_t(line.count - 1) << 2 | std::uint64_t(phase));
+  PutVarint(out, ZigZag(Pick(line.lo[phase], line.hi[phase])));
+}
+
 void Recorder::PutLook(std::vector<std::uint8_t>& out, const LookRun& run) {
-  std::uint64_t head = std::uint64_t(run.count - 1) << 1;
-  if (run.next) {
-    PutVarint(out, head);
-    return;
-  }
-  PutVarint(out, head | 1);
+  PutVarint(out, std::uint64_t(run.count - 1) << 2 | std::uint64_t(run.kind));
+  if (run.kind != LookKind::Full) return;
   PutVarint(out, run.look.state);
   PutVarint(out, run.look.frame);
   out.push_back(static_cast<std::uint8_t>((run.look.mirrored ? 1 : 0) | run.look.scene << 1));
-}
-
-void Recorder::Flush(std::vector<std::uint8_t>& out, const Run& run) {
-  if (run.count > 0 && Room(out)) PutRun(out, run);
-}
-
-void Recorder::FlushLook() {
-  if (lookRun_.count > 0 && Room(looks_)) PutLook(looks_, lookRun_);
 }
 
 void Recorder::Add(const GhostFrame& in) {
@@ -115,35 +148,65 @@ void Recorder::Add(const GhostFrame& in) {
   f.x = std::clamp(f.x, -kMaxCoordinate, kMaxCoordinate);
   f.y = std::clamp(f.y, -kMaxCoordinate, kMaxCoordinate);
   f.scene = std::min(f.scene, kMaxScene);
-  auto step = [this](std::vector<std::uint8_t>& out, Run& run, std::int64_t delta) {
-    if (run.count > 0 && run.value == delta) {
-      ++run.count;
-      return;
+
+  // x: the line goes on while, at one phase or another, one speed still puts every frame of it
+  // where it was.
+  Line& line = xLine_;
+  bool goesOn = false;
+  std::int64_t lo[4], hi[4];
+  if (line.count > 0)
+    for (int phase = 0; phase < 4; ++phase) {
+      SpeedsFor(f.x - line.base, line.count + 1, phase, lo[phase], hi[phase]);
+      lo[phase] = std::max(lo[phase], line.lo[phase]);
+      hi[phase] = std::min(hi[phase], line.hi[phase]);
+      goesOn = goesOn || lo[phase] <= hi[phase];
     }
-    Flush(out, run);
-    run = Run{delta, 1};
-  };
-  step(xs_, xRun_, std::int64_t(f.x) - (frames_ ? last_.x : 0));
-  step(ys_, yRun_, std::int64_t(f.y) - (frames_ ? last_.y : 0));
+  if (goesOn) {
+    std::copy(std::begin(lo), std::end(lo), line.lo);
+    std::copy(std::begin(hi), std::end(hi), line.hi);
+    ++line.count;
+  } else {
+    if (line.count > 0 && Room(xs_)) PutLine(xs_, line);
+    line.base = line.count > 0 ? line.last : 0;
+    for (int phase = 0; phase < 4; ++phase)
+      SpeedsFor(f.x - line.base, 1, phase, line.lo[phase], line.hi[phase]);
+    line.count = 1;
+  }
+  line.last = f.x;
+
+  // y: runs of one whole step.
+  std::int64_t dy = std::int64_t(f.y) - (frames_ ? last_.y : 0);
+  if (yRun_.count > 0 && yRun_.value == dy) {
+    ++yRun_.count;
+  } else {
+    if (yRun_.count > 0 && Room(ys_)) PutRun(ys_, yRun_);
+    yRun_ = Run{dy, 1};
+  }
+
   GhostFrame look = f;
   look.x = look.y = 0;
   if (lookRun_.count > 0 && lookRun_.look == look) {
     ++lookRun_.count;
   } else {
-    GhostFrame following = lookRun_.look;
-    ++following.frame;
-    bool next = lookRun_.count > 0 && following == look && lookRun_.look.frame != 0xffff;
-    FlushLook();
-    lookRun_ = LookRun{look, next, 1};
+    GhostFrame next = lookRun_.look, restart = lookRun_.look;
+    ++next.frame;
+    restart.frame = 0;
+    LookKind kind = LookKind::Full;
+    if (lookRun_.count > 0 && lookRun_.look.frame != 0xffff && next == look)
+      kind = LookKind::Next;
+    else if (lookRun_.count > 0 && restart == look)
+      kind = LookKind::Restart;
+    if (lookRun_.count > 0 && Room(looks_)) PutLook(looks_, lookRun_);
+    lookRun_ = LookRun{look, kind, 1};
   }
   last_ = f;
   ++frames_;
 }
 
 std::optional<std::vector<std::uint8_t>> Recorder::File(std::string_view level) const {
-  if (overflow_ || level.size() > kMaxLevelName) return std::nullopt;
+  if (overflow_ || level.empty() || level.size() > kMaxLevelName) return std::nullopt;
   std::vector<std::uint8_t> xs = xs_, ys = ys_, looks = looks_;
-  if (xRun_.count) PutRun(xs, xRun_);
+  if (xLine_.count) PutLine(xs, xLine_);
   if (yRun_.count) PutRun(ys, yRun_);
   if (lookRun_.count) PutLook(looks, lookRun_);
   std::vector<std::uint8_t> out(std::begin(kMagic), std::end(kMagic));
@@ -192,8 +255,9 @@ std::optional<Track> Decode(std::span<const std::uint8_t> bytes, std::string* er
     if (!GetVarint(bytes, at, bytes.size(), size)) return fail("its header is cut short");
   std::uint64_t left = bytes.size() - at;
   if (sizes[0] > left || sizes[1] > left - sizes[0] || sizes[2] != left - sizes[0] - sizes[1])
-    return fail("its streams do not fill the file (" + std::to_string(left) + " bytes after the " +
-                "header, the streams say " + std::to_string(sizes[0] + sizes[1] + sizes[2]) + ")");
+    return fail("its streams do not fill the file (" + std::to_string(left) +
+                " bytes after the header, the streams say " +
+                std::to_string(sizes[0] + sizes[1] + sizes[2]) + ")");
   track.frames = static_cast<std::uint32_t>(frames);
   track.bytes.assign(bytes.begin(), bytes.end());
   track.xBegin = at;
@@ -230,52 +294,95 @@ bool Cursor::AtEnd() const {
          y_.at == track_->lookBegin && lookAt_ == track_->end;
 }
 
-bool Cursor::Next() {
-  const Track& t = *track_;
-  std::span<const std::uint8_t> bytes(t.bytes);
-  std::uint32_t remaining = t.frames - index_;
-  auto position = [&](Stream& s, std::size_t end, std::int32_t& out) {
-    if (s.left == 0) {
-      std::uint64_t head = 0, zz = 0;
-      if (!GetVarint(bytes, s.at, end, head)) return false;
-      zz = head & kInlineDelta;
-      if (zz == kInlineDelta && !GetVarint(bytes, s.at, end, zz)) return false;
-      std::uint64_t count = (head >> 4) + 1;
-      if (count > remaining || zz > ZigZag(std::int64_t(2) * kMaxCoordinate)) return false;
-      s.step = UnZigZag(zz);
-      s.left = static_cast<std::uint32_t>(count);
-    }
-    s.value += s.step;
-    if (s.value < -kMaxCoordinate || s.value > kMaxCoordinate) return false;
-    --s.left;
-    out = static_cast<std::int32_t>(s.value);
-    return true;
-  };
-  if (!position(x_, t.yBegin, current_.x) || !position(y_, t.lookBegin, current_.y)) return false;
+bool Cursor::NextX(std::uint32_t remaining) {
+  Stream& s = x_;
+  std::span<const std::uint8_t> bytes(track_->bytes);
+  if (s.left == 0) {
+    std::uint64_t head = 0, zz = 0;
+    if (!GetVarint(bytes, s.at, track_->yBegin, head) ||
+        !GetVarint(bytes, s.at, track_->yBegin, zz) || (head >> 2) >= remaining)
+      return false;
+    std::int64_t speed = UnZigZag(zz);
+    std::uint64_t count = (head >> 2) + 1;
+    // Bounds count × speed, so that no frame of the line can overflow.
+    if (std::uint64_t(speed < 0 ? -(speed + 1) : speed) > std::uint64_t(kMaxReach) / count)
+      return false;
+    s.base = s.value;
+    s.step = speed;
+    s.phase = static_cast<int>(head & 3);
+    s.done = 0;
+    s.left = static_cast<std::uint32_t>(count);
+  }
+  ++s.done;
+  s.value = OnLine(s.base, s.step, s.phase, s.done);
+  if (s.value < -kMaxCoordinate || s.value > kMaxCoordinate) return false;
+  --s.left;
+  current_.x = static_cast<std::int32_t>(s.value);
+  return true;
+}
+
+bool Cursor::NextY(std::uint32_t remaining) {
+  Stream& s = y_;
+  std::span<const std::uint8_t> bytes(track_->bytes);
+  if (s.left == 0) {
+    std::uint64_t head = 0, zz = 0;
+    if (!GetVarint(bytes, s.at, track_->lookBegin, head)) return false;
+    zz = head & kInlineDelta;
+    if (zz == kInlineDelta && !GetVarint(bytes, s.at, track_->lookBegin, zz)) return false;
+    std::uint64_t count = (head >> 4) + 1;
+    if (count > remaining || zz > ZigZag(std::int64_t(2) * kMaxCoordinate)) return false;
+    s.step = UnZigZag(zz);
+    s.left = static_cast<std::uint32_t>(count);
+  }
+  s.value += s.step;
+  if (s.value < -kMaxCoordinate || s.value > kMaxCoordinate) return false;
+  --s.left;
+  current_.y = static_cast<std::int32_t>(s.value);
+  return true;
+}
+
+bool Cursor::NextLook(std::uint32_t remaining) {
   if (lookLeft_ == 0) {
+    std::span<const std::uint8_t> bytes(track_->bytes);
+    std::size_t end = track_->end;
     std::uint64_t head = 0;
-    if (!GetVarint(bytes, lookAt_, t.end, head)) return false;
-    std::uint64_t count = (head >> 1) + 1;
+    if (!GetVarint(bytes, lookAt_, end, head)) return false;
+    std::uint64_t count = (head >> 2) + 1;
     if (count > remaining) return false;
-    if (head & 1) {
-      std::uint64_t state = 0, frame = 0;
-      if (!GetVarint(bytes, lookAt_, t.end, state) || !GetVarint(bytes, lookAt_, t.end, frame) ||
-          lookAt_ >= t.end || state > 0xffff || frame > 0xffff)
+    switch (head & 3) {
+      case 0:  // the next frame of the look before: there must be one
+        if (index_ == 0 || current_.frame == 0xffff) return false;
+        ++current_.frame;
+        break;
+      case 1:  // the first frame of the look before's state
+        if (index_ == 0) return false;
+        current_.frame = 0;
+        break;
+      case 2: {
+        std::uint64_t state = 0, frame = 0;
+        if (!GetVarint(bytes, lookAt_, end, state) || !GetVarint(bytes, lookAt_, end, frame) ||
+            lookAt_ >= end || state > 0xffff || frame > 0xffff)
+          return false;
+        std::uint8_t flags = bytes[lookAt_++];
+        if ((flags >> 1) > kMaxScene) return false;
+        current_.state = static_cast<std::uint16_t>(state);
+        current_.frame = static_cast<std::uint16_t>(frame);
+        current_.mirrored = flags & 1;
+        current_.scene = static_cast<std::uint8_t>(flags >> 1);
+        break;
+      }
+      default:
         return false;
-      std::uint8_t flags = bytes[lookAt_++];
-      if ((flags >> 1) > kMaxScene) return false;
-      current_.state = static_cast<std::uint16_t>(state);
-      current_.frame = static_cast<std::uint16_t>(frame);
-      current_.mirrored = flags & 1;
-      current_.scene = static_cast<std::uint8_t>(flags >> 1);
-    } else {
-      // The next frame of the look before: there must be one.
-      if (index_ == 0 || current_.frame == 0xffff) return false;
-      ++current_.frame;
     }
     lookLeft_ = static_cast<std::uint32_t>(count);
   }
   --lookLeft_;
+  return true;
+}
+
+bool Cursor::Next() {
+  std::uint32_t remaining = track_->frames - index_;
+  if (!NextX(remaining) || !NextY(remaining) || !NextLook(remaining)) return false;
   ++index_;
   return true;
 }

@@ -5,7 +5,10 @@
 // fuzzer can take it alone.
 //
 // A file is a header (magic, version, the level's name, the frame count, the three streams'
-// lengths) and three run-length streams: x, y (one art pixel a step) and the look.
+// lengths) and three streams, positions in art pixels: x as runs of a steady speed (the hero
+// runs at a fraction of a pixel over a whole one a frame, which whole-step runs break up), y as
+// runs of one whole step (still on the ground, or the short arcs of a jump), and the look as runs
+// of one animation frame.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -38,6 +41,8 @@ inline constexpr std::size_t kMaxFileBytes = 64 * 1024;
 // As long as the longest clear the records keep.
 inline constexpr std::uint32_t kMaxFrames = 4'000'000;
 inline constexpr std::uint8_t kMaxScene = 1;
+// A speed on x is in 1/4096 of a pixel a frame.
+inline constexpr int kSpeedShift = 12;
 
 // The quantised position of a world point (clamped to kMaxCoordinate).
 std::int32_t Quantise(float worldUnits);
@@ -59,19 +64,27 @@ class Recorder {
     std::int64_t value = 0;
     std::uint32_t count = 0;
   };
-  struct LookRun {
-    GhostFrame look;
-    bool next = false;  // the frame after the last run's, in the same state, facing and scene
+  // Frames that lie on one line from `base`: for each phase (a quarter pixel apart) every speed
+  // in [lo, hi] puts them all where they were (none when lo > hi).
+  struct Line {
+    std::int64_t base = 0, lo[4] = {}, hi[4] = {};
+    std::int32_t last = 0;
     std::uint32_t count = 0;
   };
-  void Flush(std::vector<std::uint8_t>& out, const Run& run);
-  void FlushLook();
+  enum class LookKind : std::uint8_t { Next, Restart, Full };
+  struct LookRun {
+    GhostFrame look;
+    LookKind kind = LookKind::Full;
+    std::uint32_t count = 0;
+  };
   bool Room(const std::vector<std::uint8_t>& out);
   static void PutRun(std::vector<std::uint8_t>& out, const Run& run);
+  static void PutLine(std::vector<std::uint8_t>& out, const Line& line);
   static void PutLook(std::vector<std::uint8_t>& out, const LookRun& run);
 
   std::vector<std::uint8_t> xs_, ys_, looks_;
-  Run xRun_, yRun_;
+  Line xLine_;
+  Run yRun_;
   LookRun lookRun_;
   GhostFrame last_;
   std::uint32_t frames_ = 0;
@@ -102,10 +115,15 @@ class Cursor {
   struct Stream {
     std::size_t at = 0;
     std::int64_t value = 0, step = 0;
+    std::int64_t base = 0, done = 0;  // x: where the line started, frames of it played
+    int phase = 0;                    // x: the line's phase, in quarters of a pixel
     std::uint32_t left = 0;
   };
   void Restart();
   bool Next();
+  bool NextX(std::uint32_t remaining);
+  bool NextY(std::uint32_t remaining);
+  bool NextLook(std::uint32_t remaining);
   const Track* track_ = nullptr;
   Stream x_, y_;
   std::size_t lookAt_ = 0;
