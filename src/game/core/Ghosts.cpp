@@ -191,7 +191,7 @@ std::uint32_t Ghosts::ShownFrames() {
 }
 
 void Ghosts::SetShown(GhostShown shown) {
-  TheStore().drawn = std::move(shown);
+  TheStore().drawn = shown;
 }
 
 void Ghosts::Trace(const eng::World&, nlohmann::json& line) {

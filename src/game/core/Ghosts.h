@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -26,7 +27,8 @@ struct GhostShown {
   std::uint32_t frame = 0;  // the track's frame
   eng::Vec2 position;
   bool mirrored = false;
-  std::string state;  // the animator state's name
+  // The animator state's name, the hero's controller's own (read only in the frame it was drawn).
+  std::string_view state;
   std::uint16_t animFrame = 0;
   float alpha = 0;
 };
