@@ -232,6 +232,23 @@ TEST_F(GhostsTest, OnlyANewBestTimeKeepsAGhostAndTheNextAttemptShowsIt) {
   EXPECT_EQ(game::Ghosts::FrameAt(0)->x, track::Quantise(5));
 }
 
+TEST_F(GhostsTest, AClearTooLongForAGhostKeepsItsRecordAndSaysSo) {
+  Play(9500);
+  auto kept = eng::ReadFileBytes(Path());
+  eng::LogCapture log;
+  game::Records::SceneStarted("1-1", 0);
+  for (int i = 0; i < 9000; ++i) {
+    // Thrown across the level and back every frame: about eight bytes a frame, past the cap.
+    hero_->setPosition({i % 2 ? 1e6f : -1e6f + float(i), float(i * 7919 % 1000)});
+    game::Records::Tick(true);
+    game::Ghosts::Record(hero_, false, game::Session().attempt.frames);
+  }
+  game::Records::Cleared("1-1", 0);
+  EXPECT_EQ(game::Records::Best({1, 1})->frames, 9000u) << "the record is kept";
+  EXPECT_TRUE(log.Contains("the clear of 1-1 is too long to keep as a ghost"));
+  EXPECT_EQ(eng::ReadFileBytes(Path()), kept) << "no ghost is written";
+}
+
 TEST_F(GhostsTest, AGhostOfAnotherTimeThanTheRecordIsNotShown) {
   Play(120);
   ASSERT_TRUE(eng::WriteFileAtomic(game::Records::RecordsPath(),

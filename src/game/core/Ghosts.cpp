@@ -123,17 +123,17 @@ void Ghosts::BestTimeKept(const LevelId& id, std::uint32_t frames) {
   if (!store.attempt || !(*store.attempt == id)) return;
   GhostTrack::Recorder& rec = store.recorder;
   Level& level = Read(store, id);
-  if (rec.frames() != frames) {
-    level.file.Report("the recording of " + RecordsFile::LevelText(id) + " holds " +
-                      std::to_string(rec.frames()) + " frames, not the clear's " +
-                      std::to_string(frames) + "; no ghost kept");
-    return;
-  }
-  auto bytes = rec.File(RecordsFile::LevelText(id));
+  auto bytes = rec.overflow() ? std::nullopt : rec.File(RecordsFile::LevelText(id));
   if (!bytes) {
     level.file.Report("the clear of " + RecordsFile::LevelText(id) +
                       " is too long to keep as a ghost (more than " +
                       std::to_string(GhostTrack::kMaxFileBytes) + " bytes)");
+    return;
+  }
+  if (rec.frames() != frames) {
+    level.file.Report("the recording of " + RecordsFile::LevelText(id) + " holds " +
+                      std::to_string(rec.frames()) + " frames, not the clear's " +
+                      std::to_string(frames) + "; no ghost kept");
     return;
   }
   auto track = GhostTrack::Decode(*bytes);
