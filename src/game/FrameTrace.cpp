@@ -10,6 +10,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Ui.h"
 #include "game/core/Assist.h"
+#include "game/core/Ghosts.h"
 #include "game/core/PlayerController.h"
 #include "game/core/Projectile.h"
 #include "game/core/Records.h"
@@ -42,6 +43,7 @@ constexpr TraceGroup kGroups[] = {
     {"ads", TavroMonetization::TraceMonetization, false},
     {"bonus", TraceBonus, false},
     {"records", Records::Trace, false},
+    {"ghost", Ghosts::Trace, false},
     {"assist", Assist::Trace, false},
     {"app", TraceApp, false},
 };
