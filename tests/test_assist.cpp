@@ -12,6 +12,7 @@
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/input/InputState.h"
 #include "game/core/Assist.h"
+#include "game/core/Ghosts.h"
 #include "game/core/Records.h"
 #include "game/flow/EndScene.h"
 #include "test_flow_fixture.h"
@@ -288,6 +289,8 @@ TEST_F(AssistGame, AnAssistedClearKeepsNoRecord) {
     game::ResetRunState();
     game::Records::ResetForTests();
     std::filesystem::remove(game::Records::RecordsPath());
+    std::filesystem::remove(game::Ghosts::GhostPath({1, 1}));
+    game::Ghosts::ResetForTests();
     Assist::Store(c.assist);
     Save({1, 1, 2, 0, 0, 0, 0, 0});
     Start("1-1");
@@ -297,6 +300,8 @@ TEST_F(AssistGame, AnAssistedClearKeepsNoRecord) {
     ASSERT_TRUE(game::Run().levelCleared);
     EXPECT_EQ(!game::Records::All().empty(), c.record);
     EXPECT_EQ(std::filesystem::exists(game::Records::RecordsPath()), c.record);
+    EXPECT_EQ(std::filesystem::exists(game::Ghosts::GhostPath({1, 1})), c.record)
+        << "the ghost is kept with the record, and only then";
     ASSERT_GT(SecondsUntilScene("EndScene", 6), 0);
     std::string line = TextOf("Canvas/Record");
     if (c.record)
