@@ -5,10 +5,12 @@
 
 #include "engine/core/World.h"
 #include "engine/platform/DataFolder.h"
-#include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/NumberText.h"
+#include "engine/platform/StoredFile.h"
+#include "game/core/Assist.h"
 #include "game/core/CheckpointSlots.h"
+#include "game/core/Ghosts.h"
 #include "game/core/RunState.h"
 
 namespace game {
@@ -18,12 +20,17 @@ constexpr const char* kFileName = "/records.txt";
 using RecordsFile::kMaxScore;
 using RecordsFile::LevelText;
 
+eng::StoredFile MakeFile() {
+  return eng::StoredFile({"records", "a records file", "starting with no records",
+                          "records are kept only until the game closes"},
+                         Records::kMaxFileBytes);
+}
+
 struct Cache {
   bool loaded = false;  // `table` describes the records file of `folder`
   std::string folder;
   RecordTable table;
-  bool keepFile = false;  // the file is broken and could not be moved aside: never overwrite it
-  std::string lastError;
+  eng::StoredFile file = MakeFile();
 };
 
 Cache& TheCache() {
@@ -31,44 +38,13 @@ Cache& TheCache() {
   return cache;
 }
 
-void Report(Cache& cache, const std::string& message) {
-  if (message == cache.lastError) return;
-  cache.lastError = message;
-  eng::LogError("records: " + message);
-}
-
-void KeepAside(Cache& cache, const std::string& path, const std::string& reason) {
-  std::string error;
-  std::string aside = eng::KeepBadFile(path, false, &error);
-  if (aside.empty()) {
-    cache.keepFile = true;
-    Report(cache, path + " is not a records file (" + reason + ") and cannot be kept aside (" +
-                      error + "); no record will be written in this run");
-    return;
-  }
-  Report(cache, path + " is not a records file (" + reason + "); kept it as " + aside +
-                    " and starting with no records");
-}
-
 RecordTable ReadFromDisk(Cache& cache, const std::string& path) {
-  if (!eng::FileExists(path)) return {};
-  std::vector<std::uint8_t> bytes;
-  switch (eng::ReadFileCapped(path, Records::kMaxFileBytes, bytes)) {
-    case eng::ReadStatus::Ok:
-      break;
-    case eng::ReadStatus::CannotRead:
-      Report(cache, "cannot read " + path);
-      cache.keepFile = true;  // it may be fine: do not write over records we could not read
-      return {};
-    case eng::ReadStatus::TooLarge:
-      KeepAside(cache, path,
-                "it is larger than " + std::to_string(Records::kMaxFileBytes) + " bytes");
-      return {};
-  }
+  auto bytes = cache.file.Read(path);
+  if (!bytes) return {};
   std::string error;
-  auto table = RecordsFile::Decode(bytes, &error);
+  auto table = RecordsFile::Decode(*bytes, &error);
   if (!table) {
-    KeepAside(cache, path, error);
+    cache.file.Reject(error);
     return {};
   }
   return *table;
@@ -83,6 +59,11 @@ Cache& Loaded() {
   cache.folder = folder;
   if (!folder.empty()) cache.table = ReadFromDisk(cache, folder + kFileName);
   return cache;
+}
+
+void End(LevelAttempt& attempt) {
+  Ghosts::AttemptEnded();
+  attempt.running = false;
 }
 
 }  // namespace
@@ -126,15 +107,10 @@ LastClear Records::Submit(const LevelId& level, LevelRecord run) {
   if (!result.newTime && !result.newScore) return result;
   cache.table[level] = best;
   if (cache.folder.empty()) {
-    Report(cache, "no data folder is set; records are kept only until the game closes");
+    cache.file.Report("no data folder is set; records are kept only until the game closes");
     return result;
   }
-  if (cache.keepFile) return result;
-  std::string error;
-  if (!eng::WriteFileAtomic(RecordsPath(), RecordsFile::Encode(cache.table), &error))
-    Report(cache, error + "; records are kept only until the game closes");
-  else
-    cache.lastError.clear();
+  cache.file.Write(RecordsFile::Encode(cache.table));
   return result;
 }
 
@@ -143,12 +119,13 @@ void Records::SceneStarted(std::string_view sceneName, int checkPoint) {
   auto level = LevelProgress::FromSceneName(sceneName);
   if (!level) {
     // The bonus stage is part of the way; any other scene (menus, the intro) is not play.
-    if (sceneName != "BonusStage") attempt.running = false;
+    if (sceneName != "BonusStage") End(attempt);
     if (attempt.running) attempt.inBonus = true;
     return;
   }
   if (CheckpointSlotOf(checkPoint) == 0) {
-    attempt = LevelAttempt{true, *level, 0, Run().score, false};
+    attempt = LevelAttempt{true, *level, 0, Run().score, false, Assist::Stored().Assisting()};
+    Ghosts::AttemptStarted(*level);
     return;
   }
   // Back from the bonus stage at its checkpoint: the same attempt goes on.
@@ -156,16 +133,19 @@ void Records::SceneStarted(std::string_view sceneName, int checkPoint) {
     attempt.inBonus = false;
     return;
   }
-  attempt.running = false;
+  End(attempt);
 }
 
 void Records::Tick(bool gameRunning) {
   LevelAttempt& attempt = Session().attempt;
-  if (attempt.running && gameRunning && attempt.frames < kMaxFrames + 1) ++attempt.frames;
+  if (!attempt.running || !gameRunning) return;
+  if (attempt.frames < kMaxFrames + 1) ++attempt.frames;
+  // Asked every frame of play, so help turned on at any point of the attempt is caught.
+  if (!attempt.assisted && Assist::Stored().Assisting()) attempt.assisted = true;
 }
 
 void Records::Died() {
-  Session().attempt.running = false;
+  End(Session().attempt);
 }
 
 void Records::Cleared(std::string_view sceneName, long long endScore) {
@@ -173,9 +153,20 @@ void Records::Cleared(std::string_view sceneName, long long endScore) {
   auto level = LevelProgress::FromSceneName(sceneName);
   LastClear result;
   if (level) result.level = *level;
-  if (level && attempt.running && attempt.level == *level)
-    result = Submit(*level, LevelRecord{attempt.frames, endScore - attempt.startScore});
-  attempt.running = false;
+  const bool assisted = attempt.assisted || Assist::Stored().Assisting();
+  if (level && attempt.running && attempt.level == *level) {
+    LevelRecord run{attempt.frames, endScore - attempt.startScore};
+    // A helped clear keeps its time for the tally but is not set against the best.
+    if (assisted)
+      result.run = run;
+    else
+      result = Submit(*level, run);
+  }
+  result.assisted = assisted;
+  // The ghost is of the clear that set the best time, and of no other.
+  if (result.counted && result.newTime) Ghosts::BestTimeKept(result.level, result.run.frames);
+  End(attempt);
+  Assist::ForgetDeaths();
   Session().lastClear = result;
 }
 
@@ -202,11 +193,10 @@ void Records::Trace(const eng::World& world, nlohmann::json& line) {
   if (auto level = LevelProgress::FromSceneName(world.sceneName()))
     if (auto best = Best(*level)) out["best"] = record(*best);
   if (clear.level.stageNo > 0) {
-    nlohmann::json last = {{"level", LevelText(clear.level)},
-                           {"counted", clear.counted},
-                           {"run", record(clear.run)},
-                           {"newTime", clear.newTime},
-                           {"newScore", clear.newScore}};
+    nlohmann::json last = {{"level", LevelText(clear.level)}, {"counted", clear.counted},
+                           {"run", record(clear.run)},        {"newTime", clear.newTime},
+                           {"newScore", clear.newScore},      {"assisted", clear.assisted},
+                           {"skipped", clear.skipped}};
     last["before"] = clear.before ? record(*clear.before) : nlohmann::json(nullptr);
     out["lastClear"] = last;
   } else {

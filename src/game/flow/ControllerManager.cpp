@@ -3,6 +3,8 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "game/core/Assist.h"
+#include "game/core/Ghosts.h"
 #include "game/core/LevelProgress.h"
 #include "game/core/Records.h"
 #include "game/core/RunState.h"
@@ -10,6 +12,7 @@
 #include "game/core/SaveManager.h"
 #include "game/core/Tags.h"
 #include "game/core/TouchButtons.h"
+#include "game/world/GhostFigure.h"
 #include "game/world/Pot.h"
 
 namespace game {
@@ -40,6 +43,9 @@ void ControllerManager::Start() {
   // Every level has one of these, so this is where a level counts as reached (stage select).
   LevelProgress::Entered(gameObject().world().sceneName());
   Records::SceneStarted(gameObject().world().sceneName(), saved.checkPoint);
+  hero_ = eng::MakeRef(gameObject().world().FindWithTag(tags::kPlayer));
+  GhostFigure::Place(gameObject().world(), hero_.get());
+  Assist::SceneStarted(gameObject().world().sceneName());
   if (inBonusStage) StartSequence("EnableControls", EnableControls());
 }
 
@@ -49,6 +55,8 @@ void ControllerManager::Update() {
   scoreLabel_.Show(scoreText, run.score, true);
   lifeLabel_.Show(lifeText, run.lifeCount, false, true);
   Records::Tick(eng::Time::deltaTime() > 0 && !run.isDead && !run.levelCleared);
+  if (const LevelAttempt& attempt = Session().attempt; attempt.running)
+    Ghosts::Record(hero_.get(), attempt.inBonus, attempt.frames);
 
   if (run.isDead) {
     Records::Died();
@@ -59,6 +67,7 @@ void ControllerManager::Update() {
       SaveData::SaveGame(*save);
     }
     if (!restartLevel) {
+      Assist::Died();
       StartSequence("RestartLevel", RestartLevel());
       restartLevel = true;
     }
