@@ -122,6 +122,39 @@ void PlayReplay(benchmark::State& state, const std::string& level) {
   }
 }
 
+// A level's load when it is built again, as after a death: the level scene, headless, loaded
+// over and over in one runtime (the first load before the loop).
+void BM_LoadLevelAgain(benchmark::State& state, const std::string& level) {
+  app::RegisterAllComponents();
+  auto runtime = std::make_unique<eng::Runtime>();
+  runtime->builder().SetMapLoader(eng::BuildTiledLevel);
+  eng::RuntimeOptions options;
+  options.headless = true;
+  options.dataDir = (fs::temp_directory_path() / "tidelark-bench-load").string();
+  fs::remove_all(options.dataDir);
+  game::SaveData::ResetForTests();
+  game::ResetRunState();
+  std::string error;
+  if (!WriteArrivalSave(options.dataDir, level) || !runtime->Init(options, &error) ||
+      !runtime->world().LoadSceneNow(level, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    if (!runtime->world().LoadSceneNow(level, &error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+  }
+}
+const bool loadRegistered = [] {
+  for (const char* level : {"1-1", "2-3"})
+    benchmark::RegisterBenchmark((std::string("BM_LoadLevelAgain/") + level).c_str(),
+                                 [level](benchmark::State& s) { BM_LoadLevelAgain(s, level); })
+        ->Unit(benchmark::kMillisecond);
+  return true;
+}();
+
 // One benchmark per committed replay that has its map: BM_ReplayLevel/1-1 and so on.
 const bool registered = [] {
   std::vector<std::string> levels;
