@@ -326,7 +326,7 @@ bool BuildMapLayer(const TiledMap& map, const TiledLayer& layer, int index, int 
 bool ReadTiledLevel(const std::string& path, Assets& assets, std::string* error) {
   return LoadTiledMap(path, error,
                       [&assets](const std::string& file) {
-                        return ReadFileText(BuiltFallback(assets, file));
+                        return ReadAssetText(BuiltFallback(assets, file));
                       })
       .has_value();
 }
@@ -350,7 +350,7 @@ std::list<ParsedMap>& ParsedMaps() {
 
 const TiledMap* LoadLevelMap(const std::string& path, Assets& assets, std::string& message) {
   auto read = [&assets](const std::string& file) {
-    return ReadFileText(BuiltFallback(assets, file));
+    return ReadAssetText(BuiltFallback(assets, file));
   };
   auto& maps = ParsedMaps();
   for (auto it = maps.begin(); it != maps.end(); ++it) {
