@@ -334,6 +334,44 @@ TEST_F(TilesLevel, BrokenLayerDataIsReportedWithTheFileAndLayer) {
   }
 }
 
+// Building a level again (a restart, the way back from a bonus stage) reuses the last parse only
+// while the map and every file it reads are unchanged.
+TEST_F(TilesLevel, AMapBuiltAgainSeesItsChangedFiles) {
+  const fs::path map = FixtureVariant("again", "", "");
+  const fs::path dir = map.parent_path();
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  auto edit = [&](const fs::path& p, const std::string& from, const std::string& to) {
+    std::string text = read(p);
+    ASSERT_NE(text.find(from), std::string::npos) << from;
+    text.replace(text.find(from), from.size(), to);
+    std::ofstream(p, std::ios::trunc) << text;
+  };
+  // Each build gets a fresh message: a build reports whatever message it is handed as its own.
+  std::string error;
+  auto build = [&] {
+    error.clear();
+    bool built = Load(map.string(), error);
+    world.Clear();
+    return built;
+  };
+  const std::string tileset = read(dir / "tiles.tsj");
+  ASSERT_TRUE(build()) << error;
+  ASSERT_TRUE(build()) << error;
+  edit(dir / "tiles.tsj", "\"tiles.png\"", "\"gone.png\"");
+  EXPECT_FALSE(build()) << "a changed tileset was not read again";
+  EXPECT_NE(error.find("gone.png"), std::string::npos) << error;
+  std::ofstream(dir / "tiles.tsj", std::ios::trunc) << tileset;
+  EXPECT_TRUE(build()) << error;
+  edit(map, "\"name\": \"Front\",",
+       "\"name\": \"Front\", \"properties\": [{\"name\": \"layer\", \"type\": "
+       "\"string\", \"value\": \"Lava\"}],");
+  EXPECT_FALSE(build()) << "a changed map was not read again";
+  EXPECT_NE(error.find("Lava"), std::string::npos) << error;
+}
+
 }  // namespace
 
 namespace {

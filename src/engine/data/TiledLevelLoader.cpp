@@ -1,8 +1,12 @@
 #include "engine/data/TiledLevelLoader.h"
 
 #include <filesystem>
+#include <list>
 #include <map>
+#include <optional>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "engine/data/TiledMap.h"
 #include "engine/platform/Files.h"
@@ -327,15 +331,67 @@ bool ReadTiledLevel(const std::string& path, Assets& assets, std::string* error)
       .has_value();
 }
 
+namespace {
+
+// The maps built last, each with the text of every file it was read from (the map first, then its
+// tilesets and templates, in the order the parser asked for them). A level built again (a restart
+// after a death, the way back from a bonus stage) skips the parse when every one of those files
+// still reads the same; the parse is a function of those texts alone.
+struct ParsedMap {
+  std::string path;
+  std::vector<std::pair<std::string, std::optional<std::string>>> files;  // nothing: unreadable
+  TiledMap map;
+};
+constexpr std::size_t kParsedMapsKept = 2;  // a level and its bonus stage
+std::list<ParsedMap>& ParsedMaps() {
+  static std::list<ParsedMap> maps;
+  return maps;
+}
+
+const TiledMap* LoadLevelMap(const std::string& path, Assets& assets, std::string& message) {
+  auto read = [&assets](const std::string& file) {
+    return ReadAssetText(BuiltFallback(assets, file));
+  };
+  auto& maps = ParsedMaps();
+  for (auto it = maps.begin(); it != maps.end(); ++it) {
+    if (it->path != path) continue;
+    bool same = true;
+    for (const auto& [file, text] : it->files) {
+      if (read(file) != text) {
+        same = false;
+        break;
+      }
+    }
+    if (!same) {
+      maps.erase(it);
+      break;
+    }
+    maps.splice(maps.begin(), maps, it);
+    return &maps.front().map;
+  }
+  ParsedMap parsed;
+  parsed.path = path;
+  auto map = LoadTiledMap(path, &message, [&](const std::string& file) {
+    std::optional<std::string> text = read(file);
+    parsed.files.emplace_back(file, text);
+    return text;
+  });
+  if (!map) return nullptr;
+  parsed.map = std::move(*map);
+  maps.push_front(std::move(parsed));
+  if (maps.size() > kParsedMapsKept) maps.pop_back();
+  return &maps.front().map;
+}
+
+}  // namespace
+
 bool BuildTiledLevel(World& world, const std::string& path, SceneBuilder& builder,
                      std::string* error) {
   // The build steps pass one message along; it reaches the caller when asked for.
   std::string scratch;
   std::string& message = error ? *error : scratch;
   Assets& assets = builder.assets();
-  auto map = LoadTiledMap(path, &message, [&assets](const std::string& file) {
-    return ReadAssetText(BuiltFallback(assets, file));
-  });
+  const TiledMap* map = LoadLevelMap(path, assets, message);
   if (!map) return false;
   float ppu = kArtPixelsPerUnit;
   if (const TiledProperty* p = FindTiledProperty(map->properties, "pixelsPerUnit");
