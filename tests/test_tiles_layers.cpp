@@ -349,10 +349,9 @@ TEST_F(TilesLevel, AMapBuiltAgainSeesItsChangedFiles) {
     text.replace(text.find(from), from.size(), to);
     std::ofstream(p, std::ios::trunc) << text;
   };
-  // Each build gets a fresh message: a build reports whatever message it is handed as its own.
+  // One message string for every build, as a caller that loads again after a failure keeps it.
   std::string error;
   auto build = [&] {
-    error.clear();
     bool built = Load(map.string(), error);
     world.Clear();
     return built;

@@ -390,6 +390,7 @@ bool BuildTiledLevel(World& world, const std::string& path, SceneBuilder& builde
   // The build steps pass one message along; it reaches the caller when asked for.
   std::string scratch;
   std::string& message = error ? *error : scratch;
+  message.clear();  // a step fails on any message, so one left from an earlier load must go
   Assets& assets = builder.assets();
   const TiledMap* map = LoadLevelMap(path, assets, message);
   if (!map) return false;
