@@ -487,6 +487,13 @@ bool BuildTiledLevel(World& world, const std::string& path, SceneBuilder& builde
     }
   }
   if (!ctx.Finish(message)) return false;
+  // The level's cameras show the map and nothing past its edges.
+  const Rect mapArea{toWorld.Point(0, map->PixelHeight()), toWorld.Point(map->PixelWidth(), 0)};
+  for (GameObject* o : ctx.built)
+    if (auto* follow = o->Get<CameraFollow>()) {
+      follow->keepViewInArea = true;
+      follow->viewArea = mapArea;
+    }
   NotifyFieldsLoaded(ctx.built);
   return true;
 }
