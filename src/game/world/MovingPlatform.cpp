@@ -221,12 +221,25 @@ void MovingPlatform::MovePassengers(bool beforeMovePlatform) {
     const eng::Vec2 from = passenger.gameObject().position();
     passenger.Move(p.velocity, p.standingOnPlatform);
     if (p.pushAxis < 0) continue;
+    // Up a slope a sideways shove comes out shorter (the climb keeps the distance along the
+    // slope): shove again with what is left, or the platform would catch up with the passenger.
+    const float asked = p.pushAxis == 0 ? p.velocity.x : p.velocity.y;
+    auto got = [&] {
+      const eng::Vec2 moved = passenger.gameObject().position() - from;
+      return p.pushAxis == 0 ? moved.x : moved.y;
+    };
+    auto held = [&] {
+      const CollisionInfo& met = passenger.collisions;
+      return p.pushAxis == 0 ? (asked > 0 ? met.right : met.left)
+                             : (asked > 0 ? met.above : met.below);
+    };
+    for (int again = 0; again < kShoveAgain && p.pushAxis == 0 && !held() &&
+                        std::fabs(asked) - std::fabs(got()) > kSqueezeSlack;
+         ++again)
+      passenger.Move({asked - got(), -kSkin, 0});
     // Solid ground held the passenger back from where the platform's edge will be: the platform
     // would move into it and, on its way back, carry it through the ground.
-    const eng::Vec2 moved = passenger.gameObject().position() - from;
-    const float asked = p.pushAxis == 0 ? p.velocity.x : p.velocity.y;
-    const float got = p.pushAxis == 0 ? moved.x : moved.y;
-    if (std::fabs(asked) - std::fabs(got) > kSqueezeSlack) Squeezed(p, passenger);
+    if (held() && std::fabs(asked) - std::fabs(got()) > kSqueezeSlack) Squeezed(p, passenger);
   }
 }
 

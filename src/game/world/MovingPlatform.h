@@ -62,6 +62,9 @@ class MovingPlatform : public RaycastController {
   static constexpr float kRayLift = 0.02f;
   // A shove cut shorter than this by the ground is the controller's float noise, not a squeeze.
   static constexpr float kSqueezeSlack = 1e-3f;
+  // Each shove again up a slope leaves 1 − cos(angle) of the last: three close a 60° slope's gap
+  // to an eighth.
+  static constexpr int kShoveAgain = 3;
 
   static void Fields(eng::FieldTable<MovingPlatform>& t);
   void Start() override;
