@@ -17,6 +17,7 @@
 namespace eng {
 namespace {
 bool g_failBeforeRename = false;
+bool g_failCappedRead = false;
 
 void SetError(std::string* error, const std::string& what) {
   if (error) *error = what;
@@ -63,6 +64,10 @@ void RemoveStaleTemps(const std::string& path) {
 
 void SetAtomicWriteFailBeforeRenameForTests(bool fail) {
   g_failBeforeRename = fail;
+}
+
+void SetCappedReadFailForTests(bool fail) {
+  g_failCappedRead = fail;
 }
 
 bool FileExists(const std::string& path) {
@@ -135,6 +140,7 @@ std::optional<std::string> ReadAssetText(const std::string& path) {
 ReadStatus ReadFileCapped(const std::string& path, std::size_t maxBytes,
                           std::vector<std::uint8_t>& out) {
   out.clear();
+  if (g_failCappedRead) return ReadStatus::CannotRead;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return ReadStatus::CannotRead;
   struct stat st {};

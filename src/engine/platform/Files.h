@@ -49,5 +49,7 @@ std::string KeepBadFile(const std::string& path, bool keepOriginal, std::string*
 
 // Test hook: when set, WriteFileAtomic stops just before the rename, as a crash there would.
 void SetAtomicWriteFailBeforeRenameForTests(bool fail);
+// Test hook: when set, ReadFileCapped fails as a device error would, whatever the file holds.
+void SetCappedReadFailForTests(bool fail);
 
 }  // namespace eng
