@@ -59,15 +59,19 @@ TEST_F(RenderBetweenSteps, DrawsTheFigureAndTheCameraBetweenTheirPlaces) {
   struct Case {
     float alpha;
     float figure, camera;
-  } cases[] = {{0, 0, 0}, {0.5f, 0.25f, 0.125f}, {1, 0.5f, 0.25f}, {2, 0.5f, 0.25f}};
+  } cases[] = {{0, 0, 0}, {1, 0.5f, 0.25f}, {2, 0.5f, 0.25f}, {0.5f, 0.25f, 0.125f}};
   for (const Case& c : cases)
     EXPECT_NEAR(FigureX(c.alpha), CanvasX(c.figure, c.camera), 0.01f) << c.alpha;
   EXPECT_EQ(render_.picturesThisStep(), 4);
   render_.BeginStep();
   EXPECT_EQ(render_.picturesBeforeStep(), 4);
-  EXPECT_EQ(render_.alphaBeforeStep(), 1.0f);
+  EXPECT_EQ(render_.alphaBeforeStep(), 0.5f) << "the last picture's";
   // Standing still, every picture of the next step is the same.
   EXPECT_NEAR(FigureX(0.3f), CanvasX(0.5f, 0.25f), 0.01f);
+  render_.BeginStep();
+  render_.BeginStep();
+  EXPECT_EQ(render_.picturesBeforeStep(), 0);
+  EXPECT_EQ(render_.alphaBeforeStep(), 1.0f) << "no picture between the last two steps";
 }
 
 TEST_F(RenderBetweenSteps, AJumpIsDrawnAtItsNewPlaceInTheFirstPicture) {

@@ -268,7 +268,7 @@ void RenderSystem::BeginStep() {
   for (auto* c : cameras_)
     if (c->isActiveAndEnabled()) c->stepStart = {c->gameObject().position(), step_};
   picturesBefore_ = pictures_;
-  alphaBefore_ = lastAlpha_;
+  alphaBefore_ = pictures_ > 0 ? lastAlpha_ : 1;
   pictures_ = 0;
 }
 
