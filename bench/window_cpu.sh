@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# CPU of a level in a real window, Tidelark beside the peer (Debian's supertux2), per renderer mode.
+# Both run in one Xvfb at the same window size, pinned to the same cores, in alternating pairs
+# (which of the two goes first alternates too); each run's CPU time (all threads, from
+# /proc/PID/stat) is read over SECONDS after WARMUP seconds, and the medians are printed.
+#
+#   bench/window_cpu.sh [BUILD_DIR]        (default build/release)
+#   MODES="software opengl" PAIRS=5 SECONDS=8 WARMUP=4 CORES=12-14 bench/window_cpu.sh
+#
+# Modes (SDL's render driver, and the peer's --renderer):
+#   software  SDL's software renderer into the window's framebuffer (XShm), no OpenGL at all;
+#             the peer's SDL renderer on the same driver
+#   softgl    SDL's software renderer, its frames shown through an OpenGL texture
+#             (SDL_FRAMEBUFFER_ACCELERATION=opengl); the peer's SDL renderer the same way
+#   opengl    SDL's OpenGL renderer; the peer's own OpenGL renderer
+#   sdlgl     SDL's OpenGL renderer for both (the peer's SDL renderer on SDL's OpenGL driver)
+#   gles2     SDL's OpenGL ES 2 renderer (what phones use); the peer's SDL renderer on it
+# Under Xvfb "OpenGL" is Mesa's llvmpipe: the GPU's work is done on the CPU and counted.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$repo/build/release}
+game=$build/tidelark
+peer=${PEER:-/usr/games/supertux2}
+peer_level=${PEER_LEVEL:-/usr/share/games/supertux2/levels/world1/welcome_antarctica.stl}
+modes=${MODES:-software softgl opengl sdlgl gles2}
+pairs=${PAIRS:-5}
+seconds=${SECONDS_MEASURED:-${SECONDS_:-8}}
+warmup=${WARMUP:-4}
+cores=${CORES:-12-14}
+size=${SIZE:-1708x960}
+level=${LEVEL:-1-1}
+[[ -x "$game" ]] || { echo "no game at $game (cmake --build --preset release)" >&2; exit 2; }
+[[ -x "$peer" ]] || { echo "no peer at $peer (apt-get install supertux)" >&2; exit 2; }
+work=$(mktemp -d)
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+sleep 1
+export DISPLAY=$display SDL_AUDIODRIVER=dummy
+
+mode_env() {  # the environment of a mode, for both programs
+  case $1 in
+    software) echo "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0" ;;
+    softgl) echo "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=opengl" ;;
+    opengl | sdlgl) echo "SDL_RENDER_DRIVER=opengl" ;;
+    gles2) echo "SDL_RENDER_DRIVER=opengles2" ;;
+  esac
+}
+peer_renderer() { [[ $1 == opengl ]] && echo opengl || echo sdl; }
+
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# Runs one program for warmup + seconds and prints its CPU over the measured part, in % of a core.
+measure() {
+  local who=$1 mode=$2
+  local -a cmd
+  if [[ $who == ours ]]; then
+    rm -rf "$work/data"
+    cmd=("$game" --level "$repo/assets/levels/$level.tmj" --input "$repo/tests/data/levels/$level.txt"
+      --data-dir "$work/data")
+  else
+    rm -rf "$work/peer"
+    mkdir -p "$work/peer"
+    cmd=(env SUPERTUX2_USER_DIR="$work/peer" "$peer" -w -g "$size" --renderer "$(peer_renderer "$mode")"
+      --disable-sound --disable-music "$peer_level")
+  fi
+  # shellcheck disable=SC2046
+  env $(mode_env "$mode") taskset -c "$cores" "${cmd[@]}" >"$work/$who.log" 2>&1 &
+  local pid=$!
+  if [[ $who == ours ]]; then
+    # The window opens at the size the screen suggests: set it to the compared size.
+    sleep 1
+    local wid
+    wid=$(xdotool search --pid "$pid" 2>/dev/null | head -1 || true)
+    [[ -n "$wid" ]] && xdotool windowsize "$wid" "${size%x*}" "${size#*x}" 2>/dev/null || true
+    sleep $((warmup - 1))
+  else
+    # The peer opens its level with a title card that waits for a key.
+    sleep 2
+    local wid
+    wid=$(xdotool search --pid "$pid" 2>/dev/null | head -1 || true)
+    if [[ -n "$wid" ]]; then
+      xdotool windowfocus "$wid" 2>/dev/null || true
+      xdotool keydown Return && sleep 0.2 && xdotool keyup Return
+    fi
+    sleep $((warmup - 2))
+  fi
+  local pidreal=$pid
+  # env + taskset exec, so the pid is the program's own
+  local a b
+  a=$(ticks "$pidreal")
+  sleep "$seconds"
+  b=$(ticks "$pidreal")
+  kill "$pidreal" 2>/dev/null || true
+  wait "$pidreal" 2>/dev/null || true
+  local hz
+  hz=$(getconf CLK_TCK)
+  awk -v a="$a" -v b="$b" -v s="$seconds" -v hz="$hz" 'BEGIN{printf "%.1f\n", (b - a) * 100 / hz / s}'
+}
+
+median() { sort -n | awk '{v[NR]=$1} END{print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
+
+echo "window $size, cores $cores, $pairs pairs of $seconds s after $warmup s; load $(cut -d' ' -f1-3 /proc/loadavg)"
+printf "%-9s %10s %10s %7s   %s\n" mode ours peer ratio "ours runs / peer runs"
+for mode in $modes; do
+  : >"$work/ours.txt"
+  : >"$work/peer.txt"
+  for ((i = 0; i < pairs; ++i)); do
+    if ((i % 2 == 0)); then
+      measure ours "$mode" >>"$work/ours.txt"
+      measure peer "$mode" >>"$work/peer.txt"
+    else
+      measure peer "$mode" >>"$work/peer.txt"
+      measure ours "$mode" >>"$work/ours.txt"
+    fi
+  done
+  o=$(median <"$work/ours.txt")
+  p=$(median <"$work/peer.txt")
+  printf "%-9s %9s%% %9s%% %7s   %s / %s\n" "$mode" "$o" "$p" "$(awk -v o="$o" -v p="$p" 'BEGIN{printf "%.2f", (p > 0 ? o / p : 0)}')" \
+    "$(paste -sd' ' "$work/ours.txt")" "$(paste -sd' ' "$work/peer.txt")"
+done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
