@@ -5,16 +5,18 @@
 # /proc/PID/stat) is read over SECONDS after WARMUP seconds, and the medians are printed.
 #
 #   bench/window_cpu.sh [BUILD_DIR]        (default build/release)
-#   MODES="software opengl" PAIRS=5 SECONDS=8 WARMUP=4 CORES=12-14 bench/window_cpu.sh
+#   MODES="software opengl" PAIRS=5 MEASURED=8 WARMUP=4 CORES=12-14 bench/window_cpu.sh
 #
 # Modes (SDL's render driver, and the peer's --renderer):
 #   software  SDL's software renderer into the window's framebuffer (XShm), no OpenGL at all;
 #             the peer's SDL renderer on the same driver
-#   softgl    SDL's software renderer, its frames shown through an OpenGL texture
-#             (SDL_FRAMEBUFFER_ACCELERATION=opengl); the peer's SDL renderer the same way
-#   opengl    SDL's OpenGL renderer; the peer's own OpenGL renderer
-#   sdlgl     SDL's OpenGL renderer for both (the peer's SDL renderer on SDL's OpenGL driver)
+#   softgl    SDL_RENDER_DRIVER=software alone: SDL's software renderer, its frames shown as SDL
+#             chooses (through an OpenGL texture unless the program asks for the framebuffer)
+#   opengl    SDL's default renderer (OpenGL on Linux); the peer's own OpenGL renderer
+#   sdlgl     SDL's default renderer for both (the peer's SDL renderer on SDL's OpenGL driver)
 #   gles2     SDL's OpenGL ES 2 renderer (what phones use); the peer's SDL renderer on it
+# GAME_BEFORE=path/to/another/tidelark adds a third program to each round, to compare two builds
+# under the same load.
 # Under Xvfb "OpenGL" is Mesa's llvmpipe: the GPU's work is done on the CPU and counted.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,7 +26,7 @@ peer=${PEER:-/usr/games/supertux2}
 peer_level=${PEER_LEVEL:-/usr/share/games/supertux2/levels/world1/welcome_antarctica.stl}
 modes=${MODES:-software softgl opengl sdlgl gles2}
 pairs=${PAIRS:-5}
-seconds=${SECONDS_MEASURED:-${SECONDS_:-8}}
+seconds=${MEASURED:-8}
 warmup=${WARMUP:-4}
 cores=${CORES:-12-14}
 size=${SIZE:-1708x960}
@@ -43,8 +45,8 @@ export DISPLAY=$display SDL_AUDIODRIVER=dummy
 mode_env() {  # the environment of a mode, for both programs
   case $1 in
     software) echo "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0" ;;
-    softgl) echo "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=opengl" ;;
-    opengl | sdlgl) echo "SDL_RENDER_DRIVER=opengl" ;;
+    softgl) echo "SDL_RENDER_DRIVER=software" ;;
+    opengl | sdlgl) ;; # SDL's own choice: naming the driver would also switch its batching off
     gles2) echo "SDL_RENDER_DRIVER=opengles2" ;;
   esac
 }
@@ -52,13 +54,15 @@ peer_renderer() { [[ $1 == opengl ]] && echo opengl || echo sdl; }
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
-# Runs one program for warmup + seconds and prints its CPU over the measured part, in % of a core.
+# Runs one program for warmup + measured seconds and prints its CPU over the measured part, in % of a core.
 measure() {
   local who=$1 mode=$2
   local -a cmd
-  if [[ $who == ours ]]; then
+  if [[ $who == ours || $who == before ]]; then
+    local bin=$game
+    [[ $who == before ]] && bin=$GAME_BEFORE
     rm -rf "$work/data"
-    cmd=("$game" --level "$repo/assets/levels/$level.tmj" --input "$repo/tests/data/levels/$level.txt"
+    cmd=("$bin" --level "$repo/assets/levels/$level.tmj" --input "$repo/tests/data/levels/$level.txt"
       --data-dir "$work/data")
   else
     rm -rf "$work/peer"
@@ -69,7 +73,7 @@ measure() {
   # shellcheck disable=SC2046
   env $(mode_env "$mode") taskset -c "$cores" "${cmd[@]}" >"$work/$who.log" 2>&1 &
   local pid=$!
-  if [[ $who == ours ]]; then
+  if [[ $who != peer ]]; then
     # The window opens at the size the screen suggests: set it to the compared size.
     sleep 1
     local wid
@@ -87,14 +91,13 @@ measure() {
     fi
     sleep $((warmup - 2))
   fi
-  local pidreal=$pid
-  # env + taskset exec, so the pid is the program's own
+  # env and taskset exec the program, so the pid is the program's own.
   local a b
-  a=$(ticks "$pidreal")
+  a=$(ticks "$pid")
   sleep "$seconds"
-  b=$(ticks "$pidreal")
-  kill "$pidreal" 2>/dev/null || true
-  wait "$pidreal" 2>/dev/null || true
+  b=$(ticks "$pid")
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
   local hz
   hz=$(getconf CLK_TCK)
   awk -v a="$a" -v b="$b" -v s="$seconds" -v hz="$hz" 'BEGIN{printf "%.1f\n", (b - a) * 100 / hz / s}'
@@ -103,22 +106,25 @@ measure() {
 median() { sort -n | awk '{v[NR]=$1} END{print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
 
 echo "window $size, cores $cores, $pairs pairs of $seconds s after $warmup s; load $(cut -d' ' -f1-3 /proc/loadavg)"
-printf "%-9s %10s %10s %7s   %s\n" mode ours peer ratio "ours runs / peer runs"
+who=(ours peer)
+[[ -n "${GAME_BEFORE:-}" ]] && who=(before ours peer)
+ratio() { awk -v o="$1" -v p="$2" 'BEGIN{printf "%.2f", (p > 0 ? o / p : 0)}'; }
 for mode in $modes; do
-  : >"$work/ours.txt"
-  : >"$work/peer.txt"
+  for w in "${who[@]}"; do : >"$work/$w.txt"; done
   for ((i = 0; i < pairs; ++i)); do
-    if ((i % 2 == 0)); then
-      measure ours "$mode" >>"$work/ours.txt"
-      measure peer "$mode" >>"$work/peer.txt"
-    else
-      measure peer "$mode" >>"$work/peer.txt"
-      measure ours "$mode" >>"$work/ours.txt"
-    fi
+    # Each round starts with the next program, so none always runs first.
+    for ((k = 0; k < ${#who[@]}; ++k)); do
+      w=${who[$(((i + k) % ${#who[@]}))]}
+      measure "$w" "$mode" >>"$work/$w.txt"
+    done
   done
-  o=$(median <"$work/ours.txt")
   p=$(median <"$work/peer.txt")
-  printf "%-9s %9s%% %9s%% %7s   %s / %s\n" "$mode" "$o" "$p" "$(awk -v o="$o" -v p="$p" 'BEGIN{printf "%.2f", (p > 0 ? o / p : 0)}')" \
-    "$(paste -sd' ' "$work/ours.txt")" "$(paste -sd' ' "$work/peer.txt")"
+  line="$mode: peer $p% ($(paste -sd' ' "$work/peer.txt"))"
+  for w in "${who[@]}"; do
+    [[ $w == peer ]] && continue
+    o=$(median <"$work/$w.txt")
+    line="$line; $w $o% ($(paste -sd' ' "$work/$w.txt")), ratio $(ratio "$o" "$p")"
+  done
+  echo "$line"
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
