@@ -36,10 +36,12 @@ level=${LEVEL:-1-1}
 work=$(mktemp -d)
 trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and says which.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-sleep 1
+for _ in $(seq 50); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+[[ -s "$work/display" ]] || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
+display=:$(cat "$work/display")
 export DISPLAY=$display SDL_AUDIODRIVER=dummy
 
 mode_env() {  # the environment of a mode, for both programs
@@ -52,7 +54,10 @@ mode_env() {  # the environment of a mode, for both programs
 }
 peer_renderer() { [[ $1 == opengl ]] && echo opengl || echo sdl; }
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+ticks() {
+  [[ -r "/proc/$1/stat" ]] || { echo "the program ended early; its output:" >&2; cat "$work"/*.log >&2; exit 1; }
+  awk '{print $14 + $15}' "/proc/$1/stat"
+}
 
 # Runs one program for warmup + measured seconds and prints its CPU over the measured part, in % of a core.
 measure() {

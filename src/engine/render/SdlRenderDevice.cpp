@@ -303,21 +303,25 @@ PixelSize SdlRenderDevice::TextureSize(TextureId texture) const {
   return impl_->sizes[texture - 1];
 }
 
-void SdlRenderDevice::BeginFrame(Color clear) {
+void SdlRenderDevice::BeginFrame(Color clear, bool covered) {
   stats_ = {};
   impl_->inFrame = true;
   impl_->UpdateScaling();
   SDL_Renderer* r = impl_->renderer;
   if (impl_->canvas) {
     SDL_SetRenderTarget(r, impl_->canvas);
-    SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
-    SDL_RenderClear(r);
+    if (!covered) {
+      SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
+      SDL_RenderClear(r);
+    }
   } else {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
-    SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
-    SDL_Rect all{0, 0, kCanvasWidth, kCanvasHeight};
-    SDL_RenderFillRect(r, &all);
+    if (!covered) {
+      SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
+      SDL_Rect all{0, 0, kCanvasWidth, kCanvasHeight};
+      SDL_RenderFillRect(r, &all);
+    }
   }
 }
 
