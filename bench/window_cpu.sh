@@ -2,7 +2,8 @@
 # CPU of a level in a real window, Tidelark beside the peer (Debian's supertux2), per renderer mode.
 # Both run in one Xvfb at the same window size, pinned to the same cores, in alternating pairs
 # (which of the two goes first alternates too); each run's CPU time (all threads, from
-# /proc/PID/stat) is read over SECONDS after WARMUP seconds, and the medians are printed.
+# /proc/PID/stat) and the frames it shows are read over MEASURED seconds after WARMUP seconds,
+# and the medians are printed.
 #
 #   bench/window_cpu.sh [BUILD_DIR]        (default build/release)
 #   MODES="software opengl" PAIRS=5 MEASURED=8 WARMUP=4 CORES=12-14 bench/window_cpu.sh
@@ -35,6 +36,37 @@ level=${LEVEL:-1-1}
 [[ -x "$peer" ]] || { echo "no peer at $peer (apt-get install supertux)" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# Frames shown: a preloaded counter of SDL_RenderPresent and SDL_GL_SwapWindow calls (the peer's
+# OpenGL renderer swaps itself), read at the start and the end of the measured part.
+cat >"$work/frames.c" <<'C'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+static unsigned long shown;
+static void count(void) {
+  static const char* path;
+  if (!path) path = getenv("FRAME_COUNT_FILE");
+  if (path && (++shown % 10) == 0) {
+    FILE* f = fopen(path, "w");
+    if (f) { fprintf(f, "%lu\n", shown); fclose(f); }
+  }
+}
+void SDL_RenderPresent(void* r) {
+  static void (*real)(void*);
+  if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
+  real(r);
+  count();
+}
+void SDL_GL_SwapWindow(void* w) {
+  static void (*real)(void*);
+  if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+  real(w);
+  count();
+}
+C
+cc -shared -fPIC -O2 -o "$work/frames.so" "$work/frames.c" -ldl
 
 # Xvfb picks a free display itself and says which.
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
@@ -75,8 +107,9 @@ measure() {
     cmd=(env SUPERTUX2_USER_DIR="$work/peer" "$peer" -w -g "$size" --renderer "$(peer_renderer "$mode")"
       --disable-sound --disable-music "$peer_level")
   fi
+  rm -f "$work/frames"
   # shellcheck disable=SC2046
-  env $(mode_env "$mode") taskset -c "$cores" "${cmd[@]}" >"$work/$who.log" 2>&1 &
+  env $(mode_env "$mode") LD_PRELOAD="$work/frames.so" FRAME_COUNT_FILE="$work/frames" taskset -c "$cores" "${cmd[@]}" >"$work/$who.log" 2>&1 &
   local pid=$!
   if [[ $who != peer ]]; then
     # The window opens at the size the screen suggests: set it to the compared size.
@@ -97,15 +130,18 @@ measure() {
     sleep $((warmup - 2))
   fi
   # env and taskset exec the program, so the pid is the program's own.
-  local a b
+  local a b fa fb
   a=$(ticks "$pid")
+  fa=$(cat "$work/frames" 2>/dev/null || echo 0)
   sleep "$seconds"
   b=$(ticks "$pid")
+  fb=$(cat "$work/frames" 2>/dev/null || echo 0)
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   local hz
   hz=$(getconf CLK_TCK)
   awk -v a="$a" -v b="$b" -v s="$seconds" -v hz="$hz" 'BEGIN{printf "%.1f\n", (b - a) * 100 / hz / s}'
+  awk -v f=$((fb - fa)) -v s="$seconds" 'BEGIN{printf "%.0f\n", f / s}' >>"$work/$who.fps"
 }
 
 median() { sort -n | awk '{v[NR]=$1} END{print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
@@ -115,7 +151,7 @@ who=(ours peer)
 [[ -n "${GAME_BEFORE:-}" ]] && who=(before ours peer)
 ratio() { awk -v o="$1" -v p="$2" 'BEGIN{printf "%.2f", (p > 0 ? o / p : 0)}'; }
 for mode in $modes; do
-  for w in "${who[@]}"; do : >"$work/$w.txt"; done
+  for w in "${who[@]}"; do : >"$work/$w.txt" && : >"$work/$w.fps"; done
   for ((i = 0; i < pairs; ++i)); do
     # Each round starts with the next program, so none always runs first.
     for ((k = 0; k < ${#who[@]}; ++k)); do
@@ -124,11 +160,11 @@ for mode in $modes; do
     done
   done
   p=$(median <"$work/peer.txt")
-  line="$mode: peer $p% ($(paste -sd' ' "$work/peer.txt"))"
+  line="$mode: peer $p% ($(paste -sd' ' "$work/peer.txt"); $(median <"$work/peer.fps") frames/s)"
   for w in "${who[@]}"; do
     [[ $w == peer ]] && continue
     o=$(median <"$work/$w.txt")
-    line="$line; $w $o% ($(paste -sd' ' "$work/$w.txt")), ratio $(ratio "$o" "$p")"
+    line="$line; $w $o% ($(paste -sd' ' "$work/$w.txt"); $(median <"$work/$w.fps") frames/s), ratio $(ratio "$o" "$p")"
   done
   echo "$line"
 done
