@@ -209,11 +209,17 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(const WindowSettings& s
   // Otherwise SDL shows the software renderer's frames through a window-sized OpenGL texture when
   // it can: uploading and drawing that texture cost a software OpenGL (Mesa's llvmpipe) five
   // times what the whole frame costs the software renderer, and a machine that has a GPU uses
-  // the GPU renderer instead. The environment variable still decides when it is set.
+  // the GPU renderer instead. Only where the video driver has a framebuffer of its own (X11, the
+  // offscreen driver); elsewhere (Wayland, Android) the texture is the only way to show the
+  // frames. The environment variable still decides when it is set.
+  const char* video = SDL_GetCurrentVideoDriver();
+  const bool ownFramebuffer =
+      video && (SDL_strcmp(video, "x11") == 0 || SDL_strcmp(video, "offscreen") == 0);
   const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   const bool softwareAsked =
       settings.software || (driver && SDL_strcasecmp(driver, "software") == 0);
-  if (softwareAsked) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (settings.software || (softwareAsked && ownFramebuffer))
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   IMG_Init(IMG_INIT_PNG);
 
   Uint32 windowFlags = SDL_WINDOW_ALLOW_HIGHDPI;
@@ -231,7 +237,7 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(const WindowSettings& s
         impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
   }
   if (!impl->renderer) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (ownFramebuffer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!impl->renderer) return fail("cannot create a renderer for the game window");
