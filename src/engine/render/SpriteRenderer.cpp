@@ -293,10 +293,6 @@ void RenderSystem::Draw(World&, float alpha) {
   Camera* cam = MainCamera();
   OrthoCamera view = cam ? cam->view() : OrthoCamera{};
   if (cam) view.position = DrawnPlace(cam->stepStart, step_, view.position, alpha);
-  device_.BeginFrame(cam ? cam->background : Color{0, 0, 0, 1});
-  size_t pass = 0;
-  for (; pass < passes_.size() && passes_[pass].order < 0; ++pass)
-    passes_[pass].draw(device_, view);
   sorted_.clear();
   for (auto* r : renderers_)
     if (r->sprite && r->isActiveAndEnabled()) sorted_.push_back(r);
@@ -320,6 +316,11 @@ void RenderSystem::Draw(World&, float alpha) {
       coverOrder = sortedLayers_[k]->sortingOrder;
       break;
     }
+  // The background colour shows only where nothing opaque lies over it.
+  device_.BeginFrame(cam ? cam->background : Color{0, 0, 0, 1}, covered);
+  size_t pass = 0;
+  for (; pass < passes_.size() && passes_[pass].order < 0; ++pass)
+    passes_[pass].draw(device_, view);
   for (auto* r : sorted_) {
     if (covered && r->sortingOrder < coverOrder) continue;
     for (; layer < sortedLayers_.size() && sortedLayers_[layer]->sortingOrder <= r->sortingOrder;
