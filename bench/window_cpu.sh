@@ -17,7 +17,9 @@
 #   sdlgl     SDL's default renderer for both (the peer's SDL renderer on SDL's OpenGL driver)
 #   gles2     SDL's OpenGL ES 2 renderer (what phones use); the peer's SDL renderer on it
 # GAME_BEFORE=path/to/another/tidelark adds a third program to each round, to compare two builds
-# under the same load.
+# under the same load. A build is run on its own source tree's level and replay: REPO_GAME and
+# REPO_BEFORE name those trees when they are not this one. PREFS='{"float": {}, "int":
+# {"assistSpeed": 60}, "string": {}}' starts the game with those preferences (a slower game).
 # Under Xvfb "OpenGL" is Mesa's llvmpipe: the GPU's work is done on the CPU and counted.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -96,10 +98,12 @@ measure() {
   local who=$1 mode=$2
   local -a cmd
   if [[ $who == ours || $who == before ]]; then
-    local bin=$game
-    [[ $who == before ]] && bin=$GAME_BEFORE
+    local bin=$game r=${REPO_GAME:-$repo}
+    [[ $who == before ]] && bin=$GAME_BEFORE r=${REPO_BEFORE:-$repo}
     rm -rf "$work/data"
-    cmd=("$bin" --level "$repo/assets/levels/$level.tmj" --input "$repo/tests/data/levels/$level.txt"
+    mkdir -p "$work/data"
+    if [[ -n "${PREFS:-}" ]]; then echo "$PREFS" >"$work/data/prefs.json"; fi
+    cmd=("$bin" --level "$r/assets/levels/$level.tmj" --input "$r/tests/data/levels/$level.txt"
       --data-dir "$work/data")
   else
     rm -rf "$work/peer"
