@@ -430,6 +430,10 @@ void PlayerController::Tackle() {
   blinkLeft = kBlinkSeconds;
 }
 
+void PlayerController::Crush() {
+  if (!Run().isDead) Die("death", true);
+}
+
 void PlayerController::Die(std::string_view trigger, bool costsLife) {
   RunState& run = Run();
   run.isDead = true;
