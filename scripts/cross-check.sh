@@ -5,17 +5,18 @@
 # byte with the native game's. CI runs it for arm64 (scripts/test.sh); armhf is run by hand:
 #   scripts/cross-check.sh arm64|armhf [NATIVE_GAME]
 # NATIVE_GAME is the x86-64 game to compare with (default build/release/tidelark, built if
-# missing). Needs root or sudo on Debian 12 the first time, to install the cross compiler and qemu.
+# missing); JOBS=N builds and plays N at once (default: every core). Needs root or sudo on
+# Debian 12 the first time, to install the cross compiler and qemu.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 arch=${1:-}
 case "$arch" in
-  arm64) processor=aarch64 qemu=qemu-aarch64 ;;
-  armhf) processor=armhf qemu=qemu-arm ;;
+  arm64) processor=aarch64 qemu=qemu-aarch64 triple=aarch64-linux-gnu fused='fn?m(add|sub)|fml[as]' ;;
+  armhf) processor=armhf qemu=qemu-arm triple=arm-linux-gnueabihf fused='vfn?m[as]' ;;
   *) echo "usage: $0 arm64|armhf [NATIVE_GAME]" >&2; exit 2 ;;
 esac
 native=${2:-build/release/tidelark}
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}  # JOBS=5 to leave a shared machine room
 sysroot=${TIDELARK_SYSROOT:-$PWD/build/cross/sysroot-$processor}
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
@@ -38,6 +39,16 @@ cache=build/$arch/CMakeCache.txt
 if [[ -f $cache ]] && ! grep -qxF "TIDELARK_SYSROOT:PATH=$sysroot" "$cache"; then fresh=(--fresh); fi
 cmake --preset "$arch" "${fresh[@]}" -DTIDELARK_SYSROOT="$sysroot" >/dev/null
 cmake --build --preset "$arch" -j "$jobs" --target tidelark tidelark_tests
+
+# A fused multiply-add rounds once where x86-64 rounds twice: none may be in the game, Box2D
+# included (its libm calls are the C library's own, not the game's).
+step "no fused multiply-adds"
+count=$("$triple-objdump" -d --no-show-raw-insn "build/$arch/tidelark" | grep -c -E "\s($fused)(\.f32|\.f64)?\s" || true)
+if ((count)); then
+  echo "build/$arch/tidelark holds $count fused multiply-add instructions: is -ffp-contract=off missing?"
+  exit 1
+fi
+echo "none in build/$arch/tidelark"
 
 # One process for every test: qemu starts in about a second, which per test (as ctest runs them)
 # would cost more than the tests themselves.

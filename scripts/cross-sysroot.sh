@@ -33,7 +33,8 @@ fi
 # A sysroot made by this same script is kept: its stamp holds the script's own checksum, so a
 # change to the package list or the Box2D build makes it again.
 stamp="$sysroot/.tidelark-sysroot"
-want=$(sha256sum "$0" "$repo/cmake/toolchains/linux-cross.cmake" | sha256sum | cut -d' ' -f1)
+want=$(sha256sum "$0" "$repo/cmake/toolchains/linux-cross.cmake" "$repo/cmake/TargetFlags.cmake" |
+  sha256sum | cut -d' ' -f1)
 if [[ -f $stamp && $(cat "$stamp") == "$want" ]]; then
   echo "sysroot up to date: $sysroot"
   exit 0
@@ -74,15 +75,16 @@ apt-get install -y -q --download-only "${packages[@]}"
 mkdir -p "$sysroot"
 for deb in "$apt_dir"/cache/archives/*.deb; do dpkg-deb -x "$deb" "$sysroot"; done
 
-# Box2D from Debian's own source, built without fused multiply-adds (Debian's ARM build has them,
-# and they round differently from x86-64, so physics would not replay bit for bit).
+# Box2D from Debian's own source, built with the game's own processor flags (cmake/TargetFlags.cmake:
+# no fused multiply-adds, which Debian's ARM build has and which round differently from x86-64, so
+# physics would not replay bit for bit; signed char; on armhf a 64-bit time_t and off_t).
 (cd "$apt_dir" && apt-get source --download-only -q box2d)
 orig=$(ls "$apt_dir"/box2d_*.orig.tar.* | head -1)
 mkdir -p "$apt_dir/box2d"
 tar -xf "$orig" -C "$apt_dir/box2d" --strip-components=1
 cmake -S "$apt_dir/box2d" -B "$apt_dir/box2d-build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchains/$triple.cmake" -DTIDELARK_SYSROOT="$sysroot" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-ffp-contract=off -DBUILD_SHARED_LIBS=OFF \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PROJECT_INCLUDE="$repo/cmake/TargetFlags.cmake" -DBUILD_SHARED_LIBS=OFF \
   -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF \
   -DBOX2D_BUILD_DOCS=OFF -DCMAKE_INSTALL_PREFIX=/opt/box2d
 cmake --build "$apt_dir/box2d-build"

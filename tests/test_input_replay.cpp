@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -165,6 +166,34 @@ TEST(InputReplay, ApplyCatchesUpOnSkippedFrames) {
   EXPECT_TRUE(state.GetKey(Key::Left));
   EXPECT_TRUE(state.GetKey(Key::Up));
   EXPECT_EQ(replay.EndFrame(), 9);
+}
+
+// Frame numbers are 64-bit on every processor: a session past 2^31 frames (a year at 60 a
+// second) reads, records and replays the same on 32-bit ARM as on x86-64.
+TEST(InputReplay, FrameNumbersPastThirtyTwoBits) {
+  constexpr std::int64_t kLate = 3'000'000'000;
+  InputRecorder recorder;
+  InputState state;
+  state.BeginFrame();
+  state.SetKey(Key::Left, true);
+  recorder.Record(kLate, state);
+  recorder.Finish(kLate + 5);
+  EXPECT_NE(recorder.Text().find("3000000000 down Left\n3000000005 end"), std::string::npos)
+      << recorder.Text();
+
+  InputReplay replay;
+  std::string error;
+  ASSERT_TRUE(replay.Parse(recorder.Text(), "late.txt", &error)) << error;
+  EXPECT_EQ(replay.EndFrame(), kLate + 5);
+  InputState replayed;
+  replayed.BeginFrame();
+  replay.Apply(kLate - 1, replayed);
+  EXPECT_FALSE(replayed.GetKey(Key::Left));
+  replayed.BeginFrame();
+  replay.Apply(kLate, replayed);
+  EXPECT_TRUE(replayed.GetKeyDown(Key::Left));
+  EXPECT_FALSE(replay.Finished(kLate + 5));
+  EXPECT_TRUE(replay.Finished(kLate + 6));
 }
 
 TEST(InputReplay, BadLinesNameFileLineAndProblem) {

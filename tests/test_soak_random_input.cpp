@@ -192,7 +192,8 @@ TEST(Soak, RandomInputAcrossEveryScene) {
     runtime.world().LoadScene(scene);
   }
   ASSERT_FALSE(runtime.world().sceneName().empty());
-  std::printf("soak: %ld frames, %zu scene loads\n", runtime.frame(), loads);
+  std::printf("soak: %lld frames, %zu scene loads\n", static_cast<long long>(runtime.frame()),
+              loads);
   int compared = 0;
   for (const auto& [scene, bytes] : heapIn) {
     if (bytes.size() < 2) continue;

@@ -2,6 +2,7 @@
 // The engine put together: devices, asset loaders, the subsystems and the frame loop, for the
 // game window, headless runs and tests alike.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,7 +31,7 @@ class LevelWatcher;
 
 struct RuntimeOptions {
   bool headless = false;
-  long frames = -1;            // quit after this many frames; -1 runs until the window closes
+  std::int64_t frames = -1;    // quit after this many frames; -1 runs until the window closes
   std::string scene;           // first scene
   std::string levelFile;       // a Tiled map to play straight from its path
   std::string inputFile;       // replay
@@ -73,7 +74,7 @@ class Runtime {
   Assets& assets() { return assets_; }
   SceneBuilder& builder() { return builder_; }
   InputState& input() { return input_; }
-  long frame() const { return frame_; }
+  std::int64_t frame() const { return frame_; }
   // Background, foreground, low memory, termination (null before Init).
   AppLifecycle* lifecycle() { return lifecycle_.get(); }
 
@@ -128,8 +129,8 @@ class Runtime {
   std::map<std::string, std::unique_ptr<AnimatorController>> animators_;
   std::map<std::string, std::unique_ptr<nlohmann::json>> jsonFiles_;
   nlohmann::json pendingMatrix_ = nlohmann::json::array();
-  long frame_ = 0;
-  long presents_ = 0;  // frames shown in the window
+  std::int64_t frame_ = 0;
+  std::int64_t presents_ = 0;  // frames shown in the window
   bool quit_ = false;
   bool wasPaused_ = false;
   bool sdlStarted_ = false;

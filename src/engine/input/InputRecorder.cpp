@@ -12,7 +12,7 @@ constexpr const char* kHeader =
     "# <frame> down|up <key> | touch down|move <id> <x> <y> | touch up <id> | focus lost|gained"
     " | end\n";
 
-void AppendNumber(std::string& out, long value) {
+void AppendNumber(std::string& out, std::int64_t value) {
   char buf[24];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
   out.append(buf, end);
@@ -51,7 +51,7 @@ void InputRecorder::Flush() {
   text_.clear();
 }
 
-void InputRecorder::Record(long frame, const InputState& state) {
+void InputRecorder::Record(std::int64_t frame, const InputState& state) {
   if (finished_ || state.FrameEvents().empty()) return;
   for (const InputEvent& e : state.FrameEvents()) {
     AppendNumber(text_, frame);
@@ -64,7 +64,7 @@ void InputRecorder::Record(long frame, const InputState& state) {
       case InputEvent::Type::PointerDown:
       case InputEvent::Type::PointerMove:
         text_ += e.type == InputEvent::Type::PointerDown ? " touch down " : " touch move ";
-        AppendNumber(text_, static_cast<long>(e.pointer));
+        AppendNumber(text_, static_cast<std::int64_t>(e.pointer));
         text_ += ' ';
         AppendNumber(text_, e.position.x);
         text_ += ' ';
@@ -72,7 +72,7 @@ void InputRecorder::Record(long frame, const InputState& state) {
         break;
       case InputEvent::Type::PointerUp:
         text_ += " touch up ";
-        AppendNumber(text_, static_cast<long>(e.pointer));
+        AppendNumber(text_, static_cast<std::int64_t>(e.pointer));
         break;
       case InputEvent::Type::FocusLost:
         text_ += " focus lost";
@@ -86,7 +86,7 @@ void InputRecorder::Record(long frame, const InputState& state) {
   Flush();
 }
 
-void InputRecorder::Finish(long frame) {
+void InputRecorder::Finish(std::int64_t frame) {
   if (finished_) return;
   AppendNumber(text_, frame);
   text_ += " end\n";

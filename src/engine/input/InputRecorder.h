@@ -1,6 +1,7 @@
 #pragma once
 // Writes every frame's input as text lines (docs/input-format.md), so a session can be replayed
 // exactly with InputReplay, or read and edited by a person.
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -18,10 +19,10 @@ class InputRecorder {
   bool Open(const std::string& path, std::string* error);
 
   // Appends the changes the state saw this frame. Call after the frame's input is in.
-  void Record(long frame, const InputState& state);
+  void Record(std::int64_t frame, const InputState& state);
   // Marks the length of the session, so a replay runs as many frames even if the last ones were
   // quiet. Called once when recording stops; closes the file.
-  void Finish(long frame);
+  void Finish(std::int64_t frame);
 
   // Everything recorded so far when no file is open.
   const std::string& Text() const { return text_; }

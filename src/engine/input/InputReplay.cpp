@@ -52,7 +52,7 @@ bool InputReplay::Parse(std::string_view text, std::string_view sourceName, std:
   events_.clear();
   next_ = 0;
   endFrame_ = -1;
-  long lastFrame = 0;
+  std::int64_t lastFrame = 0;
   bool ended = false;
   // Which touches are down, to catch a move or lift of a touch that never went down.
   std::vector<int> down;
@@ -76,7 +76,7 @@ bool InputReplay::Parse(std::string_view text, std::string_view sourceName, std:
       endFrame_ = -1;
       return false;
     };
-    long frame = 0;
+    std::int64_t frame = 0;
     if (!ParseNumber(w.word[0], frame) || frame < 0)
       return fail("'" + std::string(w.word[0]) + "' is not a frame number (0 or more)");
     if (frame < lastFrame)
@@ -152,7 +152,7 @@ bool InputReplay::Parse(std::string_view text, std::string_view sourceName, std:
   return true;
 }
 
-void InputReplay::Apply(long frame, InputState& state) {
+void InputReplay::Apply(std::int64_t frame, InputState& state) {
   while (next_ < events_.size() && events_[next_].frame <= frame) {
     state.Apply(events_[next_].event, InputState::kReplaySource);
     ++next_;

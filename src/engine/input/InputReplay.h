@@ -1,5 +1,6 @@
 #pragma once
 // Plays back an input recording (docs/input-format.md) into an InputState, frame by frame.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,21 +19,21 @@ class InputReplay {
 
   // Applies every event up to and including `frame` that has not been applied yet. Call after
   // InputState::BeginFrame, in place of the devices.
-  void Apply(long frame, InputState& state);
+  void Apply(std::int64_t frame, InputState& state);
 
   // The frame of the "end" line, else of the last event; -1 for an empty recording.
-  long EndFrame() const { return endFrame_; }
-  bool Finished(long frame) const { return frame > endFrame_; }
+  std::int64_t EndFrame() const { return endFrame_; }
+  bool Finished(std::int64_t frame) const { return frame > endFrame_; }
   std::size_t EventCount() const { return events_.size(); }
 
  private:
   struct Timed {
-    long frame;
+    std::int64_t frame;
     InputEvent event;
   };
   std::vector<Timed> events_;
   std::size_t next_ = 0;
-  long endFrame_ = -1;
+  std::int64_t endFrame_ = -1;
 };
 
 }  // namespace eng
