@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the debug build (each test alone, then each test binary
-# whole in one process), the engine and save-file tests again under AddressSanitizer and UBSan,
-# the window smoke test under Xvfb, the arm64 build with its unit tests and every replay under
-# qemu, and a short fuzz run. The armhf check is scripts/cross-check.sh armhf, run by hand (it
-# would take CI past its time).
+# Builds everything and runs every test: the release build with the script tests (every replay,
+# the whole game, the window under Xvfb), every unit test under AddressSanitizer and UBSan (each
+# test alone, then each test binary whole in one process), the arm64 build with its unit tests and
+# every replay under qemu, and a short fuzz run. The armhf check is scripts/cross-check.sh armhf,
+# run by hand (it would take CI past its time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -16,10 +16,21 @@ phase() { printf '\n==== %s (%d min %02d s in) ====\n' "$1" $((SECONDS / 60)) $(
 # ctest pads every line with dots to the longest test name; one space is enough to read them.
 run_ctest() { ctest "$@" | sed -E '/^ +Start +[0-9]+: /d; s/ \.{2,} / /'; }
 
-phase "Debug build and every test"
-cmake --preset debug
-cmake --build --preset debug -j "$jobs"
-run_ctest --preset debug -j "$jobs"
+# The release build is what players run (scripts/play.sh) and what the benchmarks measure. CI's
+# (preset ci-release: no debug information) also builds the assets once for every build here, and
+# plays every script test on it: the replays, the whole game, the window under Xvfb.
+phase "Release build and assets"
+cmake --preset ci-release
+cmake --build --preset ci-release -j "$jobs" --target tidelark_script_tools tidelark_bench assets
+phase "Every script test on the release build"
+run_ctest --preset ci-release -j "$jobs" -L script
+
+# Every unit test under AddressSanitizer and UBSan (preset ci-asan: a debug build, line tables for
+# the reports, the release build's assets).
+phase "Sanitized build and every unit test"
+cmake --preset ci-asan
+cmake --build --preset ci-asan -j "$jobs" --target tidelark_tests
+run_ctest --preset ci-asan -j "$jobs" -L sanitized
 
 # CTest runs every test in a process of its own, which hides state that one test leaves behind
 # for the next. Each test binary also runs whole in one process, in its own order and then
@@ -40,7 +51,7 @@ one_process() {
   fi
 }
 shuffle_seed=${TIDELARK_SHUFFLE_SEED:-2027}
-for binary in build/debug/tests/*_tests; do
+for binary in build/ci-asan/tests/*_tests; do
   [[ -x "$binary" ]] || continue
   echo "$(basename "$binary"), in declaration order:"
   one_process "$binary"
@@ -48,19 +59,9 @@ for binary in build/debug/tests/*_tests; do
   one_process "$binary" --gtest_shuffle --gtest_random_seed="$shuffle_seed"
 done
 
-# The release build is what players run (scripts/play.sh) and what the benchmarks measure.
-phase "Release build"
-cmake --preset release
-cmake --build --preset release -j "$jobs" --target tidelark tidelark_bench
-
 # The phones' 64-bit processor: the same replays must give the same traces there.
 phase "arm64 build, unit tests and replays under qemu"
-bash scripts/cross-check.sh arm64 build/release/tidelark
-
-phase "Unit tests under AddressSanitizer and UBSan"
-cmake --preset asan
-cmake --build --preset asan -j "$jobs" --target tidelark_tests assets
-run_ctest --preset asan -j "$jobs" -L sanitized
+bash scripts/cross-check.sh arm64 build/ci-release/tidelark
 
 if [[ -x tools/fuzz.sh ]]; then
   phase "Fuzzing"
