@@ -34,29 +34,46 @@ run_ctest --preset ci-asan -j "$jobs" -L sanitized
 
 # CTest runs every test in a process of its own, which hides state that one test leaves behind
 # for the next. Each test binary also runs whole in one process, in its own order and then
-# shuffled (a fixed seed, so a failure can be run again with the same order).
+# shuffled (a fixed seed, so a failure can be run again with the same order). The two runs go side
+# by side, each with a temporary folder of its own.
 phase "Every test binary in one process"
+# whole_run BINARY LOG ARGS...: the binary run whole, its output in LOG.
+whole_run() {
+  local binary=$1 log=$2 tmp rc=0
+  shift 2
+  tmp=$(mktemp -d)
+  (cd "$(dirname "$binary")" && TMPDIR=$tmp TEST_TMPDIR=$tmp "./$(basename "$binary")" \
+    --gtest_brief=1 "$@") >"$log" 2>&1 || rc=$?
+  rm -rf "$tmp"
+  return "$rc"
+}
 # Prints the summary of a passing run, and everything a failing one wrote.
-one_process() {
-  local binary=$1 log
-  shift
-  log=$(mktemp)
-  if (cd "$(dirname "$binary")" && "./$(basename "$binary")" --gtest_brief=1 "$@") >"$log" 2>&1; then
-    grep -E '^\[(=+|  PASSED  )\]' "$log"
-    rm -f "$log"
-  else
-    cat "$log"
-    rm -f "$log"
-    return 1
-  fi
+show_run() {
+  local title=$1 log=$2 rc=$3
+  echo "$title"
+  if [[ $rc -eq 0 ]]; then grep -E '^\[(=+|  PASSED  )\]' "$log"; else cat "$log"; fi
+  rm -f "$log"
+  return "$rc"
 }
 shuffle_seed=${TIDELARK_SHUFFLE_SEED:-2027}
 for binary in build/ci-asan/tests/*_tests; do
   [[ -x "$binary" ]] || continue
-  echo "$(basename "$binary"), in declaration order:"
-  one_process "$binary"
-  echo "$(basename "$binary"), shuffled (--gtest_shuffle --gtest_random_seed=$shuffle_seed):"
-  one_process "$binary" --gtest_shuffle --gtest_random_seed="$shuffle_seed"
+  name=$(basename "$binary")
+  ordered=$(mktemp)
+  shuffled=$(mktemp)
+  whole_run "$binary" "$ordered" &
+  ordered_pid=$!
+  whole_run "$binary" "$shuffled" --gtest_shuffle --gtest_random_seed="$shuffle_seed" &
+  shuffled_pid=$!
+  ordered_rc=0
+  wait "$ordered_pid" || ordered_rc=$?
+  shuffled_rc=0
+  wait "$shuffled_pid" || shuffled_rc=$?
+  failed=0
+  show_run "$name, in declaration order:" "$ordered" "$ordered_rc" || failed=1
+  show_run "$name, shuffled (--gtest_shuffle --gtest_random_seed=$shuffle_seed):" "$shuffled" \
+    "$shuffled_rc" || failed=1
+  ((failed == 0)) || exit 1
 done
 
 # The phones' 64-bit processor: the same replays must give the same traces there.
