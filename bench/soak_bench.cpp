@@ -5,7 +5,12 @@
 // no sound loaded); drawn:1 draws every frame with SDL's software renderer on the offscreen video
 // driver, so the textures of each scene are loaded and freed too; drawn:2 is the game as a player
 // runs it, window and real mixer (on SDL's offscreen video and dummy audio drivers), so each
-// scene's music and sounds are loaded as well.
+// scene's music and sounds are loaded as well; drawn:3 is the same with SDL's software renderer in
+// the window instead of its OpenGL one. On a machine without a GPU OpenGL is Mesa's llvmpipe,
+// whose drawing threads keep the memory of the frames they were handed in pools that only grow:
+// how much depends on how far the game runs ahead of them, so drawn:2 wanders from run to run
+// (with LP_NUM_THREADS=0, llvmpipe drawing on the calling thread, it is flat). drawn:3 shows what
+// the game itself holds with the window and the mixer.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -46,7 +51,18 @@ double ResidentBytes() {
 void BM_HeapOverSceneLoads(benchmark::State& state) {
   const int loads = static_cast<int>(state.range(0));
   const bool drawn = state.range(1) != 0;
-  const bool windowed = state.range(1) == 2;
+  const bool windowed = state.range(1) >= 2;
+  // SDL reads its render-driver hint from the environment when the window's renderer is made;
+  // it is taken away again however the run ends.
+  struct SoftwareWindow {
+    bool on;
+    explicit SoftwareWindow(bool software) : on(software) {
+      if (on) setenv("SDL_RENDER_DRIVER", "software", 1);
+    }
+    ~SoftwareWindow() {
+      if (on) unsetenv("SDL_RENDER_DRIVER");
+    }
+  } softwareWindow(state.range(1) == 3);
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   app::RegisterAllComponents();
@@ -110,6 +126,7 @@ BENCHMARK(BM_HeapOverSceneLoads)
     ->Args({1000, 0})
     ->Args({1000, 1})
     ->Args({1000, 2})
+    ->Args({1000, 3})
     ->ArgNames({"loads", "drawn"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -19,10 +19,15 @@ function(tidelark_first_target out)
 endfunction()
 tidelark_first_target(sdl_image SDL2_image::SDL2_image-static SDL2_image::SDL2_image SDL2_image)
 tidelark_first_target(sdl_mixer SDL2_mixer::SDL2_mixer-static SDL2_mixer::SDL2_mixer SDL2_mixer)
+tidelark_first_target(vorbisfile Vorbis::vorbisfile vorbisfile)
 
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED GLOBAL)
 set_target_properties(PkgConfig::SDL2 PROPERTIES
                       INTERFACE_LINK_LIBRARIES "SDL2::SDL2;${sdl_image};${sdl_mixer}")
+# The engine streams music through libvorbisfile where it finds it (src/engine/CMakeLists.txt).
+add_library(PkgConfig::VORBISFILE INTERFACE IMPORTED GLOBAL)
+set_target_properties(PkgConfig::VORBISFILE PROPERTIES INTERFACE_LINK_LIBRARIES "${vorbisfile}")
+set(VORBISFILE_FOUND TRUE)
 if(NOT TARGET box2d::box2d)
   add_library(box2d::box2d ALIAS box2d)
 endif()

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libvorbis-dev libogg-dev
-  libbox2d-dev nlohmann-json3-dev libcurl4-openssl-dev
+  libbox2d-dev nlohmann-json3-dev libcurl4-openssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
   xvfb xauth xdotool python3 bc openssl
   mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil

@@ -13,6 +13,19 @@ jobs=$(nproc)
 
 # Each phase says how long the run has taken so far, so a slow phase shows in CI's log.
 phase() { printf '\n==== %s (%d min %02d s in) ====\n' "$1" $((SECONDS / 60)) $((SECONDS % 60)); }
+# ci_build PRESET TARGET...: CI compiles the layers in batches (cmake/Unity.cmake). Two files of a
+# batch can clash (file-local helpers of the same name) where each alone compiles: then the build
+# goes again file by file, which fails only on a real error, and the log says what to mend.
+ci_build() {
+  local preset=$1
+  shift
+  cmake --build --preset "$preset" -j "$jobs" --target "$@" && return
+  echo "The batched build of $preset failed; building it again file by file. If that passes, two"
+  echo "files of a batch clash: name the one the errors above point at in its layer's"
+  echo "tidelark_unity(... ALONE ...) in CMakeLists.txt, and the batched build is back."
+  cmake --preset "$preset" -DTIDELARK_UNITY=OFF >/dev/null
+  cmake --build --preset "$preset" -j "$jobs" --target "$@"
+}
 # ctest pads every line with dots to the longest test name; one space is enough to read them.
 run_ctest() { ctest "$@" | sed -E '/^ +Start +[0-9]+: /d; s/ \.{2,} / /'; }
 
@@ -21,7 +34,7 @@ run_ctest() { ctest "$@" | sed -E '/^ +Start +[0-9]+: /d; s/ \.{2,} / /'; }
 # plays every script test on it: the replays, the whole game, the window under Xvfb.
 phase "Release build and assets"
 cmake --preset ci-release
-cmake --build --preset ci-release -j "$jobs" --target tidelark_script_tools tidelark_bench assets
+ci_build ci-release tidelark_script_tools tidelark_bench assets
 phase "Every script test on the release build"
 run_ctest --preset ci-release -j "$jobs" -L script
 
@@ -29,7 +42,7 @@ run_ctest --preset ci-release -j "$jobs" -L script
 # the reports, the release build's assets).
 phase "Sanitized build and every unit test"
 cmake --preset ci-asan
-cmake --build --preset ci-asan -j "$jobs" --target tidelark_tests
+ci_build ci-asan tidelark_tests
 run_ctest --preset ci-asan -j "$jobs" -L sanitized
 
 # CTest runs every test in a process of its own, which hides state that one test leaves behind

@@ -72,9 +72,10 @@ TEST(FrameTraceFields, AListChoosesGroupsAndABadOneChangesNothing) {
     const char* list;
     std::vector<std::string> groups;
   };
-  const std::vector<std::string> all = {
-      "run",     "save", "player", "camera",   "animator", "audio", "ui",      "projectiles",
-      "enemies", "boss", "world",  "settings", "ads",      "bonus", "records", "app"};
+  const std::vector<std::string> all = {"run",   "save",     "player",      "camera",  "animator",
+                                        "audio", "ui",       "projectiles", "enemies", "boss",
+                                        "world", "settings", "ads",         "bonus",   "records",
+                                        "ghost", "app"};
   const Case cases[] = {
       {"camera", {"camera"}},
       {"ui, camera", {"camera", "ui"}},

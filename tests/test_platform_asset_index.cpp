@@ -12,6 +12,7 @@
 #include "engine/data/Assets.h"
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/platform/AssetIndex.h"
+#include "engine/platform/Files.h"
 #include "game/core/RunState.h"
 #include "game/core/SaveData.h"
 #include "support/expected_log.h"
@@ -125,13 +126,25 @@ TEST_F(AssetIndexTest, TheGameRunsFromRootsPackedAsOnAPhone) {
   fs::path src = root_ / "src";
   fs::path repo = TIDELARK_SOURCE_ASSETS;
   fs::create_directories(src);
-  // What the Android package holds of the sources: all but the art, sound and level sources.
+  // What the Android package holds of the sources: all but the art, sound and level sources,
+  // with the maps, scenes and templates packed.
   for (const auto& part : fs::directory_iterator(repo)) {
     const std::string name = part.path().filename().string();
     if (name == "art" || name == "sound") continue;
     fs::copy(part.path(), src / name, fs::copy_options::recursive);
   }
   fs::remove_all(src / "levels/src");
+  // The maps, scenes and templates as the asset build packs them for the package.
+  const fs::path packed = fs::path(TIDELARK_BUILT_ASSETS).parent_path() / "package";
+  ASSERT_TRUE(fs::exists(packed / "levels/1-1.tmj")) << "the asset build packs the level data";
+  fs::copy(packed, src, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const auto bytes = eng::ReadFileBytes((src / "levels/1-1.tmj").string());
+  ASSERT_TRUE(bytes && bytes->size() > 2 && (*bytes)[0] == 0x1f && (*bytes)[1] == 0x8b)
+      << "the packed map is compressed";
+  ASSERT_EQ(eng::ReadFileBytes((src / "scenes/Entry.json").string())
+                .value_or(std::vector<std::uint8_t>{0})[0],
+            0x1f)
+      << "the packed scene is compressed";
   WriteIndexOf(src);
   ASSERT_TRUE(fs::exists(fs::path(TIDELARK_BUILT_ASSETS) / "index.txt"))
       << "the asset build writes the built assets' index";

@@ -8,6 +8,7 @@
 #include "engine/data/Nrbf.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/Log.h"
 #include "game/core/SaveData.h"
 
 namespace {
@@ -33,6 +34,7 @@ class SaveDataTest : public ::testing::Test {
   }
   void TearDown() override {
     eng::SetAtomicWriteFailBeforeRenameForTests(false);
+    eng::SetCappedReadFailForTests(false);
     SaveData::ResetForTests();
     eng::SetPersistentDataPath("");
     fs::remove_all(folder_);
@@ -111,6 +113,24 @@ TEST_F(SaveDataTest, SaveIntoABrokenFileKeepsItAsideFirst) {
   WriteRaw(garbage);
   ASSERT_TRUE(SaveData::SaveGame(kNewGame)) << "a writer that runs before any reader";
   EXPECT_EQ(eng::ReadFileBytes(BadPath()), garbage);
+  EXPECT_EQ(LoadFromDisk(), kNewGame);
+}
+
+TEST_F(SaveDataTest, ASaveThatCouldNotBeReadIsKeptAsideBeforeANewOneIsWritten) {
+  ASSERT_TRUE(SaveData::SaveGame(kLastLifeLost));
+  const auto stored = eng::ReadFileBytes(SavePath());
+  SaveData::ResetForTests();
+  eng::SetCappedReadFailForTests(true);
+  eng::LogCapture log;
+  EXPECT_FALSE(SaveData::LoadGame()) << "the run starts without it";
+  eng::SetCappedReadFailForTests(false);
+  EXPECT_TRUE(log.Contains("save: cannot read " + SavePath()));
+  EXPECT_EQ(eng::ReadFileBytes(SavePath()), stored) << "reading failed: the file is left as it was";
+  EXPECT_FALSE(eng::FileExists(BadPath()));
+
+  ASSERT_TRUE(SaveData::SaveGame(kNewGame));
+  EXPECT_EQ(eng::ReadFileBytes(BadPath()), stored) << "the player's stored game is not lost";
+  EXPECT_TRUE(log.Contains("kept it as " + BadPath() + " before writing a new one"));
   EXPECT_EQ(LoadFromDisk(), kNewGame);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/platform/Log.h"
 #include "engine/render/Display.h"
 #include "game/core/Bindings.h"
+#include "game/core/Ghosts.h"
 #include "game/core/RunState.h"
 #include "game/ui/RemapPage.h"
 #include "game/ui/SettingsPages.h"
@@ -359,6 +360,21 @@ TEST_F(SettingsControls, ScreenSettingsAreStoredAndAppliedAtOnce) {
   Tap("Canvas/SoundPage/IntegerScale/Value");
   EXPECT_FALSE(eng::Display::integerScale());
   EXPECT_EQ(eng::Prefs().GetInt("integerScale", -1), 0);
+}
+
+TEST_F(SettingsControls, TheGhostIsOnUntilSwitchedOffAndTheSwitchIsStored) {
+  EnterPage(2);
+  EXPECT_EQ(TextOf("Canvas/SoundPage/Ghost/Value"), "ON");
+  Tap("Canvas/SoundPage/Ghost/Value");
+  EXPECT_EQ(TextOf("Canvas/SoundPage/Ghost/Value"), "OFF");
+  EXPECT_FALSE(game::Ghosts::Enabled());
+  eng::ResetPrefsForTests(folder.string());
+  EXPECT_EQ(eng::Prefs().GetInt("ghost", -1), 0) << "stored at once, for the next launch";
+  Start("Settings");
+  EnterPage(2);
+  EXPECT_EQ(TextOf("Canvas/SoundPage/Ghost/Value"), "OFF");
+  Tap("Canvas/SoundPage/Ghost/Value");
+  EXPECT_TRUE(game::Ghosts::Enabled());
 }
 
 TEST_F(SettingsControls, TouchButtonsShowAutomaticallyAlwaysOrNever) {

@@ -2,10 +2,15 @@
 // and what is wrong, and nothing throws. The cases start from tests/data/tiled/minimal.tmj.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
 #include <cctype>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/data/TiledMap.h"
 #include "engine/platform/Files.h"
@@ -228,6 +233,103 @@ TEST(TiledBrokenFiles, ErrorsInsideAnExternalTilesetNameThatFile) {
   EXPECT_NE(error.find("templates/egg.tj: is a Tiled \"template\" file, not a tileset"),
             std::string::npos)
       << error;
+}
+
+// Bytes in gzip's format, as the asset build packs a map for the package.
+std::string Gzip(const std::string& text) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 32, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::string WriteTemp(const std::string& name, const std::string& bytes) {
+  const std::string path = (std::filesystem::temp_directory_path() / name).string();
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+// A packed map reads as its source: the same map, and for a broken one the same message, line
+// numbers included, naming the file the game was given.
+TEST(TiledPackedMaps, ReadAsTheirSource) {
+  const std::string source = std::string(TIDELARK_SOURCE_ASSETS) + "/levels/1-1.tmj";
+  const std::string text = eng::ReadFileText(source).value_or("");
+  ASSERT_FALSE(text.empty());
+  // The packed map beside a copy of the built tilesets it names.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tidelark-packed";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "levels");
+  std::filesystem::copy(std::string(TIDELARK_BUILT_ASSETS) + "/tilesets", dir / "tilesets",
+                        std::filesystem::copy_options::recursive);
+  const std::string packed = (dir / "levels/1-1.tmj").string();
+  std::ofstream(packed, std::ios::binary) << Gzip(text);
+  EXPECT_EQ(eng::ReadAssetText(packed), text);
+  std::string error;
+  auto fromPacked = eng::LoadTiledMap(packed, &error);
+  ASSERT_TRUE(fromPacked) << error;
+  const std::string plain = (dir / "levels/plain-1-1.tmj").string();
+  std::ofstream(plain, std::ios::binary) << text;
+  auto fromSource = eng::LoadTiledMap(plain, &error);
+  ASSERT_TRUE(fromSource) << error;
+  ASSERT_EQ(fromPacked->layers.size(), fromSource->layers.size());
+  for (std::size_t i = 0; i < fromSource->layers.size(); ++i) {
+    EXPECT_EQ(fromPacked->layers[i].name, fromSource->layers[i].name);
+    EXPECT_EQ(fromPacked->layers[i].tiles.size(), fromSource->layers[i].tiles.size());
+    EXPECT_EQ(fromPacked->layers[i].objects.size(), fromSource->layers[i].objects.size());
+  }
+
+  // A syntax error on the fourth line of a map.
+  const std::string broken =
+      "{\"type\": \"map\",\n \"version\": \"1.10\",\n \"width\": 4,\n \"height\": ]\n}\n";
+  const std::string plainPath = WriteTemp("tidelark-broken.tmj", broken);
+  std::string plainError;
+  EXPECT_FALSE(eng::LoadTiledMap(plainPath, &plainError));
+  const std::string packedPath = WriteTemp("tidelark-broken.tmj", Gzip(broken));
+  std::string packedError;
+  EXPECT_FALSE(eng::LoadTiledMap(packedPath, &packedError));
+  EXPECT_NE(packedError.find("tidelark-broken.tmj: not valid JSON"), std::string::npos)
+      << packedError;
+  EXPECT_NE(packedError.find("line 4"), std::string::npos) << packedError;
+  EXPECT_EQ(packedError, plainError);
+  std::filesystem::remove_all(dir);
+  std::remove(packedPath.c_str());
+}
+
+TEST(TiledPackedMaps, DamagedOnesNameTheFile) {
+  const std::string text = Minimal().dump(1);
+  const std::string whole = Gzip(text);
+  std::string flipped = whole;
+  flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x5a);
+  std::string badCheck = whole;  // the trailer's CRC of the inflated text
+  badCheck[badCheck.size() - 6] = static_cast<char>(badCheck[badCheck.size() - 6] ^ 1);
+  const std::pair<const char*, std::string> cases[] = {
+      {"cut in half", whole.substr(0, whole.size() / 2)},
+      {"header only", whole.substr(0, 10)},
+      {"a byte changed", flipped},
+      {"wrong checksum", badCheck},
+  };
+  for (const auto& [what, bytes] : cases) {
+    const std::string path = WriteTemp("tidelark-damaged.tmj", bytes);
+    EXPECT_FALSE(eng::ReadAssetText(path)) << what;
+    std::string error;
+    EXPECT_FALSE(eng::LoadTiledMap(path, &error)) << what;
+    EXPECT_NE(error.find("tidelark-damaged.tmj: the map file cannot be read"), std::string::npos)
+        << what << ": " << error;
+    std::remove(path.c_str());
+  }
+  // What would inflate beyond any map is refused rather than filling the memory.
+  const std::string big = Gzip(std::string(1 << 20, ' '));
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(big.data()),
+                                            big.size());
+  EXPECT_FALSE(eng::InflateGzip(bytes, 1 << 19));
+  EXPECT_EQ(eng::InflateGzip(bytes, 1 << 20).value_or("").size(), std::size_t(1) << 20);
 }
 
 TEST(TiledBrokenFiles, MinimalMapItselfLoads) {

@@ -9,6 +9,7 @@
 #include "engine/render/AnimatorController.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Ui.h"
+#include "game/core/Ghosts.h"
 #include "game/core/PlayerController.h"
 #include "game/core/Projectile.h"
 #include "game/core/Records.h"
@@ -41,6 +42,7 @@ constexpr TraceGroup kGroups[] = {
     {"ads", TavroMonetization::TraceMonetization, false},
     {"bonus", TraceBonus, false},
     {"records", Records::Trace, false},
+    {"ghost", Ghosts::Trace, false},
     {"app", TraceApp, false},
 };
 

@@ -87,7 +87,7 @@ const nlohmann::json* Assets::Template(const std::string& name, std::string* err
   if (auto it = templates_.find(name); it != templates_.end()) return it->second.get();
   auto path = templatePaths_.find(name);
   if (path == templatePaths_.end()) return fail("there is no template named \"" + name + "\"");
-  auto text = ReadFileText(path->second);
+  auto text = ReadAssetText(path->second);
   if (!text) return fail("cannot read " + path->second);
   auto parsed = nlohmann::json::parse(*text, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object())

@@ -102,7 +102,7 @@ bool SceneBuilder::BuildScene(World& world, const std::string& name, std::string
     if (!mapLoader_) return fail(*path + ": Tiled maps are not supported by this build");
     return mapLoader_(world, *path, *this, error);
   }
-  auto text = ReadFileText(*path);
+  auto text = ReadAssetText(*path);
   if (!text) return fail("cannot read " + *path);
   Json doc = Json::parse(*text, nullptr, false);
   if (doc.is_discarded()) return fail(*path + ": not valid JSON");

@@ -322,7 +322,7 @@ bool BuildMapLayer(const TiledMap& map, const TiledLayer& layer, int index, int 
 bool ReadTiledLevel(const std::string& path, Assets& assets, std::string* error) {
   return LoadTiledMap(path, error,
                       [&assets](const std::string& file) {
-                        return ReadFileText(BuiltFallback(assets, file));
+                        return ReadAssetText(BuiltFallback(assets, file));
                       })
       .has_value();
 }
@@ -334,7 +334,7 @@ bool BuildTiledLevel(World& world, const std::string& path, SceneBuilder& builde
   std::string& message = error ? *error : scratch;
   Assets& assets = builder.assets();
   auto map = LoadTiledMap(path, &message, [&assets](const std::string& file) {
-    return ReadFileText(BuiltFallback(assets, file));
+    return ReadAssetText(BuiltFallback(assets, file));
   });
   if (!map) return false;
   float ppu = kArtPixelsPerUnit;

@@ -500,7 +500,7 @@ class Parser {
 
   std::string ReadReferenced(const Where& where, const std::string& label,
                              const std::string& path) {
-    std::optional<std::string> text = reader_ ? reader_(path) : ReadFileText(path);
+    std::optional<std::string> text = reader_ ? reader_(path) : ReadAssetText(path);
     if (!text) Fail(where, label, "names " + Quoted(path) + ", which cannot be read");
     return std::move(*text);
   }
@@ -1000,7 +1000,7 @@ std::optional<TiledMap> ParseTiledMapText(std::string_view text, const std::stri
 
 std::optional<TiledMap> LoadTiledMap(const std::string& path, std::string* error,
                                      const TiledFileReader& reader) {
-  std::optional<std::string> text = reader ? reader(path) : ReadFileText(path);
+  std::optional<std::string> text = reader ? reader(path) : ReadAssetText(path);
   if (!text) {
     if (error) *error = path + ": the map file cannot be read";
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "engine/platform/Files.h"
 
 #include <SDL.h>
+#include <zlib.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 namespace eng {
 namespace {
 bool g_failBeforeRename = false;
+bool g_failCappedRead = false;
 
 void SetError(std::string* error, const std::string& what) {
   if (error) *error = what;
@@ -64,6 +66,10 @@ void SetAtomicWriteFailBeforeRenameForTests(bool fail) {
   g_failBeforeRename = fail;
 }
 
+void SetCappedReadFailForTests(bool fail) {
+  g_failCappedRead = fail;
+}
+
 bool FileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -100,9 +106,41 @@ std::optional<std::string> ReadFileText(const std::string& path) {
   return std::string(bytes->begin(), bytes->end());
 }
 
+std::optional<std::string> InflateGzip(std::span<const std::uint8_t> bytes, std::size_t maxBytes) {
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK) return std::nullopt;  // +16: a gzip header, not zlib's
+  z.next_in = const_cast<Bytef*>(bytes.data());
+  z.avail_in = static_cast<uInt>(bytes.size());
+  std::string text;
+  char chunk[16384];
+  int status = Z_OK;
+  while (status == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(chunk);
+    z.avail_out = sizeof chunk;
+    status = inflate(&z, Z_NO_FLUSH);
+    if (status != Z_OK && status != Z_STREAM_END) break;
+    text.append(chunk, sizeof chunk - z.avail_out);
+    if (text.size() > maxBytes) status = Z_MEM_ERROR;
+    // Input used up before the stream's end: the file was cut short.
+    if (status == Z_OK && z.avail_in == 0 && z.avail_out != 0) status = Z_DATA_ERROR;
+  }
+  inflateEnd(&z);
+  if (status != Z_STREAM_END) return std::nullopt;
+  return text;
+}
+
+std::optional<std::string> ReadAssetText(const std::string& path) {
+  auto bytes = ReadFileBytes(path);
+  if (!bytes) return std::nullopt;
+  // gzip's magic bytes: no text file of ours starts with them.
+  if (bytes->size() >= 2 && (*bytes)[0] == 0x1f && (*bytes)[1] == 0x8b) return InflateGzip(*bytes);
+  return std::string(bytes->begin(), bytes->end());
+}
+
 ReadStatus ReadFileCapped(const std::string& path, std::size_t maxBytes,
                           std::vector<std::uint8_t>& out) {
   out.clear();
+  if (g_failCappedRead) return ReadStatus::CannotRead;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return ReadStatus::CannotRead;
   struct stat st {};

@@ -13,6 +13,14 @@ bool FileExists(const std::string& path);
 // The whole file, or nothing if it cannot be opened or read.
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path);
 std::optional<std::string> ReadFileText(const std::string& path);
+// A text asset as it was written: a file stored gzip-compressed (the package ships its level
+// maps that way, a tenth of their size) is inflated, so its text, and every line number a
+// message gives, is that of the source file. Nothing if it cannot be read or does not inflate.
+std::optional<std::string> ReadAssetText(const std::string& path);
+// The text of gzip-compressed bytes; nothing if they are damaged or would inflate past
+// `maxBytes` (no asset of ours comes near it).
+std::optional<std::string> InflateGzip(std::span<const std::uint8_t> bytes,
+                                       std::size_t maxBytes = std::size_t(64) << 20);
 
 enum class ReadStatus : std::uint8_t { Ok, CannotRead, TooLarge };
 // Reads the whole file into `out` unless it holds more than `maxBytes`: a stored file that big
@@ -41,5 +49,7 @@ std::string KeepBadFile(const std::string& path, bool keepOriginal, std::string*
 
 // Test hook: when set, WriteFileAtomic stops just before the rename, as a crash there would.
 void SetAtomicWriteFailBeforeRenameForTests(bool fail);
+// Test hook: when set, ReadFileCapped fails as a device error would, whatever the file holds.
+void SetCappedReadFailForTests(bool fail);
 
 }  // namespace eng

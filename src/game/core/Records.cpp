@@ -5,10 +5,11 @@
 
 #include "engine/core/World.h"
 #include "engine/platform/DataFolder.h"
-#include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/NumberText.h"
+#include "engine/platform/StoredFile.h"
 #include "game/core/CheckpointSlots.h"
+#include "game/core/Ghosts.h"
 #include "game/core/RunState.h"
 
 namespace game {
@@ -18,12 +19,17 @@ constexpr const char* kFileName = "/records.txt";
 using RecordsFile::kMaxScore;
 using RecordsFile::LevelText;
 
+eng::StoredFile MakeFile() {
+  return eng::StoredFile({"records", "a records file", "starting with no records",
+                          "records are kept only until the game closes"},
+                         Records::kMaxFileBytes);
+}
+
 struct Cache {
   bool loaded = false;  // `table` describes the records file of `folder`
   std::string folder;
   RecordTable table;
-  bool keepFile = false;  // the file is broken and could not be moved aside: never overwrite it
-  std::string lastError;
+  eng::StoredFile file = MakeFile();
 };
 
 Cache& TheCache() {
@@ -31,44 +37,13 @@ Cache& TheCache() {
   return cache;
 }
 
-void Report(Cache& cache, const std::string& message) {
-  if (message == cache.lastError) return;
-  cache.lastError = message;
-  eng::LogError("records: " + message);
-}
-
-void KeepAside(Cache& cache, const std::string& path, const std::string& reason) {
-  std::string error;
-  std::string aside = eng::KeepBadFile(path, false, &error);
-  if (aside.empty()) {
-    cache.keepFile = true;
-    Report(cache, path + " is not a records file (" + reason + ") and cannot be kept aside (" +
-                      error + "); no record will be written in this run");
-    return;
-  }
-  Report(cache, path + " is not a records file (" + reason + "); kept it as " + aside +
-                    " and starting with no records");
-}
-
 RecordTable ReadFromDisk(Cache& cache, const std::string& path) {
-  if (!eng::FileExists(path)) return {};
-  std::vector<std::uint8_t> bytes;
-  switch (eng::ReadFileCapped(path, Records::kMaxFileBytes, bytes)) {
-    case eng::ReadStatus::Ok:
-      break;
-    case eng::ReadStatus::CannotRead:
-      Report(cache, "cannot read " + path);
-      cache.keepFile = true;  // it may be fine: do not write over records we could not read
-      return {};
-    case eng::ReadStatus::TooLarge:
-      KeepAside(cache, path,
-                "it is larger than " + std::to_string(Records::kMaxFileBytes) + " bytes");
-      return {};
-  }
+  auto bytes = cache.file.Read(path);
+  if (!bytes) return {};
   std::string error;
-  auto table = RecordsFile::Decode(bytes, &error);
+  auto table = RecordsFile::Decode(*bytes, &error);
   if (!table) {
-    KeepAside(cache, path, error);
+    cache.file.Reject(error);
     return {};
   }
   return *table;
@@ -83,6 +58,11 @@ Cache& Loaded() {
   cache.folder = folder;
   if (!folder.empty()) cache.table = ReadFromDisk(cache, folder + kFileName);
   return cache;
+}
+
+void End(LevelAttempt& attempt) {
+  Ghosts::AttemptEnded();
+  attempt.running = false;
 }
 
 }  // namespace
@@ -126,15 +106,10 @@ LastClear Records::Submit(const LevelId& level, LevelRecord run) {
   if (!result.newTime && !result.newScore) return result;
   cache.table[level] = best;
   if (cache.folder.empty()) {
-    Report(cache, "no data folder is set; records are kept only until the game closes");
+    cache.file.Report("no data folder is set; records are kept only until the game closes");
     return result;
   }
-  if (cache.keepFile) return result;
-  std::string error;
-  if (!eng::WriteFileAtomic(RecordsPath(), RecordsFile::Encode(cache.table), &error))
-    Report(cache, error + "; records are kept only until the game closes");
-  else
-    cache.lastError.clear();
+  cache.file.Write(RecordsFile::Encode(cache.table));
   return result;
 }
 
@@ -143,12 +118,13 @@ void Records::SceneStarted(std::string_view sceneName, int checkPoint) {
   auto level = LevelProgress::FromSceneName(sceneName);
   if (!level) {
     // The bonus stage is part of the way; any other scene (menus, the intro) is not play.
-    if (sceneName != "BonusStage") attempt.running = false;
+    if (sceneName != "BonusStage") End(attempt);
     if (attempt.running) attempt.inBonus = true;
     return;
   }
   if (CheckpointSlotOf(checkPoint) == 0) {
     attempt = LevelAttempt{true, *level, 0, Run().score, false};
+    Ghosts::AttemptStarted(*level);
     return;
   }
   // Back from the bonus stage at its checkpoint: the same attempt goes on.
@@ -156,7 +132,7 @@ void Records::SceneStarted(std::string_view sceneName, int checkPoint) {
     attempt.inBonus = false;
     return;
   }
-  attempt.running = false;
+  End(attempt);
 }
 
 void Records::Tick(bool gameRunning) {
@@ -165,7 +141,7 @@ void Records::Tick(bool gameRunning) {
 }
 
 void Records::Died() {
-  Session().attempt.running = false;
+  End(Session().attempt);
 }
 
 void Records::Cleared(std::string_view sceneName, long long endScore) {
@@ -175,7 +151,9 @@ void Records::Cleared(std::string_view sceneName, long long endScore) {
   if (level) result.level = *level;
   if (level && attempt.running && attempt.level == *level)
     result = Submit(*level, LevelRecord{attempt.frames, endScore - attempt.startScore});
-  attempt.running = false;
+  // The ghost is of the clear that set the best time, and of no other.
+  if (result.counted && result.newTime) Ghosts::BestTimeKept(result.level, result.run.frames);
+  End(attempt);
   Session().lastClear = result;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "game/core/Ghosts.h"
 #include "game/core/LevelProgress.h"
 #include "game/core/Records.h"
 #include "game/core/RunState.h"
@@ -10,6 +11,7 @@
 #include "game/core/SaveManager.h"
 #include "game/core/Tags.h"
 #include "game/core/TouchButtons.h"
+#include "game/world/GhostFigure.h"
 #include "game/world/Pot.h"
 
 namespace game {
@@ -40,6 +42,8 @@ void ControllerManager::Start() {
   // Every level has one of these, so this is where a level counts as reached (stage select).
   LevelProgress::Entered(gameObject().world().sceneName());
   Records::SceneStarted(gameObject().world().sceneName(), saved.checkPoint);
+  hero_ = eng::MakeRef(gameObject().world().FindWithTag(tags::kPlayer));
+  GhostFigure::Place(gameObject().world(), hero_.get());
   if (inBonusStage) StartSequence("EnableControls", EnableControls());
 }
 
@@ -49,6 +53,8 @@ void ControllerManager::Update() {
   scoreLabel_.Show(scoreText, run.score, true);
   lifeLabel_.Show(lifeText, run.lifeCount, false, true);
   Records::Tick(eng::Time::deltaTime() > 0 && !run.isDead && !run.levelCleared);
+  if (const LevelAttempt& attempt = Session().attempt; attempt.running)
+    Ghosts::Record(hero_.get(), attempt.inBonus, attempt.frames);
 
   if (run.isDead) {
     Records::Died();

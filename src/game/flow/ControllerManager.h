@@ -36,6 +36,7 @@ class ControllerManager : public eng::Behaviour {
   eng::Sequence RestartLevel();
 
   SaveManager* save = nullptr;
+  eng::Ref<eng::GameObject> hero_;  // the hero, whose look the attempt's ghost records
   bool restartLevel = false;
   int buttonsShown_ = -1;  // -1 until first set
   NumberLabel scoreLabel_, lifeLabel_;

@@ -7,6 +7,7 @@
 #include "engine/platform/NumberText.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Display.h"
+#include "game/core/Ghosts.h"
 #include "game/core/RunState.h"
 #include "game/core/TouchButtons.h"
 
@@ -32,12 +33,14 @@ void DisplaySettings::Fields(eng::FieldTable<DisplaySettings>& t) {
   t.Field("touchModeText", &DisplaySettings::touchModeText);
   t.Field("fullscreenText", &DisplaySettings::fullscreenText);
   t.Field("integerScaleText", &DisplaySettings::integerScaleText);
+  t.Field("ghostText", &DisplaySettings::ghostText);
   t.Handler("MusicChanged", &DisplaySettings::MusicChanged);
   t.Handler("EffectsChanged", &DisplaySettings::EffectsChanged);
   t.Handler("ToggleSound", &DisplaySettings::ToggleSound);
   t.Handler("CycleTouchMode", &DisplaySettings::CycleTouchMode);
   t.Handler("ToggleFullscreen", &DisplaySettings::ToggleFullscreen);
   t.Handler("ToggleIntegerScale", &DisplaySettings::ToggleIntegerScale);
+  t.Handler("ToggleGhost", &DisplaySettings::ToggleGhost);
 }
 
 void DisplaySettings::Start() {
@@ -89,6 +92,11 @@ void DisplaySettings::ToggleIntegerScale() {
   Refresh();
 }
 
+void DisplaySettings::ToggleGhost() {
+  Ghosts::SetEnabled(!Ghosts::Enabled());
+  Refresh();
+}
+
 void DisplaySettings::Refresh() {
   if (music) SetText(musicValue, eng::IntToText(int(music->value)));
   if (effects) SetText(effectsValue, eng::IntToText(int(effects->value)));
@@ -98,6 +106,7 @@ void DisplaySettings::Refresh() {
   fullscreenShown_ = eng::Display::fullscreen();
   SetText(fullscreenText, fullscreenShown_ ? "ON" : "OFF");
   SetText(integerScaleText, eng::Display::integerScale() ? "ON" : "OFF");
+  SetText(ghostText, Ghosts::Enabled() ? "ON" : "OFF");
 }
 
 }  // namespace game

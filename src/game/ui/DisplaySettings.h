@@ -1,7 +1,7 @@
 #pragma once
 // The sound and screen page of the settings screen: music and effects volume, the sound switch,
-// when the touch buttons show, fullscreen and crisp (whole-number) scaling. Every change is
-// stored in the preferences and applied at once.
+// when the touch buttons show, fullscreen, crisp (whole-number) scaling and the ghost. Every change
+// is stored in the preferences and applied at once.
 #include <string>
 
 #include "engine/core/Behaviour.h"
@@ -22,6 +22,7 @@ class DisplaySettings : public eng::Behaviour {
   eng::Ref<eng::Text> touchModeText;
   eng::Ref<eng::Text> fullscreenText;
   eng::Ref<eng::Text> integerScaleText;
+  eng::Ref<eng::Text> ghostText;
 
   // When the touch buttons of a level show (TouchButtons.h).
   using TouchMode = TouchButtons::Mode;
@@ -36,6 +37,8 @@ class DisplaySettings : public eng::Behaviour {
   void CycleTouchMode();
   void ToggleFullscreen();
   void ToggleIntegerScale();
+  // The ghost of the best clear in later attempts (Ghosts::Enabled).
+  void ToggleGhost();
 
  private:
   void Refresh();

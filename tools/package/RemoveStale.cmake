@@ -1,0 +1,10 @@
+# Removes every file under ROOT that the list in LIST (relative paths, ';'-separated) does not name.
+cmake_minimum_required(VERSION 3.25)
+file(READ ${LIST} keep)
+file(GLOB_RECURSE present RELATIVE ${ROOT} ${ROOT}/*)
+foreach(file IN LISTS present)
+  if(NOT file IN_LIST keep)
+    file(REMOVE ${ROOT}/${file})
+    message(STATUS "Removed ${ROOT}/${file}: its source is gone")
+  endif()
+endforeach()
