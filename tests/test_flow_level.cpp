@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/data/TiledLevelLoader.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Preferences.h"
 #include "game/core/RunState.h"
@@ -33,6 +34,23 @@ class FlowLevelPlay : public flow_test::Game {
     Frames(1);
   }
 };
+
+// A real level's camera stops at the map's end: the hero at the far wall of 3-4 sees no backdrop
+// past the ground.
+TEST_F(FlowLevelPlay, TheViewOfAMapStopsAtItsEnd) {
+  runtime.builder().SetMapLoader(eng::BuildTiledLevel);
+  runtime.assets().AddScene("3-4", std::string(TIDELARK_SOURCE_ASSETS) + "/levels/3-4.tmj");
+  Save({3, 4, 2, 0, 1, 0, 0, 0});
+  Start("3-4");
+  Frames(1);
+  eng::GameObject* target = Find("CameraTarget");
+  ASSERT_TRUE(target);
+  target->setPosition({37.9f, target->position().y});
+  Frames(2);
+  const eng::Rect seen = eng::Camera::main()->view().WorldBounds();
+  EXPECT_NEAR(seen.max.x, 38, 1e-3) << "the map is 38 units long";
+  EXPECT_GE(seen.min.y, -1e-3f);
+}
 
 TEST_F(FlowLevelPlay, TheSavedCheckpointChoosesTheStartPoint) {
   struct Case {

@@ -131,4 +131,46 @@ TEST(PlayerCamera, CameraColliderSitsAtTheLeftEdgeOfTheView) {
   level.world.Clear();  // before the render system goes
 }
 
+// The view keeps inside the level's area, along each axis at least as long as the view: the hero at
+// the level's ends sees no backdrop past them.
+TEST(PlayerCamera, TheViewStaysInsideTheLevelArea) {
+  eng::HeadlessRenderDevice device;
+  eng::SpriteCatalogue sprites;
+  eng::RenderSystem render(device, sprites, nullptr);
+  Level level;
+  level.world.AddSystem(&render);
+  const float halfWidth = 1.5f * 854.0f / 480.0f;
+  struct Case {
+    const char* name;
+    eng::Rect area;
+    Vec2 target;
+    Vec2 view;  // where the camera ends up
+  } cases[] = {
+      {"inside", {{0, 0}, {40, 6}}, {20, 2}, {20, 2}},
+      {"at the start", {{0, 0}, {40, 6}}, {0.5f, 2}, {halfWidth, 2}},
+      {"past the end", {{0, 0}, {40, 6}}, {39.5f, 2}, {40 - halfWidth, 2}},
+      {"below the bottom", {{0, 0}, {40, 6}}, {20, 0.2f}, {20, 1.5f}},
+      {"above the top", {{0, 0}, {40, 6}}, {20, 5.9f}, {20, 4.5f}},
+      {"an area lower than the view", {{0, 0}, {40, 2}}, {20, 5}, {20, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* target = level.world.CreateObject("Target");
+    target->setPosition(c.target);
+    auto* cam = level.world.CreateObject("Main Camera");
+    cam->Add<eng::Camera>()->orthographicSize = 1.5f;
+    auto* follow = cam->Add<eng::CameraFollow>();
+    follow->target = eng::MakeRef(target);
+    follow->keepViewInArea = true;
+    follow->viewArea = c.area;
+    level.Frame();
+    EXPECT_NEAR(cam->position().x, c.view.x, 1e-4);
+    EXPECT_NEAR(cam->position().y, c.view.y, 1e-4);
+    level.world.Destroy(cam);
+    level.world.Destroy(target);
+    level.Frame();
+  }
+  level.world.Clear();
+}
+
 }  // namespace

@@ -258,6 +258,13 @@ TEST_F(SettingsControls, StoredBindingsThatMakeNoSenseAreDroppedAndNoActionIsLef
     for (const std::string& line : log.Lines())
       lines += line.find("bind") != std::string::npos;
     EXPECT_EQ(lines, c.lines);
+    // The next launch finds the mended bindings stored: the same keys, and nothing to tell.
+    const Bindings::Table first = game::Session().bindings;
+    eng::LogCapture again;
+    Bindings::Load();
+    EXPECT_EQ(game::Session().bindings, first) << "the same keys at the next launch";
+    for (const std::string& line : again.Lines())
+      EXPECT_EQ(line.find("bind"), std::string::npos) << "told again: " << line;
   }
   Bindings::ResetToDefaults();
 }

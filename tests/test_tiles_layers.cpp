@@ -319,6 +319,11 @@ TEST_F(TilesLevel, BrokenLayerDataIsReportedWithTheFileAndLayer) {
       {"missing image layer picture",
        FixtureVariant("sky", "\"sky.png\"", "\"nosky.png\""),
        {"map.tmj", "Sky", "nosky.png"}},
+      {"animation frame past the tileset",
+       FixtureVariant("frame", "\"type\": \"flower\"}",
+                      "\"type\": \"flower\", \"animation\": [{\"tileid\": 9, \"duration\": 100}]}",
+                      "tiles.tsj"),
+       {"map.tmj", "fixture", "tile 2", "tile 9"}},
       {"unknown collision layer",
        FixtureVariant("layer", "\"name\": \"Front\",",
                       "\"name\": \"Front\", \"properties\": [{\"name\": \"layer\", \"type\": "
@@ -332,6 +337,77 @@ TEST_F(TilesLevel, BrokenLayerDataIsReportedWithTheFileAndLayer) {
       EXPECT_NE(error.find(m), std::string::npos) << c.what << ": " << error;
     world.Clear();
   }
+}
+
+// Building a level again (a restart, the way back from a bonus stage) reuses the last parse only
+// while the map and every file it reads are unchanged.
+TEST_F(TilesLevel, AMapBuiltAgainSeesItsChangedFiles) {
+  const fs::path map = FixtureVariant("again", "", "");
+  const fs::path dir = map.parent_path();
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  auto edit = [&](const fs::path& p, const std::string& from, const std::string& to) {
+    std::string text = read(p);
+    ASSERT_NE(text.find(from), std::string::npos) << from;
+    text.replace(text.find(from), from.size(), to);
+    std::ofstream(p, std::ios::trunc) << text;
+  };
+  // One message string for every build, as a caller that loads again after a failure keeps it.
+  std::string error;
+  auto build = [&] {
+    bool built = Load(map.string(), error);
+    world.Clear();
+    return built;
+  };
+  const std::string tileset = read(dir / "tiles.tsj");
+  ASSERT_TRUE(build()) << error;
+  ASSERT_TRUE(build()) << error;
+  edit(dir / "tiles.tsj", "\"tiles.png\"", "\"gone.png\"");
+  EXPECT_FALSE(build()) << "a changed tileset was not read again";
+  EXPECT_NE(error.find("gone.png"), std::string::npos) << error;
+  std::ofstream(dir / "tiles.tsj", std::ios::trunc) << tileset;
+  EXPECT_TRUE(build()) << error;
+  edit(map, "\"name\": \"Front\",",
+       "\"name\": \"Front\", \"properties\": [{\"name\": \"layer\", \"type\": "
+       "\"string\", \"value\": \"Lava\"}],");
+  EXPECT_FALSE(build()) << "a changed map was not read again";
+  EXPECT_NE(error.find("Lava"), std::string::npos) << error;
+}
+
+// The flower cycles flower 100 ms, plank 300 ms on the game clock, each cell turned as painted.
+TEST_F(TilesLevel, AnimatedTilesShowTheFrameOfTheGameClock) {
+  const std::string path =
+      FixtureVariant("animated", "\"type\": \"flower\"}",
+                     "\"type\": \"flower\", \"animation\": [{\"tileid\": 2, \"duration\": 100}, "
+                     "{\"tileid\": 3, \"duration\": 300}]}",
+                     "tiles.tsj");
+  std::string error;
+  ASSERT_TRUE(Load(path, error)) << error;
+  AddCamera();
+  const eng::PixelRect flower{0, 16, 16, 16}, plank{16, 16, 16, 16};
+  struct Case {
+    int frames;  // game frames from the start, at 60 a second
+    float timeScale;
+    eng::PixelRect shows;
+  } cases[] = {{3, 1, flower}, {9, 1, plank}, {23, 1, plank}, {27, 1, flower},
+               {33, 1, plank}, {60, 0, plank}};  // paused: the clock and the frame stand still
+  int at = 0;
+  for (const Case& c : cases) {
+    eng::Time::setTimeScale(c.timeScale);
+    for (; at < c.frames; ++at)
+      eng::Time::BeginFrame();
+    std::vector<eng::SpriteDraw> back;
+    for (const auto& d : DrawFrame())
+      if (d.color.a < 1) back.push_back(d);  // the half-opaque layer's cells
+    ASSERT_EQ(back.size(), 4u) << "frame " << c.frames;
+    for (const auto& d : back)
+      EXPECT_EQ(d.source, c.shows) << "frame " << c.frames;
+    EXPECT_TRUE(back[1].flipX) << "the flipped cell keeps its flip on every frame";
+    EXPECT_FLOAT_EQ(back[2].angleDegrees, 90) << "and the turned one its turn";
+  }
+  eng::Time::setTimeScale(1);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "pixelart/Palette.h"
 #include "pixelart/SourceError.h"
 #include "pixelart/SpriteSource.h"
+#include "pixelart/Tileset.h"
 
 namespace {
 
@@ -192,6 +193,31 @@ TEST(ToolsPixelart, AtlasIndexUsesTheFramesLayout) {
   // The pixel at the frame's top-left is the source's first character ('r').
   const int x = r["x"], y = r["y"];
   EXPECT_EQ(atlas.pixels[static_cast<std::size_t>(y) * atlas.width + x].r, 0xd8);
+}
+
+TEST(ToolsPixelart, TilesetAnimationsNameTheirFramesByCell) {
+  const auto frames = pixelart::parseSprites(
+      "frame lava\nkk\nkk\n\nframe big\nkkkk\nkkkk\n\nframe lava_1\nrr\nrr\n", "t.sprite",
+      smallPalette());
+  const auto source = pixelart::parseTilesetSource(
+      "atlas tiles\ntile 2\nlava collider=none\nanimate lava 150 lava_1\n", "t.tileset");
+  const auto index =
+      nlohmann::json::parse(pixelart::buildTileset(frames, source, "t", "t.png").index);
+  // "big" takes cells 1 and 2, so the second frame is cell 3.
+  EXPECT_EQ(
+      index["tiles"][0]["animation"],
+      nlohmann::json::parse(R"([{"tileid": 0, "duration": 150}, {"tileid": 3, "duration": 150}])"));
+  EXPECT_FALSE(index["tiles"][3].contains("animation"));
+
+  expectError([] { pixelart::parseTilesetSource("atlas t\nanimate lava 0 lava_1\n", "t.tileset"); },
+              2, "milliseconds above 0");
+  expectError([] { pixelart::parseTilesetSource("atlas t\n\nanimate lava 100\n", "t.tileset"); }, 3,
+              "names no frame");
+  for (const char* wrong : {"lava_2", "big"}) {
+    const auto bad = pixelart::parseTilesetSource(
+        std::string("atlas t\ntile 2\nanimate lava 100 ") + wrong + "\n", "t.tileset");
+    expectError([&] { pixelart::buildTileset(frames, bad, "t", "t.png"); }, 3, wrong);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // that cannot be travelled, riders carried up, down and sideways, one-way platforms, the touch
 // start, the bonus platform, and a creator's stream of platforms.
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,94 @@ TEST(WorldPlatformCreator, KeepsAboutThreePlatformsAlive) {
   auto* first = creator->GetChild(0);
   EXPECT_GT(first->position().y, -1);
   EXPECT_NEAR(first->position().x, 2, 1e-4);
+}
+
+// The platform's shove meets solid ground: the hero slips out at an edge or is crushed, and is
+// never carried into the ground nor left inside the platform.
+TEST(WorldPlatformSqueeze, AgainstGroundTheHeroSlipsOutOrIsCrushed) {
+  enum class End { Untouched, SlipsOut, Crushed, Shoved, ShovedUpTheSlope };
+  struct Case {
+    const char* name;
+    Vec2 platform;
+    Vec3 to;
+    float heroX, heroFeet;
+    bool wall, ceiling, slope;
+    End end;
+  };
+  const Case cases[] = {
+      {"coming down on the head", {2, 1}, {0, -0.9f}, 2, 0, false, false, false, End::Crushed},
+      {"coming down into the ground", {2, 1}, {0, -1.5f}, 2, 0, false, false, false, End::Crushed},
+      {"coming down on the head's edge",
+       {2, 1},
+       {0, -0.9f},
+       1.65f,
+       0,
+       false,
+       false,
+       false,
+       End::SlipsOut},
+      {"the edge against a wall", {2, 1}, {0, -0.9f}, 1.65f, 0, true, false, false, End::Crushed},
+      {"stopping above the head", {2, 1}, {0, -0.5f}, 2, 0, false, false, false, End::Untouched},
+      {"lifting into a ceiling", {2, 0.2f}, {0, 1.5f}, 2, 0.25f, false, true, false, End::Crushed},
+      {"sideways into a wall", {2, 0.1f}, {1.2f, 0}, 2.6f, 0, true, false, false, End::Crushed},
+      {"sideways in the open", {2, 0.1f}, {1.2f, 0}, 2.6f, 0, false, false, false, End::Shoved},
+      {"sideways onto a slope",
+       {2, 0.1f},
+       {1.2f, 0},
+       2.6f,
+       0,
+       false,
+       false,
+       true,
+       End::ShovedUpTheSlope},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Level level;
+    level.Ground(-5, 20, 0);
+    // A wall left of the edge case's hero, or right of the sideways one's.
+    if (c.wall && c.to.x == 0) level.Box("Wall", {1.2f, 1}, {0.6f, 2}, "Ground");
+    if (c.wall && c.to.x != 0) level.Box("Wall", {3.2f, 1}, {0.6f, 2}, "Ground");
+    if (c.ceiling) level.Box("Ceiling", {2, 1.5f}, {3, 1}, "Ground");
+    if (c.slope) {
+      // Rising at 45 degrees from x 2.75 to a plateau 0.5 up.
+      auto* slope = level.world().CreateObject("Slope");
+      slope->setLayer(level.Layer("Ground"));
+      slope->setTag("Ground");
+      auto poly = std::make_shared<eng::PolygonCollider>();
+      poly->points = {{2.75f, 0}, {6, 0}, {6, 0.5f}, {3.25f, 0.5f}};
+      slope->AttachComponent(poly, "PolygonCollider");
+    }
+    auto* p = Platform(level, c.platform, {{0, 0}, c.to}, 0.5f);
+    level.Player({c.heroX, c.heroFeet});
+    const auto* heroBox = level.playerObject().Get<eng::BoxCollider>();
+    const auto* platformBox = p->gameObject().Get<eng::BoxCollider>();
+    float lowestFeet = Feet(level);
+    for (int i = 0; i < 240 && !game::Run().isDead; ++i) {
+      level.Frame();
+      lowestFeet = std::min(lowestFeet, Feet(level));
+      const eng::Rect hero = heroBox->bounds(), platform = platformBox->bounds();
+      const float overlapX =
+          std::min(hero.max.x, platform.max.x) - std::max(hero.min.x, platform.min.x);
+      const float overlapY =
+          std::min(hero.max.y, platform.max.y) - std::max(hero.min.y, platform.min.y);
+      // Up to a skin's width at a corner is what the rays, a skin inside each box, cannot see.
+      const bool inside = !game::Run().isDead && overlapX > 0.016f && overlapY > 0.016f;
+      ASSERT_FALSE(inside) << "inside the platform, frame " << i;
+    }
+    EXPECT_GT(lowestFeet, -0.005f) << "carried into the ground";
+    EXPECT_EQ(game::Run().isDead, c.end == End::Crushed);
+    const float heroX = level.playerObject().position().x;
+    if (c.end == End::Untouched) {
+      EXPECT_NEAR(heroX, c.heroX, 1e-4);
+    } else if (c.end == End::SlipsOut) {
+      EXPECT_LT(heroX, 1.6f) << "out past the platform's left edge";
+    } else if (c.end == End::Shoved) {
+      EXPECT_GT(heroX, 3.5f) << "shoved along by the platform's side";
+    } else if (c.end == End::ShovedUpTheSlope) {
+      EXPECT_GT(Feet(level), 0.05f) << "shoved up onto the slope";
+    }
+  }
 }
 
 }  // namespace

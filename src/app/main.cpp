@@ -14,6 +14,7 @@
 #include "engine/data/TiledLevelLoader.h"
 #include "engine/platform/NumberText.h"
 #include "game/FrameTrace.h"
+#include "game/core/Assist.h"
 #include "game/core/LevelProgress.h"
 #include "game/core/PlayerPlace.h"
 
@@ -125,6 +126,8 @@ int main(int argc, char** argv) {
   game::PlayerPlace place;
   runtime.beforeLevelReload = [&] { place = game::PlayerPlace::Take(runtime.world()); };
   runtime.afterLevelReload = [&] { place.Restore(runtime.world()); };
+  // Assist mode's game speed slows the window's steps while a level is played.
+  runtime.clockScale = [&runtime] { return game::Assist::ClockScale(runtime.world()); };
   runtime.traceHook = [&runtime, &trace](nlohmann::json& line) {
     trace.Write(runtime.world(), line);
   };

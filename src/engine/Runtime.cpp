@@ -394,6 +394,7 @@ void Runtime::RunPaced(const std::function<bool()>& running) {
       std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Time::kFrameStep)),
       Clock::now());
   while (running()) {
+    if (clockScale) pacer.SetRate(clockScale());
     int due = pacer.StepsDue(Clock::now());
     for (int i = 0; i < due && running(); ++i)
       Step();

@@ -83,6 +83,10 @@ class Runtime {
   // --watch: called around a reload of the level, so the game can put its player back.
   std::function<void()> beforeLevelReload;
   std::function<void()> afterLevelReload;
+  // The window's game clock: game time per real time (1 as default; 0.6 brings the fixed steps
+  // 36 times a second). Asked before every pass of the window loop; headless runs and replays
+  // are counted in steps and never ask.
+  std::function<double()> clockScale;
   // Where to go when a scene cannot be loaded ("Entry" for the game).
   std::string fallbackScene;
   void RequestQuit() { quit_ = true; }

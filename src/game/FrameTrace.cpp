@@ -9,6 +9,7 @@
 #include "engine/render/AnimatorController.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Ui.h"
+#include "game/core/Assist.h"
 #include "game/core/Ghosts.h"
 #include "game/core/PlayerController.h"
 #include "game/core/Projectile.h"
@@ -43,6 +44,7 @@ constexpr TraceGroup kGroups[] = {
     {"bonus", TraceBonus, false},
     {"records", Records::Trace, false},
     {"ghost", Ghosts::Trace, false},
+    {"assist", Assist::Trace, false},
     {"app", TraceApp, false},
 };
 

@@ -45,6 +45,7 @@
 #include "game/flow/OutroManager.h"
 #include "game/flow/RewardedAd.h"
 #include "game/flow/SceneLoader.h"
+#include "game/ui/AssistPage.h"
 #include "game/ui/BackKey.h"
 #include "game/ui/DisplaySettings.h"
 #include "game/ui/DragButtonHover.h"
@@ -116,6 +117,7 @@ void RegisterGameComponents() {
   r.Register<DragButtonHover>("DragButtonHover");
   r.Register<RemapPage>("RemapPage");
   r.Register<DisplaySettings>("DisplaySettings");
+  r.Register<AssistPage>("AssistPage");
   RegisterEnemyComponents();
   r.Register<IntAd>("IntAd");
   // Bonus stage and outro.

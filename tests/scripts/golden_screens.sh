@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders each scene listed in tests/golden/screens.txt offscreen at a fixed frame and compares it
-# with the committed PNG. To refresh after a deliberate change of look:
+# with the committed PNG. To refresh after a deliberate change of look (only the screens that
+# differ are written):
 #   UPDATE_GOLDEN=1 ctest --preset debug -R golden
 # shellcheck source=SCRIPTDIR/../support/prelude.sh
 source "$(dirname "$0")/../support/prelude.sh" "$@"
@@ -16,7 +17,12 @@ while read -r golden frames args; do
   if [[ ! -f "$tests/golden/$golden" && -n "${CI:-}" ]]; then
     echo "golden/$golden is missing: run UPDATE_GOLDEN=1 ctest -R golden and commit it"
     status=1
-  elif [[ -n "${UPDATE_GOLDEN:-}" || ! -f "$tests/golden/$golden" ]]; then
+  elif [[ ! -f "$tests/golden/$golden" ]]; then
+    cp "$work/$golden" "$tests/golden/$golden"
+    echo "wrote golden/$golden"
+  elif "$diff" "$tests/golden/$golden" "$work/$golden" >/dev/null; then
+    :  # the same screen: the committed file stays as it is, byte for byte
+  elif [[ -n "${UPDATE_GOLDEN:-}" ]]; then
     cp "$work/$golden" "$tests/golden/$golden"
     echo "wrote golden/$golden"
   elif ! "$diff" "$tests/golden/$golden" "$work/$golden"; then

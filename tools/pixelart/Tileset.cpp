@@ -45,6 +45,7 @@ bool TileRule::Matches(const std::string& frame) const {
 
 TilesetSource parseTilesetSource(const std::string& text, const std::string& fileName) {
   TilesetSource source;
+  source.fileName = fileName;
   std::istringstream in(text);
   std::string line;
   int lineNo = 0;
@@ -62,6 +63,20 @@ TilesetSource parseTilesetSource(const std::string& text, const std::string& fil
       } else if (!parsePositive(word, head == "columns" ? &source.columns : &source.tileSize)) {
         throw SourceError(fileName, lineNo, "\"" + head + "\" needs a whole number above 0");
       }
+      continue;
+    }
+    if (head == "animate") {
+      TileAnimationRule animation;
+      animation.line = lineNo;
+      if (!(words >> animation.tile) || !(words >> word) ||
+          !parsePositive(word, &animation.durationMs))
+        throw SourceError(fileName, lineNo,
+                          "\"animate\" needs a tile, milliseconds above 0 and frames");
+      while (words >> word)
+        animation.frames.push_back(word);
+      if (animation.frames.empty())
+        throw SourceError(fileName, lineNo, "\"animate " + animation.tile + "\" names no frame");
+      source.animations.push_back(std::move(animation));
       continue;
     }
     TileRule rule;
@@ -119,6 +134,28 @@ Atlas buildTileset(const std::vector<Frame>& frames, const TilesetSource& source
     }
   }
 
+  // Each animated tile's frames as cell ids; the tile's own picture comes first.
+  auto singleCell = [&](const std::string& frame, const TileAnimationRule& a) {
+    for (std::size_t i = 0; i < cells.size(); ++i)
+      if (cells[i].frame->name == frame) {
+        if (cells[i].multi)
+          throw SourceError(source.fileName, a.line,
+                            "animation frame \"" + frame + "\" is bigger than one tile");
+        return int(i);
+      }
+    throw SourceError(source.fileName, a.line,
+                      "animation of \"" + a.tile + "\": the art has no frame \"" + frame + "\"");
+  };
+  std::vector<std::vector<int>> animationOf(cells.size());
+  std::vector<int> durationOf(cells.size(), 0);
+  for (const TileAnimationRule& a : source.animations) {
+    const int tile = singleCell(a.tile, a);
+    animationOf[std::size_t(tile)] = {tile};
+    for (const std::string& frame : a.frames)
+      animationOf[std::size_t(tile)].push_back(singleCell(frame, a));
+    durationOf[std::size_t(tile)] = a.durationMs;
+  }
+
   std::ostringstream json;
   json << "{\n \"type\": \"tileset\",\n \"version\": \"1.10\",\n \"tiledversion\": \"1.10.2\",\n"
        << " \"name\": " << quoted(name) << ",\n \"image\": " << quoted(imageName)
@@ -155,6 +192,13 @@ Atlas buildTileset(const std::vector<Frame>& frames, const TilesetSource& source
              << "{\"name\": \"cellX\", \"type\": \"int\", \"value\": " << c.cellX
              << "}, {\"name\": \"cellY\", \"type\": \"int\", \"value\": " << c.cellY << "}";
       }
+      json << "]";
+    }
+    if (!animationOf[i].empty()) {
+      json << ", \"animation\": [";
+      for (std::size_t f = 0; f < animationOf[i].size(); ++f)
+        json << (f ? ", " : "") << "{\"tileid\": " << animationOf[i][f]
+             << ", \"duration\": " << durationOf[i] << "}";
       json << "]";
     }
     json << "}";

@@ -3,8 +3,13 @@
 // refreshes at. The loop asks how many steps are due, runs them, shows one frame if any ran, and
 // otherwise sleeps until the next step is due: so a frame is never shown twice, a display slower
 // than 60 Hz gets several steps per frame, and without vsync nothing spins.
+//
+// The rate slows the game clock (a slower game for players who ask for it): at 0.6 the steps come
+// 36 times a real second, each still the same fixed step, so play is the same step for step and
+// only arrives more slowly.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace eng {
@@ -18,7 +23,23 @@ class FramePacer {
   // from now instead of racing to catch up.
   static constexpr int kMaxLag = 8;
 
-  FramePacer(Clock::duration step, Clock::time_point start) : step_(step), next_(start) {}
+  // The slowest rate taken; anything lower (or not a number) would all but stop the game.
+  static constexpr double kMinRate = 0.1;
+
+  FramePacer(Clock::duration step, Clock::time_point start)
+      : baseStep_(step), step_(step), next_(start) {}
+
+  // Game time per real time, from kMinRate to 1 (values outside are clamped, NaN counts as 1).
+  // The step already scheduled keeps its time; the ones after it follow the new rate.
+  void SetRate(double rate) {
+    if (!(rate >= kMinRate)) rate = std::isnan(rate) ? 1.0 : kMinRate;
+    rate = std::min(rate, 1.0);
+    if (rate == rate_) return;
+    rate_ = rate;
+    step_ = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double, Clock::period>(double(baseStep_.count()) / rate));
+  }
+  double rate() const { return rate_; }
 
   // How many steps are due at `now` (0..kMaxCatchUp); the schedule moves on by that many.
   int StepsDue(Clock::time_point now) {
@@ -34,8 +55,10 @@ class FramePacer {
   void SleepUntilNextStep() const { std::this_thread::sleep_until(next_); }
 
  private:
+  Clock::duration baseStep_;
   Clock::duration step_;
   Clock::time_point next_;
+  double rate_ = 1.0;
 };
 
 }  // namespace eng

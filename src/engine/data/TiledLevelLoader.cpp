@@ -1,8 +1,12 @@
 #include "engine/data/TiledLevelLoader.h"
 
 #include <filesystem>
+#include <list>
 #include <map>
+#include <optional>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "engine/data/TiledMap.h"
 #include "engine/platform/Files.h"
@@ -125,11 +129,72 @@ struct TileLayerBuild {
   const std::string& path;
 };
 
-// The layer's pictures, one per cell. False with a message for a tileset image that cannot be
-// loaded.
+// The picture of one tile of a tileset into `cell` (its texture stays kNoTexture for an id past
+// the tileset's image). False with a message for an image that cannot be loaded.
+bool TilePicture(TileLayerBuild& b, RenderDevice& device, const TiledTileset& set, int localId,
+                 TileCell& cell, Vec2* tileSize, std::string& error) {
+  int x = 0, y = 0;
+  if (set.TileImageOrigin(localId, &x, &y)) {
+    auto [slot, fresh] = b.textures.try_emplace(&set, kNoTexture);
+    if (fresh) {
+      std::string image = BuiltFallback(b.assets, set.image);
+      std::string why;
+      slot->second = device.LoadTexture(image, &why);
+      if (slot->second == kNoTexture) {
+        error = b.path + ": tileset \"" + set.name + "\": cannot load its image " + image +
+                (why.empty() ? "" : ": " + why);
+        return false;
+      }
+    }
+    cell.texture = slot->second;
+    cell.source = {x, y, set.tileWidth, set.tileHeight};
+    if (tileSize) *tileSize = b.toWorld.Size(set.tileWidth, set.tileHeight);
+  } else if (const TiledTileInfo* info = set.FindTile(localId); info && !info->image.empty()) {
+    std::string image = BuiltFallback(b.assets, info->image);
+    std::string why;
+    cell.texture = device.LoadTexture(image, &why);
+    if (cell.texture == kNoTexture) {
+      error = b.path + ": tileset \"" + set.name + "\", tile " + std::to_string(info->id) +
+              ": cannot load its image " + image + (why.empty() ? "" : ": " + why);
+      return false;
+    }
+    cell.source = {0, 0, info->imageWidth, info->imageHeight};
+  }
+  return true;
+}
+
+// The animation of a tileset tile, made once per layer however many cells show it. -1 with no
+// message for a tile that does not move; -1 with a message for a frame that names no picture.
+int TileAnimationOf(TileLayerBuild& b, RenderDevice& device, const TiledTileset& set,
+                    const TiledTileInfo& info, std::vector<TileAnimation>& animations,
+                    std::map<std::pair<const TiledTileset*, int>, int>& made, std::string& error) {
+  if (info.animation.empty()) return -1;
+  auto [slot, fresh] = made.try_emplace({&set, info.id}, -1);
+  if (!fresh) return slot->second;
+  TileAnimation animation;
+  for (const TiledAnimationFrame& f : info.animation) {
+    TileCell picture;
+    if (!TilePicture(b, device, set, f.tileId, picture, nullptr, error)) return -1;
+    if (picture.Empty()) {
+      error = b.path + ": tileset \"" + set.name + "\", tile " + std::to_string(info.id) +
+              ": an animation frame shows tile " + std::to_string(f.tileId) +
+              ", which has no picture in the tileset";
+      return -1;
+    }
+    animation.frames.push_back({picture.texture, picture.source, f.durationMs});
+  }
+  slot->second = int(animations.size());
+  animations.push_back(std::move(animation));
+  return slot->second;
+}
+
+// The layer's pictures, one per cell, and the animations its cells show. False with a message
+// for a tileset image that cannot be loaded.
 bool MakeTileCells(TileLayerBuild& b, RenderDevice& device, std::vector<TileCell>& cells,
-                   Vec2& tileSize, std::string& error) {
+                   std::vector<TileAnimation>& animations, Vec2& tileSize, std::string& error) {
   cells.assign(b.layer.tiles.size(), TileCell{});
+  animations.clear();
+  std::map<std::pair<const TiledTileset*, int>, int> made;
   tileSize = b.toWorld.Size(b.map.tileWidth, b.map.tileHeight);
   for (size_t i = 0; i < b.layer.tiles.size(); ++i) {
     const TiledTile& t = b.layer.tiles[i];
@@ -142,35 +207,11 @@ bool MakeTileCells(TileLayerBuild& b, RenderDevice& device, std::vector<TileCell
     }
     const TiledTileset& set = *resolved->tileset;
     TileCell cell;
-    int x = 0, y = 0;
-    if (set.TileImageOrigin(resolved->localId, &x, &y)) {
-      auto [slot, fresh] = b.textures.try_emplace(&set, kNoTexture);
-      if (fresh) {
-        std::string image = BuiltFallback(b.assets, set.image);
-        std::string why;
-        slot->second = device.LoadTexture(image, &why);
-        if (slot->second == kNoTexture) {
-          error = b.path + ": tileset \"" + set.name + "\": cannot load its image " + image +
-                  (why.empty() ? "" : ": " + why);
-          return false;
-        }
-      }
-      cell.texture = slot->second;
-      cell.source = {x, y, set.tileWidth, set.tileHeight};
-      tileSize = b.toWorld.Size(set.tileWidth, set.tileHeight);
-    } else if (const TiledTileInfo* info = set.FindTile(resolved->localId);
-               info && !info->image.empty()) {
-      std::string image = BuiltFallback(b.assets, info->image);
-      std::string why;
-      cell.texture = device.LoadTexture(image, &why);
-      if (cell.texture == kNoTexture) {
-        error = b.path + ": tileset \"" + set.name + "\", tile " + std::to_string(info->id) +
-                ": cannot load its image " + image + (why.empty() ? "" : ": " + why);
-        return false;
-      }
-      cell.source = {0, 0, info->imageWidth, info->imageHeight};
-    } else {
-      continue;  // a tile id past the tileset's image: nothing to draw
+    if (!TilePicture(b, device, set, resolved->localId, cell, &tileSize, error)) return false;
+    if (cell.Empty()) continue;  // a tile id past the tileset's image: nothing to draw
+    if (const TiledTileInfo* info = set.FindTile(resolved->localId)) {
+      cell.animation = TileAnimationOf(b, device, set, *info, animations, made, error);
+      if (!error.empty()) return false;
     }
     cells[i] = OrientTileCell(cell, t.flipHorizontal, t.flipVertical, t.flipDiagonal);
   }
@@ -297,11 +338,12 @@ bool BuildMapLayer(const TiledMap& map, const TiledLayer& layer, int index, int 
   RenderDevice& device = render->device();
   if (layer.kind == TiledLayerKind::Tile) {
     std::vector<TileCell> cells;
+    std::vector<TileAnimation> animations;
     Vec2 tileSize;
-    if (!MakeTileCells(b, device, cells, tileSize, error)) return false;
+    if (!MakeTileCells(b, device, cells, animations, tileSize, error)) return false;
     if (auto* r = made->Get<TileLayerRenderer>())
       r->SetTiles(layer.width, layer.height, toWorld.Size(map.tileWidth, map.tileHeight), tileSize,
-                  std::move(cells));
+                  std::move(cells), std::move(animations));
   } else if (!layer.image.empty()) {
     std::string image = BuiltFallback(assets, layer.image);
     std::string why;
@@ -327,15 +369,68 @@ bool ReadTiledLevel(const std::string& path, Assets& assets, std::string* error)
       .has_value();
 }
 
+namespace {
+
+// The maps built last, each with the text of every file it was read from (the map first, then its
+// tilesets and templates, in the order the parser asked for them). A level built again (a restart
+// after a death, the way back from a bonus stage) skips the parse when every one of those files
+// still reads the same; the parse is a function of those texts alone.
+struct ParsedMap {
+  std::string path;
+  std::vector<std::pair<std::string, std::optional<std::string>>> files;  // nothing: unreadable
+  TiledMap map;
+};
+constexpr std::size_t kParsedMapsKept = 2;  // a level and its bonus stage
+std::list<ParsedMap>& ParsedMaps() {
+  static std::list<ParsedMap> maps;
+  return maps;
+}
+
+const TiledMap* LoadLevelMap(const std::string& path, Assets& assets, std::string& message) {
+  auto read = [&assets](const std::string& file) {
+    return ReadAssetText(BuiltFallback(assets, file));
+  };
+  auto& maps = ParsedMaps();
+  for (auto it = maps.begin(); it != maps.end(); ++it) {
+    if (it->path != path) continue;
+    bool same = true;
+    for (const auto& [file, text] : it->files) {
+      if (read(file) != text) {
+        same = false;
+        break;
+      }
+    }
+    if (!same) {
+      maps.erase(it);
+      break;
+    }
+    maps.splice(maps.begin(), maps, it);
+    return &maps.front().map;
+  }
+  ParsedMap parsed;
+  parsed.path = path;
+  auto map = LoadTiledMap(path, &message, [&](const std::string& file) {
+    std::optional<std::string> text = read(file);
+    parsed.files.emplace_back(file, text);
+    return text;
+  });
+  if (!map) return nullptr;
+  parsed.map = std::move(*map);
+  maps.push_front(std::move(parsed));
+  if (maps.size() > kParsedMapsKept) maps.pop_back();
+  return &maps.front().map;
+}
+
+}  // namespace
+
 bool BuildTiledLevel(World& world, const std::string& path, SceneBuilder& builder,
                      std::string* error) {
   // The build steps pass one message along; it reaches the caller when asked for.
   std::string scratch;
   std::string& message = error ? *error : scratch;
+  message.clear();  // a step fails on any message, so one left from an earlier load must go
   Assets& assets = builder.assets();
-  auto map = LoadTiledMap(path, &message, [&assets](const std::string& file) {
-    return ReadAssetText(BuiltFallback(assets, file));
-  });
+  const TiledMap* map = LoadLevelMap(path, assets, message);
   if (!map) return false;
   float ppu = kArtPixelsPerUnit;
   if (const TiledProperty* p = FindTiledProperty(map->properties, "pixelsPerUnit");
@@ -449,6 +544,13 @@ bool BuildTiledLevel(World& world, const std::string& path, SceneBuilder& builde
     }
   }
   if (!ctx.Finish(message)) return false;
+  // The level's cameras show the map and nothing past its edges.
+  const Rect mapArea{toWorld.Point(0, map->PixelHeight()), toWorld.Point(map->PixelWidth(), 0)};
+  for (GameObject* o : ctx.built)
+    if (auto* follow = o->Get<CameraFollow>()) {
+      follow->keepViewInArea = true;
+      follow->viewArea = mapArea;
+    }
   NotifyFieldsLoaded(ctx.built);
   return true;
 }

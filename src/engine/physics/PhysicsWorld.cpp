@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <numbers>
 #include <vector>
 
@@ -218,6 +219,7 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   std::size_t contactsPublished = 0;
   std::vector<TriggerPair> pairs;      // overlapping now
   std::vector<TriggerPair> lastPairs;  // overlapping after the previous step
+  std::vector<TriggerPair> merged;     // scratch for merging kept and new pairs, kept for its room
   std::vector<TriggerEvent> triggerEvents;
   // The trigger pass looks up only colliders that changed or moved since the last one; every
   // other overlap stays as it was. Static colliders thus cost nothing after their first step.
@@ -242,6 +244,7 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
     contacts.reserve(256);
     pairs.reserve(256);
     lastPairs.reserve(256);
+    merged.reserve(256);
     triggerEvents.reserve(256);
     dirtyColliders.reserve(256);
     movingBodies.reserve(256);
@@ -592,7 +595,13 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
       for (std::uint32_t i : dirtyColliders)
         FindOverlaps(i, false);
       std::sort(pairs.begin() + kept, pairs.end(), PairLess);
-      std::inplace_merge(pairs.begin(), pairs.begin() + kept, pairs.end(), PairLess);
+      // std::inplace_merge would take a fresh buffer from the heap every step.
+      if (kept > 0 && pairs.begin() + kept != pairs.end()) {
+        merged.clear();
+        std::merge(pairs.begin(), pairs.begin() + kept, pairs.begin() + kept, pairs.end(),
+                   std::back_inserter(merged), PairLess);
+        pairs.swap(merged);
+      }
     }
     for (std::uint32_t i : dirtyColliders)
       colliders[i].triggerDirty = false;

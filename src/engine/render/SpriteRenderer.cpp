@@ -174,7 +174,19 @@ void CameraFollow::Fields(FieldTable<CameraFollow>& t) {
 }
 
 void CameraFollow::Start() {
-  if (GameObject* t = target.get()) gameObject().setPosition(t->position() + offset);
+  if (GameObject* t = target.get()) gameObject().setPosition(InViewArea(t->position() + offset));
+}
+
+Vec2 CameraFollow::InViewArea(Vec2 centre) const {
+  const Camera* camera = gameObject().Get<Camera>();
+  if (!keepViewInArea || !camera) return centre;
+  const Vec2 half = camera->view().WorldBounds().Size() * 0.5f;
+  // An area narrower than the view along an axis leaves that axis alone.
+  if (viewArea.Size().x >= 2 * half.x)
+    centre.x = Clamp(centre.x, viewArea.min.x + half.x, viewArea.max.x - half.x);
+  if (viewArea.Size().y >= 2 * half.y)
+    centre.y = Clamp(centre.y, viewArea.min.y + half.y, viewArea.max.y - half.y);
+  return centre;
 }
 
 void CameraFollow::LateUpdate() {
@@ -191,7 +203,7 @@ void CameraFollow::LateUpdate() {
     next.y = Clamp(next.y, boundsMin.y, std::max(boundsMin.y, boundsMax.y));
   }
   if (riseOnly) next.y = std::max(next.y, at.y);
-  gameObject().setPosition(next);
+  gameObject().setPosition(InViewArea(next));
 }
 
 // ---------------------------------------------------------------- RenderSystem

@@ -103,11 +103,16 @@ class CameraFollow : public Behaviour {
   Vec2 boundsMax;
   // Climbs with the target but never comes back down: what falls behind leaves the view.
   bool riseOnly = false;
+  // The world the view may show: along each axis at least as long as the view, the view's edges
+  // stay inside it, so nothing past the level's end shows. A map's loader sets it to the map.
+  bool keepViewInArea = false;
+  Rect viewArea;
   static void Fields(FieldTable<CameraFollow>& t);
   void LateUpdate() override;
   void Start() override;
 
  private:
+  Vec2 InViewArea(Vec2 centre) const;
   Vec2 velocity_;
 };
 

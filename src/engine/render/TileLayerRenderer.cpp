@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Time.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace eng {
@@ -80,14 +81,36 @@ void TileLayerRenderer::Fields(FieldTable<TileLayerRenderer>& t) {
   t.Field("parallax", &TileLayerRenderer::parallax);
 }
 
+std::size_t TileAnimation::FrameAt(double seconds) const {
+  long long total = 0;
+  for (const Frame& f : frames)
+    total += std::max(0, f.durationMs);
+  if (total <= 0 || !(seconds >= 0)) return 0;
+  // Whole milliseconds, so a long session does not drift the cycle's phase with float error.
+  long long at = static_cast<long long>(std::fmod(std::floor(seconds * 1000.0), double(total)));
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    at -= std::max(0, frames[i].durationMs);
+    if (at < 0) return i;
+  }
+  return frames.size() - 1;
+}
+
 void TileLayerRenderer::SetTiles(int columns, int rows, Vec2 cellSize, Vec2 tileSize,
-                                 std::vector<TileCell> cells) {
+                                 std::vector<TileCell> cells,
+                                 std::vector<TileAnimation> animations) {
   columns_ = std::max(0, columns);
   rows_ = std::max(0, rows);
   cellSize_ = cellSize;
   tileSize_ = tileSize;
   cells_ = std::move(cells);
   cells_.resize(size_t(columns_) * size_t(rows_));
+  animations_ = std::move(animations);
+  // A cell pointing past the animations, or at one with no frames, keeps its own picture.
+  for (TileCell& cell : cells_)
+    if (cell.animation >= 0 && (size_t(cell.animation) >= animations_.size() ||
+                                animations_[size_t(cell.animation)].frames.empty()))
+      cell.animation = -1;
+  frameNow_.assign(animations_.size(), 0);
 }
 
 const TileCell& TileLayerRenderer::At(int column, int row) const {
@@ -119,6 +142,9 @@ void TileLayerRenderer::Draw(RenderDevice& device, const OrthoCamera& view) cons
   const Vec2 unit = view.WorldToCanvas({origin.x + 1, origin.y - 1}) - corner;
   const float cellX = cellSize_.x * unit.x, cellY = cellSize_.y * unit.y;
   const float tileX = tileSize_.x * unit.x, tileY = tileSize_.y * unit.y;
+  const double now = Time::time();
+  for (size_t i = 0; i < animations_.size(); ++i)
+    frameNow_[i] = std::uint32_t(animations_[i].FrameAt(now));
   for (int row = firstRow; row <= lastRow; ++row) {
     const float low = cornerY + std::round(float(row + 1) * cellY);
     const float top = cornerY + std::round(float(row + 1) * cellY - tileY);
@@ -130,6 +156,12 @@ void TileLayerRenderer::Draw(RenderDevice& device, const OrthoCamera& view) cons
       SpriteDraw draw;
       draw.texture = cell.texture;
       draw.source = cell.source;
+      if (cell.animation >= 0) {
+        const size_t a = size_t(cell.animation);
+        const TileAnimation::Frame& frame = animations_[a].frames[frameNow_[a]];
+        draw.texture = frame.texture;
+        draw.source = frame.source;
+      }
       draw.centre = {(left + right) * 0.5f, (top + low) * 0.5f};
       // The device sizes the quad before turning it, so a turned tile swaps its sides.
       draw.size = cell.rotate90 ? Vec2{low - top, right - left} : Vec2{right - left, low - top};

@@ -42,7 +42,21 @@ struct TileCell {
   bool flipX = false;
   bool flipY = false;
   bool rotate90 = false;
+  // Index into the layer's animations, or -1: the picture above is then the only one.
+  std::int32_t animation = -1;
   bool Empty() const { return texture == kNoTexture; }
+};
+
+// A tile that cycles through pictures on the game clock, as a tileset's animation frames say.
+struct TileAnimation {
+  struct Frame {
+    TextureId texture = kNoTexture;
+    PixelRect source;
+    int durationMs = 0;
+  };
+  std::vector<Frame> frames;
+  // The frame shown at game time `seconds`; 0 when the frames last no time at all.
+  std::size_t FrameAt(double seconds) const;
 };
 
 // Tiled's horizontal, vertical and diagonal flips as (flipX, flipY, quarter turn): the device
@@ -56,8 +70,10 @@ class TileLayerRenderer : public LayerRenderer {
 
   // `cellSize` is the grid step in units, `tileSize` the size a tile's picture is drawn at (Tiled
   // puts a picture bigger than its cell on the cell's bottom-left corner). `cells` is row by row
-  // from the top-left, columns × rows entries.
-  void SetTiles(int columns, int rows, Vec2 cellSize, Vec2 tileSize, std::vector<TileCell> cells);
+  // from the top-left, columns × rows entries. A cell whose `animation` indexes `animations` draws
+  // that animation's frame of the moment, turned as the cell is.
+  void SetTiles(int columns, int rows, Vec2 cellSize, Vec2 tileSize, std::vector<TileCell> cells,
+                std::vector<TileAnimation> animations = {});
   int columns() const { return columns_; }
   int rows() const { return rows_; }
   const TileCell& At(int column, int row) const;
@@ -70,6 +86,9 @@ class TileLayerRenderer : public LayerRenderer {
   Vec2 cellSize_ = {0.2f, 0.2f};
   Vec2 tileSize_ = {0.2f, 0.2f};
   std::vector<TileCell> cells_;
+  std::vector<TileAnimation> animations_;
+  // Each animation's frame for the draw under way, worked out once a draw rather than per cell.
+  mutable std::vector<std::uint32_t> frameNow_;
 };
 
 // One picture, placed with its top-left corner on the object's position, repeated across the view

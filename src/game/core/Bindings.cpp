@@ -55,9 +55,11 @@ std::string Bindings::PrefsKey(Action action, int slot) {
 void Bindings::Load() {
   Table t = Defaults();
   eng::Preferences& prefs = eng::Prefs();
-  auto refuse = [](const std::string& key, std::string_view name, std::string_view why) {
+  bool mended = false;  // something stored was refused or given back: write what holds
+  auto refuse = [&mended](const std::string& key, std::string_view name, std::string_view why) {
     eng::LogError("bindings: " + key + " \"" + std::string(name) + "\" " + std::string(why) +
                   "; the slot is left empty");
+    mended = true;
   };
   for (int a = 0; a < kActionCount; ++a) {
     for (int s = 0; s < kSlots; ++s) {
@@ -116,9 +118,21 @@ void Bindings::Load() {
       eng::LogError("bindings: " + std::string(Name(Action(a))) +
                     " had no keyboard key; it has its default " + given + " again");
       changed = true;
+      mended = true;
     }
   }
   table() = t;
+  // The mended table replaces what was stored, so the next launch neither refuses nor tells
+  // the player again. Slots still on their defaults and never stored stay unstored.
+  if (!mended) return;
+  for (int a = 0; a < kActionCount; ++a)
+    for (int s = 0; s < kSlots; ++s) {
+      const Key k = t[size_t(a)][size_t(s)];
+      const std::string key = PrefsKey(Action(a), s);
+      if (!prefs.HasKey(key) && k == Defaults()[size_t(a)][size_t(s)]) continue;
+      prefs.SetString(key, k == Key::None ? "" : std::string(eng::KeyName(k)));
+    }
+  prefs.Save();
 }
 
 void Bindings::ResetToDefaults() {

@@ -5,6 +5,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/input/Input.h"
+#include "game/core/Assist.h"
 #include "game/core/Bindings.h"
 #include "game/core/Concealer.h"
 #include "game/core/FoodValues.h"
@@ -250,7 +251,8 @@ void PlayerController::ShootSettings() {
 
 void PlayerController::VitalitySettings() {
   RunState& run = Run();
-  if (run.decreaseVitality && !run.levelCleared) {
+  // Assist mode can hold the timed drain; food and tackles still move the meter.
+  if (run.decreaseVitality && !run.levelCleared && !Assist::DrainHeld()) {
     if (vitalityDuration > 0) {
       vitalityDuration -= eng::Time::deltaTime();
     } else {
@@ -426,6 +428,10 @@ void PlayerController::Tackle() {
   Run().velocity = {facing(), 3, 0};  // a hop in the facing direction
   StartSequence("TackleDelay", TackleDelay());
   blinkLeft = kBlinkSeconds;
+}
+
+void PlayerController::Crush() {
+  if (!Run().isDead) Die("death", true);
 }
 
 void PlayerController::Die(std::string_view trigger, bool costsLife) {

@@ -76,6 +76,10 @@ class PlayerController : public eng::Behaviour {
   // +1 facing right, −1 facing left (a scale x of 0 counts as right).
   float facing() const;
 
+  // Caught between a moving platform and solid ground, with no way out: a death that costs a
+  // life, whatever protects the hero from enemies. Called by the platform that squeezes.
+  void Crush();
+
  private:
   // The movement step, in order.
   void UpdateJumpPhysics();

@@ -8,6 +8,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/NumberText.h"
 #include "engine/platform/StoredFile.h"
+#include "game/core/Assist.h"
 #include "game/core/CheckpointSlots.h"
 #include "game/core/Ghosts.h"
 #include "game/core/RunState.h"
@@ -123,7 +124,7 @@ void Records::SceneStarted(std::string_view sceneName, int checkPoint) {
     return;
   }
   if (CheckpointSlotOf(checkPoint) == 0) {
-    attempt = LevelAttempt{true, *level, 0, Run().score, false};
+    attempt = LevelAttempt{true, *level, 0, Run().score, false, Assist::Stored().Assisting()};
     Ghosts::AttemptStarted(*level);
     return;
   }
@@ -137,7 +138,10 @@ void Records::SceneStarted(std::string_view sceneName, int checkPoint) {
 
 void Records::Tick(bool gameRunning) {
   LevelAttempt& attempt = Session().attempt;
-  if (attempt.running && gameRunning && attempt.frames < kMaxFrames + 1) ++attempt.frames;
+  if (!attempt.running || !gameRunning) return;
+  if (attempt.frames < kMaxFrames + 1) ++attempt.frames;
+  // Asked every frame of play, so help turned on at any point of the attempt is caught.
+  if (!attempt.assisted && Assist::Stored().Assisting()) attempt.assisted = true;
 }
 
 void Records::Died() {
@@ -149,11 +153,20 @@ void Records::Cleared(std::string_view sceneName, long long endScore) {
   auto level = LevelProgress::FromSceneName(sceneName);
   LastClear result;
   if (level) result.level = *level;
-  if (level && attempt.running && attempt.level == *level)
-    result = Submit(*level, LevelRecord{attempt.frames, endScore - attempt.startScore});
+  const bool assisted = attempt.assisted || Assist::Stored().Assisting();
+  if (level && attempt.running && attempt.level == *level) {
+    LevelRecord run{attempt.frames, endScore - attempt.startScore};
+    // A helped clear keeps its time for the tally but is not set against the best.
+    if (assisted)
+      result.run = run;
+    else
+      result = Submit(*level, run);
+  }
+  result.assisted = assisted;
   // The ghost is of the clear that set the best time, and of no other.
   if (result.counted && result.newTime) Ghosts::BestTimeKept(result.level, result.run.frames);
   End(attempt);
+  Assist::ForgetDeaths();
   Session().lastClear = result;
 }
 
@@ -180,11 +193,10 @@ void Records::Trace(const eng::World& world, nlohmann::json& line) {
   if (auto level = LevelProgress::FromSceneName(world.sceneName()))
     if (auto best = Best(*level)) out["best"] = record(*best);
   if (clear.level.stageNo > 0) {
-    nlohmann::json last = {{"level", LevelText(clear.level)},
-                           {"counted", clear.counted},
-                           {"run", record(clear.run)},
-                           {"newTime", clear.newTime},
-                           {"newScore", clear.newScore}};
+    nlohmann::json last = {{"level", LevelText(clear.level)}, {"counted", clear.counted},
+                           {"run", record(clear.run)},        {"newTime", clear.newTime},
+                           {"newScore", clear.newScore},      {"assisted", clear.assisted},
+                           {"skipped", clear.skipped}};
     last["before"] = clear.before ? record(*clear.before) : nlohmann::json(nullptr);
     out["lastClear"] = last;
   } else {

@@ -7,8 +7,9 @@
 // A clear counts when the hero went from the level's start to its exit (or its boss) in one life:
 // the clock starts when the level scene starts at its first start point and runs while the game
 // runs (not while paused; the bonus stage counts, as part of the way). A death or a restart at a
-// checkpoint ends that attempt. The level's score is what the score rose by from that start to
-// the end of the tally (the exit's bonuses included).
+// checkpoint ends that attempt. A clear helped by assist mode (Assist.h) is not set against the
+// best. The level's score is what the score rose by from that start to the end of the tally (the
+// exit's bonuses included).
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -36,7 +37,8 @@ struct LevelAttempt {
   LevelId level;
   std::uint32_t frames = 0;  // frames of play since the start
   long long startScore = 0;
-  bool inBonus = false;  // left for the bonus stage; the level's return carries the attempt on
+  bool inBonus = false;   // left for the bonus stage; the level's return carries the attempt on
+  bool assisted = false;  // assist mode helped in some frame of it: it cannot be a record
 };
 struct LastClear {
   bool counted = false;  // the clear ran from the level's start, so it was set against the best
@@ -45,6 +47,8 @@ struct LastClear {
   std::optional<LevelRecord> before;  // the best before it
   bool newTime = false;
   bool newScore = false;
+  bool assisted = false;  // assist mode was on: not set against the best
+  bool skipped = false;   // the level was skipped, not cleared (assist mode)
 };
 
 class Records {

@@ -11,6 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Math.h"
+#include "game/core/Assist.h"
 #include "game/core/Bindings.h"
 #include "game/core/Records.h"
 #include "game/core/Vec3.h"
@@ -85,6 +86,7 @@ struct SessionState {
   std::uint64_t backHandledFrame = ~std::uint64_t{0};
   LevelAttempt attempt;  // the timed attempt at a level under way (docs/records.md)
   LastClear lastClear;   // how the last clear stood against the level's best, for the tally
+  AssistTally assist;    // the deaths in a row towards the skip (docs/assist.md)
 };
 
 struct GameState {

@@ -3,6 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "game/core/Assist.h"
 #include "game/core/Ghosts.h"
 #include "game/core/LevelProgress.h"
 #include "game/core/Records.h"
@@ -44,6 +45,7 @@ void ControllerManager::Start() {
   Records::SceneStarted(gameObject().world().sceneName(), saved.checkPoint);
   hero_ = eng::MakeRef(gameObject().world().FindWithTag(tags::kPlayer));
   GhostFigure::Place(gameObject().world(), hero_.get());
+  Assist::SceneStarted(gameObject().world().sceneName());
   if (inBonusStage) StartSequence("EnableControls", EnableControls());
 }
 
@@ -65,6 +67,7 @@ void ControllerManager::Update() {
       SaveData::SaveGame(*save);
     }
     if (!restartLevel) {
+      Assist::Died();
       StartSequence("RestartLevel", RestartLevel());
       restartLevel = true;
     }

@@ -18,6 +18,7 @@ void EndScene::Fields(eng::FieldTable<EndScene>& t) {
   t.Field("potBonus", &EndScene::potBonus);
   t.Field("pot", &EndScene::pot);
   t.Field("recordText", &EndScene::recordText);
+  t.Field("heading", &EndScene::heading);
   t.Field("potClip", &EndScene::potClip);
   t.Field("scoreClip", &EndScene::scoreClip);
   t.Field("lifeUpClip", &EndScene::lifeUpClip);
@@ -45,11 +46,17 @@ void EndScene::Awake() {
   potShown_ = false;
   extraLife_ = ExtraLifeRule{};
   SetLabel(recordText, RecordLine(Session().lastClear));
+  if (Session().lastClear.skipped) SetLabel(heading, "LEVEL SKIPPED");
   ShowLabels();
 }
 
 std::string EndScene::RecordLine(const LastClear& clear) {
   if (clear.level.stageNo <= 0) return {};  // no level was cleared (a tally opened on its own)
+  if (clear.skipped) return "ASSIST ON: NO RECORD";  // the heading says it was skipped
+  if (clear.assisted)  // the time of a run from the start is still shown, for the player's own use
+    return clear.run.frames > 0
+               ? "TIME " + Records::TimeText(clear.run.frames) + "   ASSIST ON: NO RECORD"
+               : "ASSIST ON: NO RECORD";
   if (!clear.counted) return "NO RECORD: STARTED AT A CHECKPOINT";
   std::string time = "TIME " + Records::TimeText(clear.run.frames) + "   ";
   if (clear.newTime) return time + "NEW RECORD";

@@ -27,6 +27,7 @@ class EndScene : public eng::Behaviour {
   eng::Ref<eng::Text> potBonus;    // pot bonus still to move
   eng::Ref<eng::Image> pot;        // shown only when the pot was taken
   eng::Ref<eng::Text> recordText;  // this clear's time against the level's best
+  eng::Ref<eng::Text> heading;     // "LEVEL CLEAR!", or that the level was skipped
   const eng::AudioClip* potClip = nullptr;
   const eng::AudioClip* scoreClip = nullptr;  // each 50-point move
   const eng::AudioClip* lifeUpClip = nullptr;

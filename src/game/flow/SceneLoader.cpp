@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/NumberText.h"
+#include "game/core/Assist.h"
 #include "game/core/Records.h"
 #include "game/core/RunState.h"
 #include "game/core/SaveData.h"
@@ -19,6 +20,7 @@ void SceneLoader::Fields(eng::FieldTable<SceneLoader>& t) {
   t.Field("lifeTextDown", &SceneLoader::lifeTextDown);
   t.Field("scoreText", &SceneLoader::scoreText);
   t.Field("recordText", &SceneLoader::recordText);
+  t.Field("assistText", &SceneLoader::assistText);
 }
 
 std::string SceneLoader::LevelName(int stageNo, int levelNo) {
@@ -46,6 +48,9 @@ void SceneLoader::Awake() {
   SetLabel(recordText,
            best ? "BEST " + Records::TimeText(best->frames) + "   " + ScoreText(int(best->score))
                 : std::string());
+  SetLabel(assistText, Assist::SkipEarned(LevelId{saved.stageNo, saved.levelNo})
+                           ? "THE PAUSE MENU CAN SKIP THIS LEVEL"
+                           : std::string());
 }
 
 void SceneLoader::Start() {

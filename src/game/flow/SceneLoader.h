@@ -18,6 +18,7 @@ class SceneLoader : public eng::Behaviour {
   eng::Ref<eng::Text> lifeTextDown;  // saved spare lives + 1
   eng::Ref<eng::Text> scoreText;     // "00" for a score of 0
   eng::Ref<eng::Text> recordText;    // the level's best clear; empty before the first
+  eng::Ref<eng::Text> assistText;    // points to assist mode's skip once it is offered
 
   static void Fields(eng::FieldTable<SceneLoader>& t);
   // The labels are set while the scene loads, so its first frame already shows the save.

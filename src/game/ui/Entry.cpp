@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
+#include "game/core/Assist.h"
 #include "game/core/Records.h"
 #include "game/core/RunState.h"
 #include "game/core/SaveData.h"
@@ -122,6 +123,7 @@ void Entry::NewGameReset() {
   save->StartStage(1);
   save->score = 0;
   SaveData::SaveGame(*save);
+  Assist::ForgetDeaths();
   gameObject().world().LoadSceneAsync("SceneLoader");
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/OsServices.h"
+#include "game/core/Assist.h"
 #include "game/core/Bindings.h"
 #include "game/core/RunState.h"
 
@@ -14,11 +15,16 @@ namespace game {
 void PlayPause::Fields(eng::FieldTable<PlayPause>& t) {
   t.Field("buttons", &PlayPause::buttons);
   t.Field("mainMenuWarning", &PlayPause::mainMenuWarning);
+  t.Field("skipButton", &PlayPause::skipButton);
+  t.Field("skipWarning", &PlayPause::skipWarning);
   t.Handler("Pause", &PlayPause::Pause);
   t.Handler("Resume", &PlayPause::Resume);
   t.Handler("MainMenu", &PlayPause::MainMenu);
   t.Handler("MainMenuYes", &PlayPause::MainMenuYes);
   t.Handler("MainMenuNo", &PlayPause::MainMenuNo);
+  t.Handler("SkipLevel", &PlayPause::SkipLevel);
+  t.Handler("SkipLevelYes", &PlayPause::SkipLevelYes);
+  t.Handler("SkipLevelNo", &PlayPause::SkipLevelNo);
 }
 
 void PlayPause::Start() {
@@ -27,6 +33,7 @@ void PlayPause::Start() {
   Run().flags.paused = false;
   ShowButtons(true);
   if (mainMenuWarning) mainMenuWarning->SetActive(false);
+  if (skipWarning) skipWarning->SetActive(false);
 }
 
 void PlayPause::Update() {
@@ -39,6 +46,7 @@ void PlayPause::Update() {
   float scale = Run().flags.paused ? 0.0f : 1.0f;
   if (eng::Time::timeScale() != scale) eng::Time::setTimeScale(scale);
   if (eng::Audio::paused() != Run().flags.paused) eng::Audio::setPaused(Run().flags.paused);
+  ShowSkip();
   // The game keeps the screen on while it is in front (the ad manager does so from the menu).
   if (eng::ScreenSleepAllowed()) eng::SetScreenSleepAllowed(false);
 }
@@ -58,6 +66,8 @@ void PlayPause::BackKey() {
   // Back steps out of what is open: the dialog, then the pause menu; in play it pauses.
   if (mainMenuWarning && mainMenuWarning->activeSelf())
     MainMenuNo();
+  else if (skipWarning && skipWarning->activeSelf())
+    SkipLevelNo();
   else if (Run().flags.paused)
     Resume();
   else
@@ -87,9 +97,38 @@ void PlayPause::MainMenuNo() {
   ShowButtons(true);
 }
 
+void PlayPause::SkipLevel() {
+  // A level given up cannot be taken back: ask first, as leaving for the menu does.
+  if (!skipWarning) {
+    SkipLevelYes();
+    return;
+  }
+  ShowButtons(false);
+  skipWarning->SetActive(true);
+}
+
+void PlayPause::SkipLevelYes() {
+  if (skipWarning) skipWarning->SetActive(false);
+  Assist::SkipLevel(gameObject().world());
+}
+
+void PlayPause::SkipLevelNo() {
+  if (skipWarning) skipWarning->SetActive(false);
+  ShowButtons(true);
+}
+
 void PlayPause::ShowButtons(bool show) {
+  buttonsShown_ = show;
   for (auto& b : buttons)
     if (b) b->SetActive(show);
+  ShowSkip();
+}
+
+void PlayPause::ShowSkip() {
+  // With the pause menu's own buttons, once assist mode offers it.
+  if (!skipButton) return;
+  bool show = buttonsShown_ && Run().flags.paused && Assist::SkipOffered();
+  if (skipButton->activeSelf() != show) skipButton->SetActive(show);
 }
 
 }  // namespace game

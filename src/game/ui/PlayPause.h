@@ -19,6 +19,8 @@ class PlayPause : public eng::Behaviour {
 
   std::vector<eng::Ref<eng::GameObject>> buttons;  // the pause menu's own buttons
   eng::Ref<eng::GameObject> mainMenuWarning;       // asks before leaving for the main menu
+  eng::Ref<eng::GameObject> skipButton;            // assist mode's skip, shown while offered
+  eng::Ref<eng::GameObject> skipWarning;           // asks before skipping the level
 
   static void Fields(eng::FieldTable<PlayPause>& t);
   void Start() override;
@@ -34,12 +36,17 @@ class PlayPause : public eng::Behaviour {
   void MainMenu();
   void MainMenuYes();
   void MainMenuNo();
+  void SkipLevel();
+  void SkipLevelYes();
+  void SkipLevelNo();
 
  private:
   void ShowButtons(bool show);
+  void ShowSkip();
   void BackKey();
 
   static inline PlayPause* level_ = nullptr;  // the pause menu of the running level
+  bool buttonsShown_ = true;
 };
 
 }  // namespace game

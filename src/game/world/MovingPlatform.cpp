@@ -5,6 +5,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
+#include "game/core/PlayerController.h"
 #include "game/core/RunState.h"
 #include "game/core/Tags.h"
 
@@ -181,6 +182,7 @@ void MovingPlatform::CalculatePassengerMovement(Vec3 v) {
       const float pushX = dirY == 1 ? v.x : 0;
       const float pushY = v.y - (hit.distance - kSkin) * dirY;
       passengerMovement.emplace_back(hit.gameObject(), Vec3{pushX, pushY, 0}, dirY == 1, true);
+      passengerMovement.back().pushAxis = 1;
     }
   }
   // Moving sideways: whoever is in the way at the side.
@@ -193,6 +195,7 @@ void MovingPlatform::CalculatePassengerMovement(Vec3 v) {
       if (!hit || Moved(hit.gameObject())) continue;
       const float pushX = v.x - (hit.distance - kSkin) * dirX;
       passengerMovement.emplace_back(hit.gameObject(), Vec3{pushX, -kSkin, 0}, false, true);
+      passengerMovement.back().pushAxis = 0;
     }
   }
   // Moving down or purely sideways: whoever rides on top goes along, after the platform.
@@ -213,9 +216,51 @@ void MovingPlatform::MovePassengers(bool beforeMovePlatform) {
     auto [entry, added] = passengerDictionary.try_emplace(p.transform);
     // A destroyed passenger's slot may be taken by a new object at the same address.
     if (added || !entry->second) entry->second = eng::MakeRef(p.transform->Get<Controller2D>());
-    if (p.moveBeforePlatform == beforeMovePlatform && entry->second)
-      entry->second->Move(p.velocity, p.standingOnPlatform);
+    if (p.moveBeforePlatform != beforeMovePlatform || !entry->second) continue;
+    Controller2D& passenger = *entry->second;
+    const eng::Vec2 from = passenger.gameObject().position();
+    passenger.Move(p.velocity, p.standingOnPlatform);
+    if (p.pushAxis < 0) continue;
+    // Up a slope a sideways shove comes out shorter (the climb keeps the distance along the
+    // slope): shove again with what is left, or the platform would catch up with the passenger.
+    const float asked = p.pushAxis == 0 ? p.velocity.x : p.velocity.y;
+    auto got = [&] {
+      const eng::Vec2 moved = passenger.gameObject().position() - from;
+      return p.pushAxis == 0 ? moved.x : moved.y;
+    };
+    auto held = [&] {
+      const CollisionInfo& met = passenger.collisions;
+      return p.pushAxis == 0 ? (asked > 0 ? met.right : met.left)
+                             : (asked > 0 ? met.above : met.below);
+    };
+    for (int again = 0; again < kShoveAgain && p.pushAxis == 0 && !held() &&
+                        std::fabs(asked) - std::fabs(got()) > kSqueezeSlack;
+         ++again)
+      passenger.Move({asked - got(), -kSkin, 0});
+    // Solid ground held the passenger back from where the platform's edge will be: the platform
+    // would move into it and, on its way back, carry it through the ground.
+    if (held() && std::fabs(asked) - std::fabs(got()) > kSqueezeSlack) Squeezed(p, passenger);
   }
+}
+
+void MovingPlatform::Squeezed(const PassengerMovement& p, Controller2D& passenger) {
+  const eng::Collider* body = passenger.gameObject().Get<eng::BoxCollider>();
+  if (p.pushAxis == 1 && collider && body) {
+    // Caught by the platform's very edge: slip out sideways to the nearer side, if the way is
+    // clear, rather than die of a graze.
+    const eng::Rect platform = collider->bounds();
+    const eng::Rect hero = body->bounds();
+    const float outLeft = hero.max.x - platform.min.x;
+    const float outRight = platform.max.x - hero.min.x;
+    const float out = std::min(outLeft, outRight);
+    if (out > 0 && out <= hero.Size().x / 2) {
+      const float step = (out + kSkin) * (outLeft < outRight ? -1.0f : 1.0f);
+      const float x = passenger.gameObject().position().x;
+      passenger.Move({step, 0, 0});
+      if (std::fabs(passenger.gameObject().position().x - x - step) <= kSqueezeSlack) return;
+    }
+  }
+  if (auto* player = passenger.gameObject().Get<PlayerController>()) player->Crush();
 }
 
 }  // namespace game

@@ -23,6 +23,9 @@ class MovingPlatform : public RaycastController {
     Vec3 velocity;
     bool standingOnPlatform = false;
     bool moveBeforePlatform = false;
+    // The axis along which the platform's edge shoves the passenger (0 x, 1 y), or -1 for a
+    // rider carried on top: a shove cut short by solid ground squeezes the passenger.
+    int pushAxis = -1;
     PassengerMovement() = default;
     PassengerMovement(eng::GameObject* _transform, Vec3 _velocity, bool _standingOnPlatform,
                       bool _moveBeforePlatform)
@@ -57,6 +60,11 @@ class MovingPlatform : public RaycastController {
   static constexpr float kMaxEase = 20;
   // Start rays lie this far above the top, so the player's feet cross them.
   static constexpr float kRayLift = 0.02f;
+  // A shove cut shorter than this by the ground is the controller's float noise, not a squeeze.
+  static constexpr float kSqueezeSlack = 1e-3f;
+  // Each shove again up a slope leaves 1 − cos(angle) of the last: three close a 60° slope's gap
+  // to an eighth.
+  static constexpr int kShoveAgain = 3;
 
   static void Fields(eng::FieldTable<MovingPlatform>& t);
   void Start() override;
@@ -73,6 +81,7 @@ class MovingPlatform : public RaycastController {
   Vec3 CalculatePlatformMovement();
   void CalculatePassengerMovement(Vec3 v);
   void MovePassengers(bool beforeMovePlatform);
+  void Squeezed(const PassengerMovement& p, Controller2D& passenger);
   bool StartRayHit() const;
   bool Moved(eng::GameObject* passenger);
 
