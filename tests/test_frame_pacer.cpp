@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/FramePacer.h"
 
@@ -80,6 +81,89 @@ TEST(FramePacer, SlowStepsCatchUpInBurstsAndAStallIsNotRaced) {
   EXPECT_EQ(pacer.StepsDue(late), 1) << "after a 3 s stall the schedule starts again from now";
   EXPECT_EQ(pacer.StepsDue(late), 0);
   EXPECT_EQ(pacer.NextStep(), late + step);
+}
+
+// The window loop with pictures: what each shown picture draws, on a simulated clock.
+struct Shown {
+  double game;  // the game time drawn, in steps: between the last two steps by the alpha
+  float alpha;
+};
+
+std::vector<Shown> PlaySchedule(double rate, double refreshHz, bool vsync, double seconds) {
+  const auto step = duration_cast<Clock::duration>(Seconds(1.0 / 60));
+  const auto refresh = duration_cast<Clock::duration>(Seconds(1.0 / refreshHz));
+  const Clock::time_point start{};
+  eng::FrameSchedule schedule(step, refresh, start);
+  schedule.steps().SetRate(rate);
+  Clock::time_point now = start;
+  const Clock::time_point end = start + duration_cast<Clock::duration>(Seconds(seconds));
+  long steps = 0;
+  std::vector<Shown> shown;
+  while (now < end) {
+    int due = schedule.steps().StepsDue(now);
+    steps += due;
+    now += std::chrono::microseconds(400) * due;
+    eng::FrameSchedule::Picture picture = schedule.PictureAt(now, due > 0);
+    if (picture.draw) {
+      shown.push_back({double(steps - 1) + picture.alpha, picture.alpha});
+      now += std::chrono::milliseconds(1);  // drawing
+      if (vsync) {
+        double t = Seconds(now - start).count();
+        now = start +
+              duration_cast<Clock::duration>(Seconds((std::floor(t * refreshHz) + 1) / refreshHz));
+      }
+    } else {
+      now = std::max(now, schedule.Wake()) + std::chrono::microseconds(80);
+    }
+  }
+  return shown;
+}
+
+TEST(FrameSchedule, SlowStepsAreDrawnBetweenAtEveryRefresh) {
+  struct Case {
+    const char* what;
+    double rate;
+    double refreshHz;
+    bool vsync;
+  };
+  const Case cases[] = {
+      {"60 % on 60 Hz", 0.6, 60, true},
+      {"80 % on 60 Hz", 0.8, 60, true},
+      {"100 % on 120 Hz", 1.0, 120, true},
+      {"100 % on 90 Hz", 1.0, 90, true},
+      {"60 % on 60 Hz, vsync broken", 0.6, 60, false},
+  };
+  const double seconds = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Shown> shown = PlaySchedule(c.rate, c.refreshHz, c.vsync, seconds);
+    // One picture a refresh, never more.
+    EXPECT_NEAR(double(shown.size()), c.refreshHz * seconds, 2);
+    // Each picture moves the game on by the same share of a step (no 2, 2, 1 rhythm), and the
+    // alphas walk the way between two steps.
+    const double perPicture = 60 * c.rate / c.refreshHz;
+    float lowest = 1, highest = 0;
+    for (size_t i = 5; i < shown.size(); ++i) {
+      EXPECT_NEAR(shown[i].game - shown[i - 1].game, perPicture, 0.08) << "picture " << i;
+      lowest = std::min(lowest, shown[i].alpha);
+      highest = std::max(highest, shown[i].alpha);
+    }
+    EXPECT_LT(lowest, 0.1f);
+    EXPECT_GT(highest - lowest, 0.95 - perPicture);
+  }
+}
+
+TEST(FrameSchedule, StepsAtTheRefreshRateShowEachStepOnce) {
+  // A 59.94 Hz display counts as 60: one picture after each step, of the step itself.
+  for (double hz : {60.0, 59.94, 50.0}) {
+    SCOPED_TRACE(hz);
+    std::vector<Shown> shown = PlaySchedule(1.0, hz, true, 5);
+    ASSERT_FALSE(shown.empty());
+    for (size_t i = 1; i < shown.size(); ++i) {
+      EXPECT_EQ(shown[i].alpha, 1.0f);
+      EXPECT_GE(shown[i].game - shown[i - 1].game, 1.0) << "a step shown twice";
+    }
+  }
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST(FrameTraceFields, AListChoosesGroupsAndABadOneChangesNothing) {
   const std::vector<std::string> all = {"run",   "save",     "player",      "camera",  "animator",
                                         "audio", "ui",       "projectiles", "enemies", "boss",
                                         "world", "settings", "ads",         "bonus",   "records",
-                                        "ghost", "assist",   "app"};
+                                        "ghost", "assist",   "app",         "draw"};
   const Case cases[] = {
       {"camera", {"camera"}},
       {"ui, camera", {"camera", "ui"}},

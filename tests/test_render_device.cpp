@@ -1,9 +1,11 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 
 #include <cstdlib>
+#include <cstring>
 
 #include <filesystem>
 #include <set>
@@ -272,6 +274,47 @@ TEST_F(RenderSdl, CanvasKeepsItsSizeInABiggerWindowAndPointerFollowsTheBars) {
   EXPECT_EQ(shot.At(0, 0), (eng::Rgba8{0, 255, 0, 255})) << "no bars inside the canvas";
   EXPECT_EQ(device_->WindowToCanvas({73, 260}), (eng::Vec2{0, 0}));
   EXPECT_EQ(device_->WindowToCanvas({500, 500}), (eng::Vec2{427, 240}));
+}
+
+// What the window itself shows at a window pixel (the software renderer draws into the window's
+// surface), as 0xRRGGBB.
+std::uint32_t WindowPixel(eng::SdlRenderDevice& device, int x, int y) {
+  SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(device.WindowId()));
+  if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h) return 0xdeadbeef;
+  SDL_LockSurface(surface);
+  Uint32 pixel = 0;
+  std::memcpy(&pixel,
+              static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch +
+                  x * surface->format->BytesPerPixel,
+              surface->format->BytesPerPixel);
+  SDL_UnlockSurface(surface);
+  Uint8 r = 0, g = 0, b = 0;
+  SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+  return std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
+}
+
+TEST_F(RenderSdl, BarsAreBlackWheneverTheCanvasLeavesThemAndAFilledWindowIsAllCanvas) {
+  constexpr std::uint32_t kGreen = 0x00ff00, kBlack = 0;
+  auto frame = [&] {
+    device_->BeginFrame({0, 1, 0, 1});
+    device_->EndFrame();
+  };
+  // Filled to the edge at twice the canvas: no bar anywhere.
+  device_->SetWindowSize({2 * eng::kCanvasWidth, 2 * eng::kCanvasHeight});
+  frame();
+  EXPECT_EQ(WindowPixel(*device_, 0, 0), kGreen);
+  EXPECT_EQ(WindowPixel(*device_, 2 * eng::kCanvasWidth - 1, 2 * eng::kCanvasHeight - 1), kGreen);
+  // Stretched to fit, the canvas reaches both sides of a 1000×600 window; at a whole scale it
+  // leaves 73 px each side, which must not keep the last frame's canvas.
+  device_->SetWindowSize({1000, 600});
+  device_->SetScaleMode(eng::ScaleMode::Fit);
+  frame();
+  EXPECT_EQ(WindowPixel(*device_, 20, 300), kGreen);
+  EXPECT_EQ(WindowPixel(*device_, 500, 5), kBlack);
+  device_->SetScaleMode(eng::ScaleMode::IntegerWhenFits);
+  frame();
+  EXPECT_EQ(WindowPixel(*device_, 20, 300), kBlack);
+  EXPECT_EQ(WindowPixel(*device_, 500, 300), kGreen);
 }
 
 TEST_F(RenderSdl, LoadTextureNamesTheMissingFile) {

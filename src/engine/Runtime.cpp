@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "engine/AppLifecycle.h"
 #include "engine/core/FieldCodecs.h"
@@ -386,23 +387,50 @@ int Runtime::Run() {
   return 0;
 }
 
+namespace {
+
+// The refresh period of the display the window is on (60 Hz when the system does not say).
+FramePacer::Clock::duration RefreshOf(RenderDevice& device) {
+  int hz = 60;
+  auto* sdl = dynamic_cast<SdlRenderDevice*>(&device);
+  SDL_Window* window = sdl ? SDL_GetWindowFromID(sdl->WindowId()) : nullptr;
+  SDL_DisplayMode mode;
+  if (window && SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate >= 24 &&
+      mode.refresh_rate <= 500)
+    hz = mode.refresh_rate;
+  return std::chrono::duration_cast<FramePacer::Clock::duration>(
+      std::chrono::duration<double>(1.0 / hz));
+}
+
+}  // namespace
+
 void Runtime::RunPaced(const std::function<bool()>& running) {
-  // A frame is shown only after a step; with vsync the present waits for the display, without
-  // it the loop sleeps until the next step (FramePacer.h).
+  // While a step comes every refresh or more often, a frame is shown only after a step; with
+  // vsync the present waits for the display, without it the loop sleeps until the next step.
+  // While steps come more slowly (a slowed game, a fast display), a picture between the last two
+  // steps is shown at each refresh (FramePacer.h).
   using Clock = FramePacer::Clock;
-  FramePacer pacer(
+  auto start = Clock::now();
+  FrameSchedule schedule(
       std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Time::kFrameStep)),
-      Clock::now());
+      RefreshOf(*device_), start);
+  auto nextRefreshCheck = start + std::chrono::seconds(1);
   while (running()) {
-    if (clockScale) pacer.SetRate(clockScale());
-    int due = pacer.StepsDue(Clock::now());
+    if (clockScale) schedule.steps().SetRate(clockScale());
+    int due = schedule.steps().StepsDue(Clock::now());
     for (int i = 0; i < due && running(); ++i)
       Step();
-    if (due > 0) {
-      Draw();
+    auto now = Clock::now();
+    FrameSchedule::Picture picture = schedule.PictureAt(now, due > 0);
+    if (picture.draw) {
+      Draw(picture.alpha);
       ++presents_;
     } else {
-      pacer.SleepUntilNextStep();
+      std::this_thread::sleep_until(schedule.Wake());
+    }
+    if (now >= nextRefreshCheck) {  // the window may have moved to another display
+      schedule.SetRefresh(RefreshOf(*device_));
+      nextRefreshCheck = now + std::chrono::seconds(1);
     }
   }
 }
@@ -456,6 +484,8 @@ void Runtime::Step() {
   Display::HandleKeys(input_);
   if (recorder_) recorder_->Record(frame_, input_);
   ui_->ProcessInput(input_);
+  // Only a window draws between steps; headless runs keep no earlier places.
+  if (!options_.headless) render_->BeginStep();
   world_.Frame();
   MainQueue().RunPending();
   SavePreferences();
@@ -489,9 +519,9 @@ void Runtime::WriteTrace() {
   std::fwrite(text.data(), 1, text.size(), trace_);
 }
 
-void Runtime::Draw() {
+void Runtime::Draw(float alpha) {
   std::lock_guard lock(AppLifecycle::FrameLock());
-  if (render_) render_->Draw(world_);
+  if (render_) render_->Draw(world_, alpha);
 }
 
 }  // namespace eng

@@ -65,8 +65,9 @@ class Runtime {
   int Run();
   // One frame: input, UI, world, queue, audio, trace.
   void Step();
-  // Draws the current state and shows it (the window loop calls it after the steps of a pass).
-  void Draw();
+  // Draws the current state and shows it (the window loop calls it after the steps of a pass);
+  // an alpha below 1 draws the world that far between the last two steps.
+  void Draw(float alpha = 1);
 
   World& world() { return world_; }
   Assets& assets() { return assets_; }

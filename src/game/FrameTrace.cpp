@@ -46,6 +46,7 @@ constexpr TraceGroup kGroups[] = {
     {"ghost", Ghosts::Trace, false},
     {"assist", Assist::Trace, false},
     {"app", TraceApp, false},
+    {"draw", TraceDraw, false},
 };
 
 nlohmann::json Pair(eng::Vec2 v) {
@@ -159,6 +160,12 @@ void TraceCamera(const eng::World&, nlohmann::json& line) {
     c["target"] = {{"name", target->name()}, {"position", Pair(target->position())}};
   else
     c["target"] = nullptr;
+}
+
+void TraceDraw(const eng::World&, nlohmann::json& line) {
+  const eng::RenderSystem* render = eng::RenderSystem::Current();
+  line["draw"] = {{"pictures", render ? render->picturesBeforeStep() : 0},
+                  {"alpha", render ? render->alphaBeforeStep() : 1.0f}};
 }
 
 void TraceAnimator(const eng::World& world, nlohmann::json& line) {

@@ -57,6 +57,7 @@ class FrameTrace {
 // The writers of the groups other than the run state's own (RunState.h).
 void TraceCamera(const eng::World& world, nlohmann::json& line);
 void TraceAnimator(const eng::World& world, nlohmann::json& line);
+void TraceDraw(const eng::World& world, nlohmann::json& line);
 void TraceAudio(const eng::World& world, nlohmann::json& line);
 void TraceUi(const eng::World& world, nlohmann::json& line);
 void TraceProjectiles(const eng::World& world, nlohmann::json& line);

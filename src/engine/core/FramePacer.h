@@ -7,6 +7,10 @@
 // The rate slows the game clock (a slower game for players who ask for it): at 0.6 the steps come
 // 36 times a real second, each still the same fixed step, so play is the same step for step and
 // only arrives more slowly.
+//
+// FrameSchedule adds the pictures: while steps come at least as often as the display refreshes,
+// one picture follows each step, as above. While they come more slowly (a slowed game, a 90 or
+// 120 Hz display) a picture is drawn at every refresh, between the last two steps.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -52,6 +56,14 @@ class FramePacer {
   }
   // When the next step is due.
   Clock::time_point NextStep() const { return next_; }
+  Clock::duration step() const { return step_; }
+  // How far `now` is from the last step towards the next one, 0..1 (1 when behind).
+  float Alpha(Clock::time_point now) const {
+    auto left = next_ - now;
+    if (left <= Clock::duration::zero()) return 1;
+    if (left >= step_) return 0;
+    return 1 - float(double(left.count()) / double(step_.count()));
+  }
   void SleepUntilNextStep() const { std::this_thread::sleep_until(next_); }
 
  private:
@@ -59,6 +71,48 @@ class FramePacer {
   Clock::duration step_;
   Clock::time_point next_;
   double rate_ = 1.0;
+};
+
+class FrameSchedule {
+ public:
+  using Clock = FramePacer::Clock;
+  // Steps this much shorter than a refresh still count as one a refresh (a 59.94 Hz display).
+  static constexpr int kRefreshSlackPercent = 2;
+
+  FrameSchedule(Clock::duration step, Clock::duration refresh, Clock::time_point start)
+      : steps_(step, start), refresh_(refresh), nextPicture_(start) {}
+
+  FramePacer& steps() { return steps_; }
+  // The display's refresh period (a display may change it, or the window move to another one).
+  void SetRefresh(Clock::duration refresh) {
+    if (refresh > Clock::duration::zero()) refresh_ = refresh;
+  }
+  // Whether pictures are drawn between steps: only when steps come slower than refreshes.
+  bool Between() const { return steps_.step() * 100 > refresh_ * (100 + kRefreshSlackPercent); }
+
+  struct Picture {
+    bool draw = false;
+    float alpha = 1;  // how far between the last two steps it is drawn
+  };
+  // After the steps of a pass (`stepped`: at least one ran): whether a picture is drawn now.
+  Picture PictureAt(Clock::time_point now, bool stepped) {
+    if (!Between()) return {stepped, 1};
+    if (now < nextPicture_) return {};
+    // A present late by more than a refresh starts the schedule again instead of racing it; one
+    // late by less is made at once (vsync, where it works, holds it to the display).
+    nextPicture_ += refresh_;
+    if (nextPicture_ + refresh_ < now) nextPicture_ = now + refresh_;
+    return {true, steps_.Alpha(now)};
+  }
+  // When the loop has something to do next: the next step, or also the next picture.
+  Clock::time_point Wake() const {
+    return Between() ? std::min(steps_.NextStep(), nextPicture_) : steps_.NextStep();
+  }
+
+ private:
+  FramePacer steps_;
+  Clock::duration refresh_;
+  Clock::time_point nextPicture_;
 };
 
 }  // namespace eng

@@ -77,7 +77,7 @@ PixelSize HeadlessRenderDevice::TextureSize(TextureId texture) const {
   return sizes_[texture - 1];
 }
 
-void HeadlessRenderDevice::BeginFrame(Color clear) {
+void HeadlessRenderDevice::BeginFrame(Color clear, bool) {
   stats_ = {};
   clear_ = clear;
   recorded_.clear();

@@ -20,7 +20,8 @@ class HeadlessRenderDevice final : public RenderDevice {
   // Known for textures made from pixels; a loaded file counts as not opaque.
   bool TextureOpaque(TextureId texture) const override;
 
-  void BeginFrame(Color clear) override;
+  using RenderDevice::BeginFrame;
+  void BeginFrame(Color clear, bool covered) override;
   void DrawSprite(const SpriteDraw& draw) override;
   void FillRect(const CanvasRect& rect, Color color) override;
   void EndFrame() override;

@@ -81,8 +81,11 @@ class RenderDevice {
   // False when unknown.
   virtual bool TextureOpaque(TextureId) const { return false; }
 
-  // Starts a frame: the whole canvas takes `clear`, the bars around it stay black.
-  virtual void BeginFrame(Color clear) = 0;
+  // Starts a frame: the whole canvas takes `clear`, the bars around it stay black. `covered` says
+  // that something opaque will be drawn over the whole canvas this frame, so the clear, which
+  // nothing would show, may be left out.
+  virtual void BeginFrame(Color clear, bool covered) = 0;
+  void BeginFrame(Color clear) { BeginFrame(clear, false); }
   virtual void DrawSprite(const SpriteDraw& draw) = 0;
   // Alpha-blended, like sprites.
   virtual void FillRect(const CanvasRect& rect, Color color) = 0;

@@ -203,9 +203,23 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(const WindowSettings& s
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
   auto impl = std::make_unique<Impl>();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  // Otherwise SDL backs the software renderer's window with a GPU texture when it can, which
-  // loads the GL driver after all.
-  if (settings.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // SDL turns its command batching off whenever a render driver is named (SDL_RENDER_DRIVER), in
+  // case the program calls the graphics API itself; this one never does, so it always batches.
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  // Otherwise SDL shows the software renderer's frames through a window-sized OpenGL texture when
+  // it can: uploading and drawing that texture cost a software OpenGL (Mesa's llvmpipe) five
+  // times what the whole frame costs the software renderer, and a machine that has a GPU uses
+  // the GPU renderer instead. Only where the video driver has a framebuffer of its own (X11, the
+  // offscreen driver); elsewhere (Wayland, Android) the texture is the only way to show the
+  // frames. The environment variable still decides when it is set.
+  const char* video = SDL_GetCurrentVideoDriver();
+  const bool ownFramebuffer =
+      video && (SDL_strcmp(video, "x11") == 0 || SDL_strcmp(video, "offscreen") == 0);
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool softwareAsked =
+      settings.software || (driver && SDL_strcasecmp(driver, "software") == 0);
+  if (settings.software || (softwareAsked && ownFramebuffer))
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   IMG_Init(IMG_INIT_PNG);
 
   Uint32 windowFlags = SDL_WINDOW_ALLOW_HIGHDPI;
@@ -223,6 +237,7 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(const WindowSettings& s
         impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
   }
   if (!impl->renderer) {
+    if (ownFramebuffer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!impl->renderer) return fail("cannot create a renderer for the game window");
@@ -234,9 +249,12 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(const WindowSettings& s
   SDL_RenderSetLogicalSize(impl->renderer, kCanvasWidth, kCanvasHeight);
   impl->UpdateScaling();
   if (SDL_RenderTargetSupported(impl->renderer)) {
-    impl->canvas = SDL_CreateTexture(
-        impl->renderer, software ? CanvasFormat(impl->window) : Uint32(SDL_PIXELFORMAT_RGBA8888),
-        SDL_TEXTUREACCESS_TARGET, kCanvasWidth, kCanvasHeight);
+    // A GPU renderer's canvas takes the renderer's own first format, which it stores as it is.
+    Uint32 format = software                       ? CanvasFormat(impl->window)
+                    : info.num_texture_formats > 0 ? info.texture_formats[0]
+                                                   : Uint32(SDL_PIXELFORMAT_ARGB8888);
+    impl->canvas = SDL_CreateTexture(impl->renderer, format, SDL_TEXTUREACCESS_TARGET, kCanvasWidth,
+                                     kCanvasHeight);
     if (impl->canvas) {
       SDL_SetTextureScaleMode(impl->canvas, SDL_ScaleModeNearest);
       // The canvas is opaque: it is copied to the window, not blended.
@@ -291,21 +309,25 @@ PixelSize SdlRenderDevice::TextureSize(TextureId texture) const {
   return impl_->sizes[texture - 1];
 }
 
-void SdlRenderDevice::BeginFrame(Color clear) {
+void SdlRenderDevice::BeginFrame(Color clear, bool covered) {
   stats_ = {};
   impl_->inFrame = true;
   impl_->UpdateScaling();
   SDL_Renderer* r = impl_->renderer;
   if (impl_->canvas) {
     SDL_SetRenderTarget(r, impl_->canvas);
-    SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
-    SDL_RenderClear(r);
+    if (!covered) {
+      SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
+      SDL_RenderClear(r);
+    }
   } else {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
-    SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
-    SDL_Rect all{0, 0, kCanvasWidth, kCanvasHeight};
-    SDL_RenderFillRect(r, &all);
+    if (!covered) {
+      SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
+      SDL_Rect all{0, 0, kCanvasWidth, kCanvasHeight};
+      SDL_RenderFillRect(r, &all);
+    }
   }
 }
 
@@ -370,8 +392,15 @@ void SdlRenderDevice::EndFrame() {
   SDL_Renderer* r = impl_->renderer;
   if (impl_->canvas) {
     SDL_SetRenderTarget(r, nullptr);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
+    // The bars are cleared; a window the canvas fills to the edge (a whole multiple of it, the
+    // default) is left as it is, since the copy overwrites every pixel of it anyway.
+    PixelSize out = impl_->OutputSize();
+    Letterbox box = ComputeLetterbox(out.width, out.height, impl_->mode);
+    if (box.x != 0 || box.y != 0 || box.width != float(out.width) ||
+        box.height != float(out.height)) {
+      SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+      SDL_RenderClear(r);
+    }
     SDL_RenderCopy(r, impl_->canvas, nullptr, nullptr);
   }
   SDL_RenderPresent(r);

@@ -35,7 +35,8 @@ class SdlRenderDevice final : public RenderDevice {
   PixelSize TextureSize(TextureId texture) const override;
   bool TextureOpaque(TextureId texture) const override;
 
-  void BeginFrame(Color clear) override;
+  using RenderDevice::BeginFrame;
+  void BeginFrame(Color clear, bool covered) override;
   void DrawSprite(const SpriteDraw& draw) override;
   void FillRect(const CanvasRect& rect, Color color) override;
   void EndFrame() override;

@@ -258,13 +258,41 @@ void RenderSystem::AfterLateUpdate(World&) {
     if (animators_[i]->isActiveAndEnabled()) animators_[i]->Tick(dt);
 }
 
-void RenderSystem::Draw(World&) {
+void RenderSystem::BeginStep() {
+  // A copy per object and step; what is not drawn now keeps an old stamp and will not be
+  // interpolated from where it was hidden.
+  ++step_;
+  if (step_ == 0) step_ = 1;  // 0 marks "never kept"
+  for (auto* r : renderers_)
+    if (r->sprite && r->isActiveAndEnabled()) r->stepStart = {r->gameObject().position(), step_};
+  for (auto* c : cameras_)
+    if (c->isActiveAndEnabled()) c->stepStart = {c->gameObject().position(), step_};
+  picturesBefore_ = pictures_;
+  alphaBefore_ = pictures_ > 0 ? lastAlpha_ : 1;
+  pictures_ = 0;
+}
+
+namespace {
+
+Vec2 DrawnPlace(const StepStartPlace& start, std::uint32_t step, Vec2 now, float alpha) {
+  if (alpha >= 1 || start.step != step) return now;
+  Vec2 move = now - start.position;
+  if (move.x * move.x + move.y * move.y >
+      RenderSystem::kTeleportDistance * RenderSystem::kTeleportDistance)
+    return now;
+  return start.position + move * alpha;
+}
+
+}  // namespace
+
+void RenderSystem::Draw(World&, float alpha) {
+  if (!(alpha >= 0)) alpha = 0;
+  alpha = std::min(alpha, 1.0f);
+  ++pictures_;
+  lastAlpha_ = alpha;
   Camera* cam = MainCamera();
   OrthoCamera view = cam ? cam->view() : OrthoCamera{};
-  device_.BeginFrame(cam ? cam->background : Color{0, 0, 0, 1});
-  size_t pass = 0;
-  for (; pass < passes_.size() && passes_[pass].order < 0; ++pass)
-    passes_[pass].draw(device_, view);
+  if (cam) view.position = DrawnPlace(cam->stepStart, step_, view.position, alpha);
   sorted_.clear();
   for (auto* r : renderers_)
     if (r->sprite && r->isActiveAndEnabled()) sorted_.push_back(r);
@@ -288,6 +316,11 @@ void RenderSystem::Draw(World&) {
       coverOrder = sortedLayers_[k]->sortingOrder;
       break;
     }
+  // The background colour shows only where nothing opaque lies over it.
+  device_.BeginFrame(cam ? cam->background : Color{0, 0, 0, 1}, covered);
+  size_t pass = 0;
+  for (; pass < passes_.size() && passes_[pass].order < 0; ++pass)
+    passes_[pass].draw(device_, view);
   for (auto* r : sorted_) {
     if (covered && r->sortingOrder < coverOrder) continue;
     for (; layer < sortedLayers_.size() && sortedLayers_[layer]->sortingOrder <= r->sortingOrder;
@@ -296,7 +329,7 @@ void RenderSystem::Draw(World&) {
     GameObject& o = r->gameObject();
     Vec2 scale = o.lossyScale();
     SpritePlacement place;
-    place.position = o.position();
+    place.position = DrawnPlace(r->stepStart, step_, o.position(), alpha);
     place.scale = {std::fabs(scale.x), std::fabs(scale.y)};
     place.rotationDegrees = o.rotation();
     place.flipX = (scale.x < 0) != r->flipX;

@@ -1,5 +1,6 @@
 #pragma once
 // What game code draws with: sprite renderers, animators and cameras on objects.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,14 @@
 #include "engine/render/Sprite.h"
 
 namespace eng {
+
+// Where an object stood when the current step began, so a picture drawn between two steps can
+// place it between the two. Filled by RenderSystem::BeginStep; `step` tells whether it is this
+// step's (an object that was not drawn then has no earlier place and is drawn where it is).
+struct StepStartPlace {
+  Vec2 position;
+  std::uint32_t step = 0;
+};
 
 class SpriteCatalogue;
 class RenderDevice;
@@ -29,6 +38,7 @@ class SpriteRenderer : public Component {
   Color halo{1, 1, 1, 0};
   int sortingOrder = 0;
   bool flipX = false;
+  StepStartPlace stepStart;  // the engine's
   static void Fields(FieldTable<SpriteRenderer>& t);
 
  protected:
@@ -77,6 +87,7 @@ class Camera : public Component {
   float orthographicSize = 1.5f;
   float nearClipPlane = 0.3f;
   Color background{0.45f, 0.7f, 0.95f, 1};
+  StepStartPlace stepStart;  // the engine's
   static void Fields(FieldTable<Camera>& t);
 
   static Camera* main();
@@ -125,7 +136,20 @@ class RenderSystem : public WorldSystem {
   static RenderSystem* Current();
 
   void AfterLateUpdate(World& world) override;  // animators advance
-  void Draw(World& world);
+  // Before each step: keeps where every drawn sprite and the cameras stand.
+  void BeginStep();
+  // `alpha` below 1 draws the world that far between the place each object had when the step
+  // began and the one it has now (a picture between two steps); 1 draws it as it is. The UI is
+  // always drawn as it is.
+  void Draw(World& world, float alpha = 1);
+  // A move longer than this in one step is a jump (a respawn, a cut), never drawn half-way.
+  static constexpr float kTeleportDistance = 1.0f;
+  // Pictures drawn since the last step began, and the alpha of the last one.
+  int picturesThisStep() const { return pictures_; }
+  float lastAlpha() const { return lastAlpha_; }
+  // The same, for the gap before the step now running (what the trace shows).
+  int picturesBeforeStep() const { return picturesBefore_; }
+  float alphaBeforeStep() const { return alphaBefore_; }
   RenderDevice& device() { return device_; }
   const PixelFont* font() const { return font_; }
   SpriteCatalogue& sprites() { return sprites_; }
@@ -158,6 +182,11 @@ class RenderSystem : public WorldSystem {
   std::vector<LayerRenderer*> sortedLayers_;
   std::vector<Camera*> cameras_;
   std::vector<Pass> passes_;
+  std::uint32_t step_ = 0;
+  int pictures_ = 0;
+  float lastAlpha_ = 1;
+  int picturesBefore_ = 0;
+  float alphaBefore_ = 1;
 };
 
 template <>
