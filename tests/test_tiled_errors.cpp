@@ -2,6 +2,7 @@
 // and what is wrong, and nothing throws. The cases start from tests/data/tiled/minimal.tmj.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <zlib.h>
 #include <cctype>
 #include <functional>
@@ -263,7 +264,8 @@ TEST(TiledPackedMaps, ReadAsTheirSource) {
   const std::string text = eng::ReadFileText(source).value_or("");
   ASSERT_FALSE(text.empty());
   // The packed map beside a copy of the built tilesets it names.
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tidelark-packed";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tidelark-packed-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "levels");
   std::filesystem::copy(std::string(TIDELARK_BUILT_ASSETS) + "/tilesets", dir / "tilesets",
@@ -284,6 +286,7 @@ TEST(TiledPackedMaps, ReadAsTheirSource) {
     EXPECT_EQ(fromPacked->layers[i].tiles.size(), fromSource->layers[i].tiles.size());
     EXPECT_EQ(fromPacked->layers[i].objects.size(), fromSource->layers[i].objects.size());
   }
+  std::filesystem::remove_all(dir);
 
   // A syntax error on the fourth line of a map.
   const std::string broken =

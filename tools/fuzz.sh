@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang and runs each for a bounded time over its seed corpus:
 # fuzz/corpus/<name>/ plus the game's own files of that kind (the committed maps for the map
 # reader, the scenes and templates for the scene builder), with an input size that fits them.
-# FUZZ_SECONDS is the whole run's budget (default 60 s), shared evenly between the targets.
+# FUZZ_SECONDS is the fuzzing time all targets get together (default 60 s), shared evenly between
+# them; as many targets run at once as there are cores.
 # Prints one summary line per target; on a crash, libFuzzer's report and where the input was kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,12 +31,14 @@ max_len_for() {
   esac
 }
 
-status=0
-for src in fuzz/*_fuzz.cpp; do
-  name=$(basename "$src" .cpp)
+# fuzz_one NAME: runs one target; its summary line (or libFuzzer's report) goes to
+# build/fuzz/NAME.summary, and the exit status says whether it found a crash.
+fuzz_one() {
+  local name=$1 short work log summary seeds dir runs speed files
   short=${name%_fuzz}
   work=build/fuzz/corpus-${name}
   log=build/fuzz/${name}.log
+  summary=build/fuzz/${name}.summary
   mkdir -p "$work"
   seeds=()
   for dir in "fuzz/corpus/$short" $(seeds_for "$short"); do
@@ -47,13 +50,33 @@ for src in fuzz/*_fuzz.cpp; do
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
     files=$(find "$work" -type f | wc -l)
-    echo "$name: ${runs:-?} runs in ${seconds} s (${speed:-?}/s), no crash; corpus of $files inputs"
+    echo "$name: ${runs:-?} runs in ${seconds} s (${speed:-?}/s), no crash; corpus of $files inputs" \
+      >"$summary"
   else
-    echo "$name: FAILED; libFuzzer's report ($log):"
-    # The report without the dictionary libFuzzer recommends at the end.
-    sed '/^###### Recommended dictionary/,/^###### End of recommended dictionary/d' "$log" |
-      grep -v '^#[0-9]' | tail -n 40
-    status=1
+    {
+      echo "$name: FAILED; libFuzzer's report ($log):"
+      # The report without the dictionary libFuzzer recommends at the end.
+      sed '/^###### Recommended dictionary/,/^###### End of recommended dictionary/d' "$log" |
+        grep -v '^#[0-9]' | tail -n 40
+    } >"$summary"
+    return 1
   fi
+}
+
+# Each fuzzer runs on one core: as many run side by side as there are cores, each for its own
+# share of the budget, and the summaries come out in the targets' order.
+parallel=$(nproc)
+declare -A pid_of
+for name in $targets; do
+  while (($(jobs -rp | wc -l) >= parallel)); do
+    wait -n || true
+  done
+  fuzz_one "$name" &
+  pid_of[$name]=$!
+done
+status=0
+for name in $targets; do
+  wait "${pid_of[$name]}" || status=1
+  cat "build/fuzz/${name}.summary"
 done
 exit $status
