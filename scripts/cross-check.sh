@@ -25,10 +25,16 @@ step() { printf -- '-- %s (%s)\n' "$1" "$(date -u +%T)"; }
 step "sysroot"
 bash scripts/cross-sysroot.sh "$arch" "$sysroot"
 
-if [[ ! -x $native ]]; then
+# The default native game is brought up to date first: a release build left from an older commit
+# would fail every level whose scene names a field it does not know. A game named on the command
+# line is the caller's, used as it is.
+if [[ -z ${2:-} ]]; then
   step "native game"
   cmake --preset release >/dev/null
   cmake --build --preset release -j "$jobs" --target tidelark
+elif [[ ! -x $native ]]; then
+  echo "no native game at $native" >&2
+  exit 2
 fi
 
 step "cross build"
