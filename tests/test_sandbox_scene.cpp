@@ -1,6 +1,7 @@
 // The engine's sandbox scene as it loads: what stands on its ground is drawn standing on it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <string>
 
 #include "app/Registry.h"
@@ -20,7 +21,7 @@ TEST(SandboxScene, TheHeroAndTheGrassMeetTheGroundItStandsOn) {
   app::RegisterAllComponents();
   eng::RuntimeOptions options;
   options.headless = true;
-  options.dataDir = ::testing::TempDir() + "tidelark-sandbox";
+  options.dataDir = ::testing::TempDir() + "tidelark-sandbox-" + std::to_string(::getpid());
   eng::Runtime runtime;
   std::string error;
   ASSERT_TRUE(runtime.Init(options, &error)) << error;

@@ -251,8 +251,12 @@ std::string Gzip(const std::string& text) {
   return out;
 }
 
+// In a folder of this process's own: two test runs on one machine must not write each other's file.
 std::string WriteTemp(const std::string& name, const std::string& bytes) {
-  const std::string path = (std::filesystem::temp_directory_path() / name).string();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tidelark-maps-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / name).string();
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }
