@@ -9,32 +9,21 @@
 #include <filesystem>
 #include <string>
 
-#include "app/Registry.h"
+#include "BenchLevel.h"
 #include "engine/Runtime.h"
-#include "engine/data/TiledLevelLoader.h"
 #include "engine/render/SdlRenderDevice.h"
 #include "game/core/RunState.h"
-#include "game/core/SaveData.h"
 
 namespace {
 
 void BM_DrawLevel1_1Software(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  app::RegisterAllComponents();
-  game::SaveData::ResetForTests();
-  game::ResetRunState();
   eng::Runtime runtime;
-  runtime.builder().SetMapLoader(eng::BuildTiledLevel);
   eng::RuntimeOptions options;
-  options.headless = true;
   // A screenshot file makes a headless run open SDL's software renderer offscreen.
   options.screenshotFile = (std::filesystem::temp_directory_path() / "tidelark-draw.png").string();
   options.dataDir = (std::filesystem::temp_directory_path() / "tidelark-bench-draw").string();
-  std::string error;
-  if (!runtime.Init(options, &error) || !runtime.world().LoadSceneNow("1-1", &error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!bench::StartLevel(state, runtime, options, "1-1")) return;
   if (auto* sdl = dynamic_cast<eng::SdlRenderDevice*>(&eng::RenderSystem::Current()->device()))
     sdl->SetWindowSize({int(state.range(0)), int(state.range(1))});
   for (int i = 0; i < 180; ++i)

@@ -7,11 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/Registry.h"
+#include "BenchLevel.h"
 #include "engine/Runtime.h"
-#include "engine/data/TiledLevelLoader.h"
 #include "engine/physics/Physics2D.h"
-#include "game/core/RunState.h"
 
 long long BenchAllocationCount();
 
@@ -74,29 +72,14 @@ namespace {
 
 // A whole headless frame of the real game in level 1-1: input, UI, world, drawing (headless).
 void BM_GameFrameLevel1_1(benchmark::State& state) {
-  app::RegisterAllComponents();
   eng::Runtime runtime;
-  runtime.builder().SetMapLoader(eng::BuildTiledLevel);
   eng::RuntimeOptions options;
-  options.headless = true;
   options.dataDir = (std::filesystem::temp_directory_path() / "tidelark-bench").string();
-  std::string error;
-  if (!runtime.Init(options, &error) || !runtime.world().LoadSceneNow("1-1", &error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!bench::StartLevel(state, runtime, options, "1-1")) return;
   // The player stands fed at the start: a steady frame, no death and restart in the loop.
   for (int i = 0; i < 180; ++i)
     runtime.Step();  // past the first starts
-  long long before = BenchAllocationCount();
-  long long frames = 0;
-  for (auto _ : state) {
-    game::Run().vitalityCount = 11;
-    runtime.Step();
-    ++frames;
-  }
-  state.counters["allocs/frame"] =
-      static_cast<double>(BenchAllocationCount() - before) / static_cast<double>(frames);
+  bench::MeasureFedFrames(state, runtime);
 }
 BENCHMARK(BM_GameFrameLevel1_1);
 

@@ -6,17 +6,14 @@
 #include <filesystem>
 #include <string>
 
-#include "app/Registry.h"
+#include "BenchLevel.h"
 #include "engine/Runtime.h"
-#include "engine/data/TiledLevelLoader.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Files.h"
 #include "game/core/GhostTrack.h"
 #include "game/core/Ghosts.h"
 #include "game/core/Records.h"
 #include "game/core/RunState.h"
-
-long long BenchAllocationCount();
 
 namespace {
 
@@ -47,34 +44,19 @@ void BM_GameFrameLevel1_1Ghost(benchmark::State& state) {
     state.SkipWithError("cannot write the ghost");
     return;
   }
-  app::RegisterAllComponents();
   eng::Runtime runtime;
-  runtime.builder().SetMapLoader(eng::BuildTiledLevel);
   eng::RuntimeOptions options;
-  options.headless = true;
   options.dataDir = folder.string();
-  std::string error;
   game::Records::ResetForTests();
   game::Ghosts::ResetForTests();
-  if (!runtime.Init(options, &error) || !runtime.world().LoadSceneNow("1-1", &error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!bench::StartLevel(state, runtime, options, "1-1")) return;
   for (int i = 0; i < 180; ++i)
     runtime.Step();  // past the first starts
   if (!game::Session().attempt.running || (game::Ghosts::ShownFrames() > 0) != shown) {
     state.SkipWithError("the attempt is not timed, or its ghost is not as asked");
     return;
   }
-  long long before = BenchAllocationCount();
-  long long frames = 0;
-  for (auto _ : state) {
-    game::Run().vitalityCount = 11;
-    runtime.Step();
-    ++frames;
-  }
-  state.counters["allocs/frame"] =
-      static_cast<double>(BenchAllocationCount() - before) / static_cast<double>(frames);
+  bench::MeasureFedFrames(state, runtime);
   state.counters["ghost_frame"] = shown ? double(game::Session().attempt.frames) : 0;
   game::Records::ResetForTests();
   game::Ghosts::ResetForTests();

@@ -8,32 +8,21 @@
 #include <filesystem>
 #include <string>
 
-#include "app/Registry.h"
+#include "BenchLevel.h"
 #include "engine/Runtime.h"
 #include "engine/core/Time.h"
-#include "engine/data/TiledLevelLoader.h"
 #include "game/core/RunState.h"
-#include "game/core/SaveData.h"
 
 namespace {
 
 void BM_DrawAnimatedTilesSoftware(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  app::RegisterAllComponents();
-  game::SaveData::ResetForTests();
-  game::ResetRunState();
   eng::Runtime runtime;
-  runtime.builder().SetMapLoader(eng::BuildTiledLevel);
   eng::RuntimeOptions options;
-  options.headless = true;
   // A screenshot file makes a headless run open SDL's software renderer offscreen.
   options.screenshotFile = (std::filesystem::temp_directory_path() / "tidelark-lava.png").string();
   options.dataDir = (std::filesystem::temp_directory_path() / "tidelark-bench-lava").string();
-  std::string error;
-  if (!runtime.Init(options, &error) || !runtime.world().LoadSceneNow("6-1", &error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!bench::StartLevel(state, runtime, options, "6-1")) return;
   for (int i = 0; i < 120; ++i)
     runtime.Step();
   for (auto _ : state) {
